@@ -1,0 +1,7 @@
+#include "app/app_delegate.h"
+#include "platform/application.h"
+
+int main(int argc, char** argv)
+{
+    return platform::applicationMain(argc, argv, [] { return std::make_unique<AppDelegate>(); });
+}

@@ -1,0 +1,3 @@
+#include "console.h"
+
+Q_LOGGING_CATEGORY(lcConsole, "parlance")

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+
+#include "view_controller.h"
+
+class QLabel;
+class QPushButton;
+
+namespace platform {
+
+// One stack of screens under a navigation bar (title, back button, optional right button).
+// The stack owns its screens; a popped screen is deleted once it has been told it disappeared.
+// While the bar is shown, the top screen's view lies below it; while hidden, the view fills the
+// whole window.
+class NavigationController final : public ViewController {
+    Q_OBJECT
+public:
+    static constexpr int kBarHeight = 64;
+
+    explicit NavigationController(ViewController* root, QObject* parent = nullptr);
+    ~NavigationController() override;
+
+    ViewController* topViewController() const;
+    QList<ViewController*> viewControllers() const;
+
+    void pushViewController(ViewController* controller, bool animated);
+    // Pops the top screen (never the root); returns whether one was popped.
+    bool popViewControllerAnimated(bool animated);
+
+    bool isNavigationBarHidden() const { return m_barHidden; }
+    void setNavigationBarHidden(bool hidden, bool animated);
+    QWidget* navigationBar() const { return m_bar; }
+    QPushButton* backButton() const { return m_back; }
+    QPushButton* rightButton() const { return m_right; }
+    // Shows a right bar button with `text` for the top screen; an empty text removes it.
+    void setRightButton(const QString& text, QObject* context, std::function<void()> action);
+
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    void layoutTop();
+    void updateBar();
+    void adopt(ViewController* controller);
+
+    QList<ViewController*> m_stack;
+    QWidget* m_bar = nullptr;
+    QLabel* m_title = nullptr;
+    QPushButton* m_back = nullptr;
+    QPushButton* m_right = nullptr;
+    QMetaObject::Connection m_rightAction;
+    QMetaObject::Connection m_titleWatch;
+    bool m_barHidden = false;
+    bool m_visible = false;
+};
+
+}  // namespace platform

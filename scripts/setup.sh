@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Sets up Parlance on a Debian machine.
+#   scripts/setup.sh run  [app arguments]  installs what is missing, builds, starts the app
+#   scripts/setup.sh test                  installs what is missing, builds, runs every test
+#   scripts/setup.sh deps                  only installs what is missing
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${PARLANCE_BUILD_DIR:-$ROOT/build}"
+
+PACKAGES=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+    libqt6uitools6 qt6-multimedia-dev libqt6svg6-dev
+    libsqlite3-dev libtesseract-dev libleptonica-dev tesseract-ocr-eng
+    libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-noto-cjk fonts-dejavu-core
+    xvfb xauth
+)
+
+install_missing() {
+    local missing=()
+    for package in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
+            || missing+=("$package")
+    done
+    if ((${#missing[@]})); then
+        echo "Installing: ${missing[*]}"
+        local sudo=""
+        [ "$(id -u)" -eq 0 ] || sudo="sudo"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+build() {
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$BUILD" --parallel "$(nproc)"
+}
+
+case "${1:-}" in
+    deps)
+        install_missing
+        ;;
+    run)
+        shift
+        install_missing
+        build
+        if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+            echo "No display found: starting the app under Xvfb."
+            exec xvfb-run -a "$BUILD/app/parlance" "$@"
+        fi
+        exec "$BUILD/app/parlance" "$@"
+        ;;
+    test)
+        install_missing
+        build
+        cd "$BUILD"
+        QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+        ;;
+    *)
+        echo "usage: $0 run [app arguments] | test | deps" >&2
+        exit 2
+        ;;
+esac

@@ -1,0 +1,177 @@
+#include "common_action_class.h"
+
+#include <mutex>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/bundle.h"
+#include "platform/paths.h"
+#include "platform/values.h"
+#include "settings_keys.h"
+
+CommonActionClass& CommonActionClass::shareCommonActionClass()
+{
+    static std::once_flag once;
+    static CommonActionClass* instance = nullptr;
+    std::call_once(once, [] {
+        instance = new CommonActionClass(
+            platform::Defaults::standard(), platform::paths::documentsDirectory(),
+            platform::Bundle::main().pathForResource(QStringLiteral("dialysentence"),
+                                                     QStringLiteral("db")));
+    });
+    return *instance;
+}
+
+CommonActionClass::CommonActionClass(platform::Defaults& defaults, QString documentsDirectory,
+                                     QString sentenceDatabasePath)
+    : mDefault(defaults),
+      m_documents(std::move(documentsDirectory)),
+      m_databasePath(std::move(sentenceDatabasePath))
+{
+    if (!mDefault.boolForKey(keys::FirstUse)) {
+        writeFirstRunDefaults();
+        recreateSharingFolder();
+    }
+    m_totalCount = mDefault.integerForKey(keys::TotalCount);
+    m_engineList = mDefault.integerForKey(keys::EngineList);
+    mDefault.synchronize();
+    m_isBackFromHis = false;
+    initDatabase();
+}
+
+void CommonActionClass::writeFirstRunDefaults()
+{
+    mDefault.setBool(keys::FirstUse, true);
+    mDefault.setString(keys::ToLang, keys::defaults::ToLang);
+    mDefault.setString(keys::FromLang, keys::defaults::FromLang);
+    mDefault.setInteger(keys::EngineList, keys::defaults::EngineList);
+    mDefault.setInteger(keys::TotalCount, keys::defaults::TotalCount);
+    mDefault.setInteger(keys::Background, keys::defaults::Background);
+    mDefault.setInteger(keys::OCRDelayTime, keys::defaults::OCRDelayTime);
+    mDefault.setDictionary(keys::HistoryID, platform::Dictionary());
+    mDefault.setDictionary(keys::MarkID, platform::Dictionary());
+}
+
+QString CommonActionClass::sharingFolderPath() const
+{
+    return QDir(m_documents).filePath(kSharingFolderName);
+}
+
+void CommonActionClass::recreateSharingFolder() const
+{
+    // Whatever lies at the folder's path goes, so the folder starts empty. Failures leave the
+    // app running without it; the export reports its own failure later.
+    const QString path = sharingFolderPath();
+    const QFileInfo existing(path);
+    if (existing.isDir() && !existing.isSymLink())
+        QDir(path).removeRecursively();
+    else if (existing.exists() || existing.isSymLink())
+        QFile::remove(path);
+    QDir().mkpath(path);
+}
+
+std::optional<platform::Dictionary> CommonActionClass::getHistoryDictionary() const
+{
+    return mDefault.dictionaryForKey(keys::HistoryID);
+}
+
+void CommonActionClass::setHistoryDictionary(const platform::Dictionary& history)
+{
+    mDefault.setDictionary(keys::HistoryID, history);
+}
+
+std::optional<platform::Dictionary> CommonActionClass::getMarkDictionary() const
+{
+    return mDefault.dictionaryForKey(keys::MarkID);
+}
+
+void CommonActionClass::setMarkDictionary(const platform::Dictionary& marks)
+{
+    mDefault.setDictionary(keys::MarkID, marks);
+}
+
+qint64 CommonActionClass::getTotalCount() const { return mDefault.integerForKey(keys::TotalCount); }
+
+void CommonActionClass::setTotalCount(qint64 count)
+{
+    m_totalCount = count;
+    mDefault.setInteger(keys::TotalCount, count);
+}
+
+std::optional<platform::Dictionary> CommonActionClass::getBingRecord() const
+{
+    return mDefault.dictionaryForKey(keys::BingRecord);
+}
+
+void CommonActionClass::setBingRecord(const std::optional<platform::Dictionary>& record)
+{
+    if (record)
+        mDefault.setDictionary(keys::BingRecord, *record);
+    else
+        mDefault.removeObjectForKey(keys::BingRecord);
+}
+
+QString CommonActionClass::getFromLanguage() const
+{
+    return mDefault.stringForKey(keys::FromLang).value_or(QString());
+}
+
+void CommonActionClass::setFromLanguage(const QString& code)
+{
+    mDefault.setString(keys::FromLang, code);
+}
+
+QString CommonActionClass::getToLanguage() const
+{
+    return mDefault.stringForKey(keys::ToLang).value_or(QString());
+}
+
+void CommonActionClass::setToLanguage(const QString& code) { mDefault.setString(keys::ToLang, code); }
+
+void CommonActionClass::setEngineOrder(qint64 selection)
+{
+    m_engineList = selection;
+    mDefault.setInteger(keys::EngineList, selection);
+}
+
+void CommonActionClass::initDatabase()
+{
+    mDb = std::make_unique<SqliteDatabase>(m_databasePath);
+    mDb->open();
+}
+
+// A NULL text reads as an empty text, so a row with one still shows.
+QList<TitleInfo> CommonActionClass::getTypesFromDB() const
+{
+    QList<TitleInfo> types;
+    auto rows = mDb->executeQuery(QStringLiteral("SELECT * FROM Title"));
+    while (rows && rows->next()) {
+        types.append({QString::number(rows->intForColumn(QStringLiteral("titleid"))),
+                      rows->stringForColumn(QStringLiteral("name")),
+                      rows->stringForColumn(QStringLiteral("detailinfo"))});
+    }
+    return types;
+}
+
+QList<SubTitleGroup> CommonActionClass::getSentencesWithType(const QVariant& type) const
+{
+    QList<SubTitleGroup> groups;
+    // An id beyond 32 bits wraps the way a 32-bit column id would.
+    const auto titleid = static_cast<qint32>(platform::integerValue(type));
+    auto rows = mDb->executeQuery(QStringLiteral("SELECT * FROM SubTitle where titleid=?"),
+                                  {QVariant::fromValue<qint64>(titleid)});
+    while (rows && rows->next()) {
+        SubTitleGroup group;
+        group.name = rows->stringForColumn(QStringLiteral("name"));
+        const qint64 subtitleid = rows->intForColumn(QStringLiteral("subtitleid"));
+        auto sentences = mDb->executeQuery(
+            QStringLiteral("SELECT * FROM Sentence where subtitleid=?"), {subtitleid});
+        while (sentences && sentences->next()) {
+            group.sentences.append({sentences->stringForColumn(QStringLiteral("ens")),
+                                    sentences->stringForColumn(QStringLiteral("cns"))});
+        }
+        groups.append(std::move(group));
+    }
+    return groups;
+}
