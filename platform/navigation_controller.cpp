@@ -64,9 +64,13 @@ QWidget* NavigationController::loadView()
     m_right->hide();
     view::setFrame(m_right, QRectF(0.75 * width, 20, 0.25 * width, 44));
 
+    return root;
+}
+
+void NavigationController::viewDidLoad()
+{
     layoutTop();
     updateBar();
-    return root;
 }
 
 void NavigationController::layoutTop()

@@ -37,6 +37,7 @@ public:
     // Shows a right bar button with `text` for the top screen; an empty text removes it.
     void setRightButton(const QString& text, QObject* context, std::function<void()> action);
 
+    void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
