@@ -1,0 +1,17 @@
+// The yardstick for start-up: a bare Qt window of the default device's size that leaves as soon
+// as its first frame has been drawn, the way the app does under PARLANCE_QUIT_AFTER_FIRST_FRAME.
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setFixedSize(375, 667);
+    window.setAutoFillBackground(true);
+    window.show();
+    window.repaint();
+    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    return QApplication::exec();
+}

@@ -1,0 +1,45 @@
+// Time from process start to the first drawn frame of the window, for the app (fresh user folder
+// each run, so the first-run work is included) and for a bare Qt window, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+void runToFirstFrame(benchmark::State& state, const QString& program)
+{
+    for (auto _ : state) {
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", home.filePath("data"));
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        env.insert("PARLANCE_QUIT_AFTER_FIRST_FRAME", "1");
+        if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(program, {});
+        if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+            state.SkipWithError("the program did not start and leave cleanly");
+            return;
+        }
+    }
+}
+
+void BareWindow(benchmark::State& state) { runToFirstFrame(state, QStringLiteral(BARE_WINDOW)); }
+void Parlance(benchmark::State& state) { runToFirstFrame(state, QStringLiteral(PARLANCE_APP)); }
+
+BENCHMARK(BareWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(Parlance)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
