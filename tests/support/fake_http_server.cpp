@@ -1,0 +1,258 @@
+#include "fake_http_server.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include "wait.h"
+
+namespace testsupport {
+
+namespace {
+
+// Past this a request head is treated as garbage rather than awaited.
+constexpr qsizetype kMaxHeadBytes = 1 << 20;
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+bool hasHeader(const HeaderList& headers, const QByteArray& name)
+{
+    for (const auto& header : headers)
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+QByteArray replyHead(const CannedReply& reply)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
+                      reasonPhrase(reply.status) + "\r\n";
+    for (const auto& [name, value] : reply.headers)
+        head += name + ": " + value + "\r\n";
+    if (!hasHeader(reply.headers, "Content-Length"))
+        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (!hasHeader(reply.headers, "Connection")) head += "Connection: close\r\n";
+    return head + "\r\n";
+}
+
+// Parses a complete request head (without the blank line); false when it is not HTTP.
+bool parseHead(const QByteArray& head, RecordedRequest& request)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    if (requestLine.size() != 3 || requestLine[0].isEmpty() || requestLine[1].isEmpty() ||
+        !requestLine[2].startsWith("HTTP/"))
+        return false;
+    request.method = requestLine[0];
+    request.target = requestLine[1];
+    const qsizetype mark = request.target.indexOf('?');
+    request.path = mark < 0 ? request.target : request.target.left(mark);
+    request.query = mark < 0 ? QByteArray() : request.target.mid(mark + 1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0) return false;
+        request.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
+    }
+    return true;
+}
+
+}  // namespace
+
+QByteArray RecordedRequest::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    return {};
+}
+
+CannedReply CannedReply::ok(const QByteArray& body, const HeaderList& headers)
+{
+    return withStatus(200, body, headers);
+}
+
+CannedReply CannedReply::withStatus(int status, const QByteArray& body, const HeaderList& headers)
+{
+    CannedReply reply;
+    reply.status = status;
+    reply.body = body;
+    reply.headers = headers;
+    return reply;
+}
+
+CannedReply CannedReply::neverAnswer()
+{
+    CannedReply reply;
+    reply.mode = Mode::NeverAnswer;
+    return reply;
+}
+
+CannedReply CannedReply::closeWithoutAnswer()
+{
+    CannedReply reply;
+    reply.mode = Mode::CloseWithoutAnswer;
+    return reply;
+}
+
+CannedReply CannedReply::closeMidBody(const QByteArray& body, const HeaderList& headers)
+{
+    CannedReply reply = ok(body, headers);
+    reply.mode = Mode::CloseMidBody;
+    return reply;
+}
+
+FakeHttpServer::FakeHttpServer()
+    : m_server(std::make_unique<QTcpServer>()), m_defaultReply(CannedReply::withStatus(404))
+{
+    QObject::connect(m_server.get(), &QTcpServer::newConnection, m_server.get(),
+                     [this] { accept(); });
+    if (!m_server->listen(QHostAddress::LocalHost, 0))
+        qFatal("FakeHttpServer: cannot listen on 127.0.0.1: %s",
+               qPrintable(m_server->errorString()));
+}
+
+FakeHttpServer::~FakeHttpServer()
+{
+    // Sockets die with the server; they must not call back into this half-destroyed object.
+    for (QTcpSocket* socket : m_server->findChildren<QTcpSocket*>())
+        socket->disconnect(m_server.get());
+    m_server->close();
+    m_server.reset();
+}
+
+void FakeHttpServer::setReply(const QByteArray& method, const QByteArray& path,
+                              const CannedReply& reply)
+{
+    m_replies.insert(method + ' ' + path, reply);
+}
+
+void FakeHttpServer::setDefaultReply(const CannedReply& reply) { m_defaultReply = reply; }
+
+QUrl FakeHttpServer::url(const QString& pathAndQuery) const
+{
+    return QUrl(QStringLiteral("http://%1%2").arg(hostAndPort(), pathAndQuery));
+}
+
+QString FakeHttpServer::hostAndPort() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(port());
+}
+
+quint16 FakeHttpServer::port() const { return m_server->serverPort(); }
+
+RecordedRequest FakeHttpServer::lastRequest() const
+{
+    return m_requests.isEmpty() ? RecordedRequest() : m_requests.last();
+}
+
+bool FakeHttpServer::waitForRequests(int n, int timeoutMs) const
+{
+    return waitUntil([this, n] { return m_requests.size() >= n; }, timeoutMs);
+}
+
+quint16 FakeHttpServer::refusedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) qFatal("FakeHttpServer: no free port");
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+void FakeHttpServer::accept()
+{
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        m_pending.insert(socket, {});
+        QObject::connect(socket, &QTcpSocket::readyRead, m_server.get(),
+                         [this, socket] { read(socket); });
+        QObject::connect(socket, &QTcpSocket::disconnected, m_server.get(), [this, socket] {
+            m_pending.remove(socket);
+            socket->deleteLater();
+        });
+        if (socket->bytesAvailable() > 0) read(socket);
+    }
+}
+
+void FakeHttpServer::read(QTcpSocket* socket)
+{
+    if (!m_pending.contains(socket)) {  // its request is complete; later bytes are ignored
+        socket->readAll();
+        return;
+    }
+    QByteArray& buffer = m_pending[socket];
+    buffer += socket->readAll();
+    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    if (headEnd < 0) {
+        if (buffer.size() > kMaxHeadBytes) {
+            m_pending.remove(socket);
+            respond(socket, CannedReply::withStatus(400));
+        }
+        return;
+    }
+
+    RecordedRequest request;
+    bool good = parseHead(buffer.left(headEnd), request);
+    qsizetype length = 0;
+    if (good && !request.header("Content-Length").isNull())
+        length = request.header("Content-Length").trimmed().toLongLong(&good);
+    if (good && (length < 0 || !request.header("Transfer-Encoding").isNull())) good = false;
+    if (!good) {
+        m_pending.remove(socket);
+        respond(socket, CannedReply::withStatus(400));
+        return;
+    }
+    const qsizetype bodyStart = headEnd + 4;
+    if (buffer.size() - bodyStart < length) return;  // the rest of the body is still coming
+    request.body = buffer.mid(bodyStart, length);
+    m_pending.remove(socket);
+
+    m_requests.append(request);
+    const CannedReply reply = replyFor(request);
+    if (reply.delayMs > 0)
+        QTimer::singleShot(reply.delayMs, socket,
+                           [this, socket, reply] { respond(socket, reply); });
+    else
+        respond(socket, reply);
+}
+
+void FakeHttpServer::respond(QTcpSocket* socket, const CannedReply& reply)
+{
+    switch (reply.mode) {
+    case CannedReply::Mode::NeverAnswer:
+        return;
+    case CannedReply::Mode::CloseWithoutAnswer:
+        break;
+    case CannedReply::Mode::Answer:
+        socket->write(replyHead(reply) + reply.body);
+        break;
+    case CannedReply::Mode::CloseMidBody:
+        socket->write(replyHead(reply) + reply.body.left(reply.body.size() / 2));
+        break;
+    }
+    socket->disconnectFromHost();  // after what was written has gone out
+}
+
+CannedReply FakeHttpServer::replyFor(const RecordedRequest& request) const
+{
+    if (const auto it = m_replies.constFind(request.method + ' ' + request.path);
+        it != m_replies.cend())
+        return *it;
+    if (const auto it = m_replies.constFind(' ' + request.path); it != m_replies.cend())
+        return *it;
+    return m_defaultReply;
+}
+
+}  // namespace testsupport
