@@ -1,0 +1,60 @@
+#include "translation_record.h"
+
+#include "platform/values.h"
+
+QString engineTag(ResultKind kind)
+{
+    switch (kind) {
+    case ResultBaidu:
+        return QStringLiteral("[Baidu]");
+    case ResultBing:
+        return QStringLiteral("[Bing]");
+    case ResultGoogle:
+        return QStringLiteral("[Google]");
+    case ResultAll:
+        return QStringLiteral("[All]");
+    }
+    return {};
+}
+
+QString extraEngineWord(ResultKind kind)
+{
+    switch (kind) {
+    case ResultBaidu:
+        return QStringLiteral("baidu");
+    case ResultBing:
+        return QStringLiteral("bing");
+    case ResultGoogle:
+        return QStringLiteral("google");
+    case ResultAll:
+        break;
+    }
+    return {};
+}
+
+QString composeRecord(qint64 engineSelection, double time, const QString& from, const QString& to,
+                      const QString& input, ResultKind kind, const QString& result)
+{
+    // Joined rather than filled into a format: a "%1" inside a text must stay as it is.
+    return QStringList{QString::number(engineSelection), platform::formatFixed6(time), from, to,
+                       input, engineTag(kind), result}
+        .join(kRecordSeparator);
+}
+
+QString appendResult(const QString& oldRecord, ResultKind kind, const QString& result)
+{
+    const QString word = extraEngineWord(kind);
+    if (word.isEmpty()) return oldRecord;
+    return oldRecord + kRecordSeparator + word + kRecordSeparator + result;
+}
+
+QStringList splitRecord(const QString& record)
+{
+    return record.split(kRecordSeparator, Qt::KeepEmptyParts);
+}
+
+QString combineShownResults(const QString& shown, const QString& next)
+{
+    if (shown.isEmpty()) return next;
+    return QLatin1Char(' ') + shown + QLatin1String(" \n OR \n ") + next;
+}
