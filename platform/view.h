@@ -1,25 +1,48 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QRectF>
 #include <QWidget>
+
+class QPainter;
 
 namespace platform {
 
 // Views are plain Qt widgets. These helpers give them what the screens expect of a view on the
 // device: a frame in fractional points (kept exactly, drawn at the nearest pixel), a layer
-// corner radius and a background colour.
+// corner radius, a background colour and an alpha.
 namespace view {
 
 void setFrame(QWidget* view, const QRectF& frame);
-// The frame last set, or the widget's geometry when none was.
+// The frame last set, or the widget's geometry when none was. While a transition moves the view
+// (transition.h), the frame is still the one set, not the moving geometry.
 QRectF frame(const QWidget* view);
+// While a view is marked moving, `frame` keeps answering the frame set (transitions move views).
+void setMoving(QWidget* view, bool moving);
 
 void setCornerRadius(QWidget* view, qreal radius);
 qreal cornerRadius(const QWidget* view);
 
 void setBackgroundColor(QWidget* view, const QColor& color);
 QColor backgroundColor(const QWidget* view);
+
+// Views of this layer that paint their own background (with the corner radius) mark themselves
+// so that a background colour does not also fill their whole rectangle.
+void setPaintsOwnBackground(QWidget* view);
+// Fills `view`'s background colour into its bounds, rounded by its corner radius. The corner
+// radius never clips what is drawn afterwards.
+void paintBackground(const QWidget* view, QPainter& painter);
+
+// 0 hides the view (it is neither drawn nor touched), 1 shows it fully, values between draw it
+// translucent. A view that was hidden otherwise stays hidden.
+void setAlpha(QWidget* view, qreal alpha);
+qreal alpha(const QWidget* view);
+
+// A font of `family` at `size` points; one point is one pixel of the device window.
+QFont font(const QString& family, qreal size);
+// The platform's default text font at `size` points.
+QFont systemFont(qreal size);
 
 // The view that is first responder (has the keyboard focus) in the tree under `root`: `root`
 // itself, else the first answer of its children in order, depth first; nullptr when none.
@@ -28,4 +51,29 @@ QWidget* findFirstResponder(QWidget* root);
 void resignFirstResponder(QWidget* view);
 
 }  // namespace view
+
+// The platform's named colours.
+namespace color {
+inline QColor gray()
+{
+    return QColor::fromRgbF(0.5, 0.5, 0.5);
+}
+inline QColor magenta()
+{
+    return QColor::fromRgbF(1.0, 0.0, 1.0);
+}
+inline QColor brown()
+{
+    return QColor::fromRgbF(0.6, 0.4, 0.2);
+}
+inline QColor white()
+{
+    return QColor::fromRgbF(1.0, 1.0, 1.0);
+}
+inline QColor clear()
+{
+    return QColor(Qt::transparent);
+}
+}  // namespace color
+
 }  // namespace platform

@@ -1,12 +1,158 @@
 #pragma once
 
+#include <array>
+
+#include <QPointer>
+#include <QString>
+
+#include "language_setting_view.h"
+#include "main_screen_layout.h"
+#include "platform/action_sheet.h"
+#include "platform/alert_view.h"
+#include "platform/controls.h"
+#include "platform/text_view.h"
 #include "platform/view_controller.h"
 
-// The app's root screen: input, language bar, result and the translation road.
-class MainViewController final : public platform::ViewController {
+class CommonActionClass;
+class QThreadPool;
+
+namespace platform {
+struct Notification;
+}  // namespace platform
+
+// The app's root screen: the engine switch, the source text with its voice, photo and translate
+// buttons, the language bar, the read-only result text with its copy, mark and play buttons, and
+// the bottom bar (settings, font size, marks, history, share). Its whole view is built when it
+// loads, from fractions of the main screen's size (main_screen_layout.h).
+//
+// The screen's operations live in one file per concern: building (main_view_controller.cpp),
+// showing and hiding, keyboard, engine, fonts and navigation (main_view_lifecycle.cpp), the
+// language bar (language_bar.cpp), and the translation road and the result's actions.
+class MainViewController final : public platform::ViewController,
+                                 public platform::TextViewDelegate,
+                                 public platform::AlertViewDelegate,
+                                 public platform::ActionSheetDelegate {
     Q_OBJECT
 public:
-    explicit MainViewController(QObject* parent = nullptr);
+    // Without a store, the shared store is looked up while the view loads: the main screen is
+    // its first caller.
+    explicit MainViewController(CommonActionClass* store = nullptr, QObject* parent = nullptr);
+    ~MainViewController() override;
+
+    CommonActionClass& store();
 
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    void didReceiveMemoryWarning() override;
+
+    // Keyboard.
+    platform::Toolbar* createToolbar();
+    // Empties the source text; the result text stays.
+    void clearBtnTapped();
+    // Takes the keyboard away from whichever view of the screen has it.
+    void cancelBtnTapped();
+    void keyboardWillShow(const platform::Notification& notification);
+    // Closes every keyboard of the screen and hides the language picker.
+    void resignKeyboard();
+
+    // Engine, fonts and navigation.
+    void changeTranslatorEngine(QObject* sender);
+    void showSizeActionSheet();
+    void gotoSettingVC();
+    void gotoMarkVC();
+    void gotoHistoryVC();
+    void openDialyView();
+
+    // The language bar.
+    void doChangeType();
+    // The picker's report of a confirmed pair: refreshes the bar and the voice and photo
+    // buttons; stores nothing.
+    void setFromLang(const QString& from, const QString& to);
+    void doRevertType();
+    void addOrRemoveSoundBtn();
+
+    // The translation road and the result's actions.
+    void doTranslatorWithAll();
+    void doCopyToClipboard();
+    void doAddMark();
+    void doPlayTextSound();
+    void doFromSound();
+    void photoTranslate();
+    void showShareActionSheet();
+
+    // The result text refuses every change.
+    bool shouldChangeTextInRange(platform::TextView* textView, platform::TextRange range,
+                                 const QString& replacement) override;
+    using platform::AlertViewDelegate::clickedButtonAtIndex;
+    void didDismissWithButtonIndex(platform::AlertView* alertView, int buttonIndex) override;
+    void clickedButtonAtIndex(platform::ActionSheet* actionSheet, int buttonIndex) override;
+
+    // The screen's parts, for automation and tests.
+    qint64 currIndex() const { return mCurrIndex; }
+    const MainScreenLayout& layout() const { return m_layout; }
+    platform::SegmentedControl* segmentedControl() const { return mSegmentedControl; }
+    platform::ImageView* inputArea() const { return mInputBG; }
+    platform::TextView* inputView() const { return mInputView; }
+    platform::Toolbar* toolBar() const { return mToolBar; }
+    platform::Button* soundButton() const { return mSoundBtn; }
+    platform::Button* photoButton() const { return mTransBtn; }
+    platform::Button* translateButton() const { return mTranslateBtn; }
+    platform::Button* fromButton() const { return mFromBtn; }
+    platform::Button* toButton() const { return mToBtn; }
+    platform::Label* fromLabel() const { return mFromLabel; }
+    platform::Label* toLabel() const { return mToLabel; }
+    platform::ImageView* fromFlag() const { return mFromView; }
+    platform::ImageView* toFlag() const { return mToView; }
+    platform::Button* swapButton() const { return mSwapBtn; }
+    platform::ImageView* outputArea() const { return mOutputBG; }
+    platform::TextView* outputView() const { return mOutputView; }
+    platform::Button* copyButton() const { return mCopyBtn; }
+    platform::Button* markButton() const { return mMarkBtn; }
+    platform::Button* playButton() const { return mPlayBtn; }
+    platform::Label* bottomBar() const { return mBottomBar; }
+    // From the left: settings, font size, marks, history, share.
+    platform::Button* bottomButton(int index) const;
+    platform::ActionSheet* sizeSheet() const { return mSizeSheet; }
+    platform::ImageView* backgroundView() const { return mBackgroundView; }
+    LanguageSettingView* langView() const { return mLangView; }
+    QThreadPool* queue() const { return operationQueue; }
+
+private:
+    void applyBackground();
+    void showLanguagePair(const QString& from, const QString& to);
+    platform::Button* makeImageButton(QWidget* parent, const QString& image,
+                                      const QString& accessibleKey, const QRectF& frame,
+                                      qreal radius);
+
+    CommonActionClass* m_store = nullptr;
+    MainScreenLayout m_layout;
+
+    qint64 mCurrIndex = 0;
+    platform::SegmentedControl* mSegmentedControl = nullptr;
+    platform::ImageView* mInputBG = nullptr;
+    platform::TextView* mInputView = nullptr;
+    platform::Toolbar* mToolBar = nullptr;  // owned by mInputView
+    // Taken out of the input area for sources without voice or photo input; owned here then.
+    QPointer<platform::Button> mSoundBtn;
+    QPointer<platform::Button> mTransBtn;
+    platform::Button* mTranslateBtn = nullptr;
+    platform::Button* mFromBtn = nullptr;
+    platform::Button* mToBtn = nullptr;
+    platform::Label* mFromLabel = nullptr;
+    platform::Label* mToLabel = nullptr;
+    platform::ImageView* mFromView = nullptr;
+    platform::ImageView* mToView = nullptr;
+    platform::Button* mSwapBtn = nullptr;
+    platform::ImageView* mOutputBG = nullptr;
+    platform::TextView* mOutputView = nullptr;
+    platform::Button* mCopyBtn = nullptr;
+    platform::Button* mMarkBtn = nullptr;
+    platform::Button* mPlayBtn = nullptr;
+    platform::Label* mBottomBar = nullptr;
+    std::array<platform::Button*, 5> mBottomButtons{};
+    QPointer<platform::ActionSheet> mSizeSheet;
+    QPointer<platform::ImageView> mBackgroundView;
+    QPointer<LanguageSettingView> mLangView;
+    QThreadPool* operationQueue = nullptr;
 };

@@ -1,0 +1,163 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QList>
+#include <QPixmap>
+#include <QStringList>
+#include <QWidget>
+
+class QButtonGroup;
+
+namespace platform {
+
+// The tint of controls (bar button titles, the segmented control's outline and selection).
+QColor tintColor();
+
+// A picture in a view. Like the device's image view it does not take touches unless told to;
+// a view that does not take touches passes them on to the view behind and, with them, the touches
+// of its children.
+class ImageView : public QWidget {
+    Q_OBJECT
+public:
+    enum class ContentMode {
+        ScaleToFill,     // stretched over the bounds
+        ScaleAspectFit,  // as large as fits, centred, keeping its proportions
+        Center,          // at its own size, centred
+    };
+
+    explicit ImageView(QWidget* parent = nullptr);
+    explicit ImageView(const QPixmap& image, QWidget* parent = nullptr);
+    ImageView(const ImageView&) = delete;
+    ImageView& operator=(const ImageView&) = delete;
+
+    QPixmap image() const { return m_image; }
+    // A null pixmap (a missing picture) shows nothing.
+    void setImage(const QPixmap& image);
+    ContentMode contentMode() const { return m_mode; }
+    void setContentMode(ContentMode mode);
+
+    bool isUserInteractionEnabled() const;
+    void setUserInteractionEnabled(bool enabled);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap m_image;
+    ContentMode m_mode = ContentMode::ScaleToFill;
+};
+
+// A button that fires `clicked` when a touch ends inside it. It draws, from back to front, its
+// background colour (rounded by the corner radius), its background image stretched over its
+// bounds, its image at its own size (shrunk to fit), its title, and a shade while pressed. A
+// click does not take the keyboard away from a text view.
+class Button : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit Button(QWidget* parent = nullptr);
+    Button(const Button&) = delete;
+    Button& operator=(const Button&) = delete;
+
+    QPixmap image() const { return m_image; }
+    void setImage(const QPixmap& image);
+    QPixmap backgroundImage() const { return m_backgroundImage; }
+    void setBackgroundImage(const QPixmap& image);
+    QColor titleColor() const { return m_titleColor; }
+    void setTitleColor(const QColor& color);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    QPixmap m_image;
+    QPixmap m_backgroundImage;
+    QColor m_titleColor;
+};
+
+// A one-line text, cut with an ellipsis at the end when it is too wide (unless word wrap is on).
+// Like the device's label it does not take touches unless told to. With
+// `adjustsFontSizeToFitWidth` a text wider than the label is drawn in a smaller font, down to a
+// third of the label's font, and cut only below that.
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    explicit Label(QWidget* parent = nullptr);
+    explicit Label(const QString& text, QWidget* parent = nullptr);
+    Label(const Label&) = delete;
+    Label& operator=(const Label&) = delete;
+
+    bool adjustsFontSizeToFitWidth() const { return m_adjusts; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts);
+    // The font the text is drawn with at the label's present width.
+    QFont fittedFont() const;
+
+    bool isUserInteractionEnabled() const;
+    void setUserInteractionEnabled(bool enabled);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_adjusts = false;
+};
+
+// A row of mutually exclusive segments. `valueChanged` fires only when the user picks a segment
+// other than the selected one; setting the selection in code fires nothing.
+class SegmentedControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit SegmentedControl(const QStringList& items, QWidget* parent = nullptr);
+    SegmentedControl(const SegmentedControl&) = delete;
+    SegmentedControl& operator=(const SegmentedControl&) = delete;
+
+    int numberOfSegments() const { return int(m_segments.size()); }
+    QString titleForSegmentAtIndex(int index) const;
+    // -1 when no segment is selected.
+    int selectedSegmentIndex() const { return m_selected; }
+    // An index outside the segments selects none.
+    void setSelectedSegmentIndex(int index);
+    // The segment's button, for automation; nullptr outside the segments.
+    QAbstractButton* segmentButton(int index) const;
+
+Q_SIGNALS:
+    void valueChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void choose(int index);
+    void layoutSegments();
+
+    QList<QAbstractButton*> m_segments;
+    int m_selected = -1;
+};
+
+// A bar of buttons with plain titles, separated by flexible spaces where asked. Its buttons
+// never take the keyboard focus, so tapping them leaves the first responder as it is.
+class Toolbar : public QWidget {
+    Q_OBJECT
+public:
+    explicit Toolbar(QWidget* parent = nullptr);
+    Toolbar(const Toolbar&) = delete;
+    Toolbar& operator=(const Toolbar&) = delete;
+
+    // Appends a plain button titled `title` (also its accessible name).
+    Button* addItem(const QString& title);
+    // Appends a space that takes what room is left, shared with other flexible spaces.
+    void addFlexibleSpace();
+    QList<Button*> items() const { return m_items; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<Button*> m_items;
+};
+
+}  // namespace platform

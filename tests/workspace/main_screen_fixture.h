@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "platform/action_sheet.h"
+#include "platform/alert_view.h"
+#include "platform/defaults.h"
+#include "platform/device.h"
+#include "platform/navigation_controller.h"
+#include "platform/window.h"
+#include "store/common_action_class.h"
+#include "support/temporary_home.h"
+#include "workspace/main_view_controller.h"
+
+// The main screen as the app shows it: a store over a fresh defaults file (first-run values
+// written), and the screen at the root of a navigation stack in a shown, active window of the
+// chosen device. Tests change the defaults or the store before `showScreen`.
+class MainScreenFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previousDevice = platform::DeviceProfile::current();
+        defaults =
+            std::make_unique<platform::Defaults>(home.file(QStringLiteral("defaults.sqlite")));
+        store = std::make_unique<CommonActionClass>(
+            *defaults, home.file(QStringLiteral("Documents")), QString());
+    }
+
+    void TearDown() override
+    {
+        for (platform::AlertView* alert : platform::AlertView::visibleAlerts()) delete alert;
+        for (platform::ActionSheet* sheet : platform::ActionSheet::visibleSheets()) delete sheet;
+        window.reset();
+        store.reset();
+        defaults.reset();
+        platform::DeviceProfile::setCurrent(m_previousDevice);
+    }
+
+    static platform::DeviceProfile device(const char* name)
+    {
+        return *platform::DeviceProfile::named(QLatin1String(name));
+    }
+
+    void showScreen(const platform::DeviceProfile& profile = device("phone"))
+    {
+        platform::DeviceProfile::setCurrent(profile);
+        window = std::make_unique<platform::Window>(QRectF(QPointF(0, 0), profile.bounds));
+        screen = new MainViewController(store.get());
+        navigation = new platform::NavigationController(screen);
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    testsupport::TemporaryHome home;
+    std::unique_ptr<platform::Defaults> defaults;
+    std::unique_ptr<CommonActionClass> store;
+    std::unique_ptr<platform::Window> window;
+    platform::NavigationController* navigation = nullptr;
+    MainViewController* screen = nullptr;
+
+private:
+    platform::DeviceProfile m_previousDevice;
+};
+
+// Frames are compared to a millionth of a point: they are kept fractional, never rounded.
+inline ::testing::AssertionResult sameFrame(const QRectF& actual, const QRectF& expected)
+{
+    const qreal tolerance = 1e-6;
+    if (std::abs(actual.x() - expected.x()) < tolerance &&
+        std::abs(actual.y() - expected.y()) < tolerance &&
+        std::abs(actual.width() - expected.width()) < tolerance &&
+        std::abs(actual.height() - expected.height()) < tolerance)
+        return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "got (" << actual.x() << ", " << actual.y() << ", " << actual.width() << ", "
+            << actual.height() << ") but want (" << expected.x() << ", " << expected.y() << ", "
+            << expected.width() << ", " << expected.height() << ")";
+    return failure;
+}

@@ -1,0 +1,259 @@
+#include "language_setting_view.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "language_tables.h"
+#include "main_view_controller.h"
+#include "platform/bundle.h"
+#include "platform/controls.h"
+#include "platform/layout_loader.h"
+#include "platform/localization.h"
+#include "platform/run_loop.h"
+#include "platform/transition.h"
+#include "platform/view.h"
+#include "store/common_action_class.h"
+
+namespace {
+
+constexpr int kSlideMs = 300;
+const QString kShowKey = QStringLiteral("LangSettingView");
+const QString kHideKey = QStringLiteral("LanguageSettingView");
+constexpr qreal kRowHeight = 44;
+
+}  // namespace
+
+QString languageDisplayName(const QString& code)
+{
+    return platform::localized(code);
+}
+
+QPixmap flagImage(const QString& code)
+{
+    return platform::Bundle::main().imageNamed(code + QStringLiteral(".png"));
+}
+
+LanguageSettingView::LanguageSettingView(QWidget* parent) : QWidget(parent) {}
+
+LanguageSettingView::~LanguageSettingView() = default;
+
+QString LanguageSettingView::layoutNameFor(platform::Idiom idiom)
+{
+    return idiom == platform::Idiom::Pad ? QStringLiteral("LanguageSettingView-iPad")
+                                         : QStringLiteral("LanguageSettingView");
+}
+
+LanguageSettingView* LanguageSettingView::initWithTitle(const QString& title, QObject* delegate,
+                                                        CommonActionClass& store)
+{
+    platform::LayoutLoader loader;
+    loader.registerClass(QStringLiteral("LanguageSettingView"),
+                         [](QWidget* parent) { return new LanguageSettingView(parent); });
+    QWidget* top = loader.loadLayout(layoutNameFor(platform::DeviceProfile::current().idiom));
+    auto* panel = qobject_cast<LanguageSettingView*>(top);
+    if (!panel) {
+        delete top;
+        return nullptr;
+    }
+    panel->m_delegate = delegate;
+    panel->m_store = &store;
+    panel->setAccessibleName(platform::localized(QStringLiteral("Language picker")));
+    panel->m_titleLabel = panel->findChild<QLabel*>(QStringLiteral("titleLabel"));
+    if (panel->m_titleLabel) panel->m_titleLabel->setText(title);
+    panel->m_locatePicker = panel->findChild<platform::PickerView*>(QStringLiteral("locatePicker"));
+    panel->mTypePicker = panel->findChild<platform::PickerView*>(QStringLiteral("mTypePicker"));
+
+    const struct {
+        const char* name;
+        const char* caption;
+    } buttons[] = {{"cancelButton", "Cancel"}, {"locateButton", "Done"}};
+    for (const auto& button : buttons) {
+        if (auto* found = panel->findChild<QAbstractButton*>(QLatin1String(button.name))) {
+            found->setText(platform::localized(QLatin1String(button.caption)));
+            found->setAccessibleName(platform::localized(QLatin1String(button.caption)));
+        }
+    }
+
+    panel->buildTables();
+    if (platform::PickerView* picker = panel->m_locatePicker) {
+        picker->setDelegate(panel);
+        picker->setDataSource(panel);
+        picker->setAccessibleName(platform::localized(QStringLiteral("Language picker")));
+        const char* wheelNames[] = {"Source language wheel", "Target language wheel"};
+        for (int component = 0; component < 2; ++component)
+            if (QWidget* wheel = picker->componentView(component))
+                wheel->setAccessibleName(platform::localized(QLatin1String(wheelNames[component])));
+    }
+    return panel;
+}
+
+void LanguageSettingView::buildTables()
+{
+    mLeftArray = LanguageCodeList();
+    mTypeDict.clear();
+    for (const QString& code : std::as_const(mLeftArray))
+        mTypeDict.insert(code, allowedTargets(code));
+    const QString source = m_store ? m_store->getFromLanguage() : QString();
+    // A missing source code, or one outside the table, offers the 40 codes of every other source.
+    mRightArray = allowedTargets(source);
+}
+
+void LanguageSettingView::showInView(QWidget* view)
+{
+    if (!view) return;
+    platform::transition::push(
+        this, platform::transition::Subtype::FromTop, kShowKey,
+        [this, view] {
+            platform::view::setAlpha(this, 1);
+            const QSizeF own = platform::view::frame(this).size();
+            setParent(view);
+            platform::view::setFrame(
+                this, QRectF(0, platform::view::frame(view).height() - own.height(), own.width(),
+                             own.height()));
+            show();
+            raise();
+        },
+        kSlideMs);
+
+    const QString source = m_store ? m_store->getFromLanguage() : QString();
+    const QString target = m_store ? m_store->getToLanguage() : QString();
+    mLeftSelected = std::max<qsizetype>(0, mLeftArray.indexOf(source));
+    mRightSelected = std::max<qsizetype>(0, allowedTargets(source).indexOf(target));
+    if (m_locatePicker) {
+        m_locatePicker->selectRow(int(mLeftSelected), 0, false);
+        m_locatePicker->selectRow(int(mRightSelected), 1, false);
+    }
+}
+
+bool LanguageSettingView::isShown() const
+{
+    return parentWidget() && platform::view::alpha(this) > 0;
+}
+
+void LanguageSettingView::hideLangView()
+{
+    if (!isShown()) return;
+    platform::transition::push(
+        this, platform::transition::Subtype::FromBottom, kHideKey,
+        [this] { platform::view::setAlpha(this, 0); }, kSlideMs);
+    platform::runloop::performAfterDelay(kSlideMs, this, [this] { removeFromSuperview(); });
+}
+
+void LanguageSettingView::removeFromSuperview()
+{
+    if (isShown()) return;  // shown again meanwhile
+    setParent(nullptr);
+    if (m_released) deleteLater();
+}
+
+void LanguageSettingView::release()
+{
+    m_released = true;
+    if (!parentWidget()) deleteLater();
+}
+
+void LanguageSettingView::saveAndHideView()
+{
+    hideLangView();
+    if (!m_locatePicker) return;
+    const int left = m_locatePicker->selectedRowInComponent(0);
+    const int right = m_locatePicker->selectedRowInComponent(1);
+    if (left < 0 || left >= mLeftArray.size() || right < 0 || right >= mRightArray.size()) return;
+    const QString source = mLeftArray.at(left);
+    const QString target = mRightArray.at(right);
+    if (m_store) {
+        m_store->setFromLanguage(source);
+        m_store->setToLanguage(target);
+    }
+    if (auto* main = qobject_cast<MainViewController*>(m_delegate))
+        main->setFromLang(source, target);
+}
+
+void LanguageSettingView::cancel()
+{
+    hideLangView();
+}
+
+void LanguageSettingView::locate()
+{
+    saveAndHideView();
+}
+
+int LanguageSettingView::numberOfComponentsInPickerView(platform::PickerView* /*pickerView*/)
+{
+    return 2;
+}
+
+int LanguageSettingView::numberOfRowsInComponent(platform::PickerView* /*pickerView*/,
+                                                 int component)
+{
+    if (component == 0) return int(mLeftArray.size());
+    if (component == 1) return int(mRightArray.size());
+    return 0;
+}
+
+QWidget* LanguageSettingView::viewForRow(platform::PickerView* /*pickerView*/, int row,
+                                         int component, QWidget* reusingView)
+{
+    const QStringList& codes = component == 0 ? mLeftArray : mRightArray;
+    const QString code = codes.value(row);
+    QWidget* container = reusingView;
+    if (!container) {
+        const qreal W = platform::DeviceProfile::current().bounds.width();
+        container = new QWidget;
+        platform::view::setFrame(container, QRectF(0, 0, 0.5 * W, kRowHeight));
+        auto* name = new platform::Label(container);
+        platform::view::setFrame(name, QRectF(0.2 * W, 3, 0.3 * W, 40));
+        platform::view::setBackgroundColor(name, platform::color::clear());
+        auto* flag = new platform::ImageView(container);
+        platform::view::setFrame(flag, QRectF(0.05 * W, 3, 40, 40));
+        flag->setContentMode(platform::ImageView::ContentMode::ScaleToFill);
+    }
+    const QList<QWidget*> parts = container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    if (auto* name = qobject_cast<QLabel*>(parts.value(0)))
+        name->setText(languageDisplayName(code));
+    if (auto* flag = qobject_cast<platform::ImageView*>(parts.value(1)))
+        flag->setImage(flagImage(code));
+    container->setAccessibleName(languageDisplayName(code));
+    return container;
+}
+
+void LanguageSettingView::didSelectRow(platform::PickerView* pickerView, int row, int component)
+{
+    if (component == 1) {
+        mRightSelected = row;
+        return;
+    }
+    if (component != 0 || row < 0 || row >= mLeftArray.size()) return;
+    mLeftSelected = row;
+    mRightArray = mTypeDict.value(mLeftArray.at(row));
+    pickerView->reloadComponent(1);
+    if (row == 1) {
+        // Traditional Chinese as the source proposes Simplified Chinese as the target.
+        pickerView->selectRow(0, 1, true);
+    } else if (row == 0) {
+        // "zh-CHS" offers one more target ("yue" third), so the kept row number moves on.
+        pickerView->selectRow(int(mRightSelected), 1, true);
+    }
+}
+
+void LanguageSettingView::paintEvent(QPaintEvent* /*event*/)
+{
+    // A card with rounded upper corners: on a screen wider than the layout it ends visibly.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, 0);
+    constexpr qreal radius = 12;
+    QPainterPath card;
+    card.moveTo(bounds.bottomLeft());
+    card.lineTo(bounds.left(), bounds.top() + radius);
+    card.quadTo(bounds.topLeft(), QPointF(bounds.left() + radius, bounds.top()));
+    card.lineTo(bounds.right() - radius, bounds.top());
+    card.quadTo(bounds.topRight(), QPointF(bounds.right(), bounds.top() + radius));
+    card.lineTo(bounds.bottomRight());
+    painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
+    painter.setBrush(QColor(247, 247, 248));
+    painter.drawPath(card);
+}
