@@ -26,6 +26,7 @@ const QList<Configuration::Key>& Configuration::keys()
         {"OwnServerHost", "", false},
         {"BingUrlPort", "8599", false},
         {"PromotionPort", "8896", false},
+        {"RequestTimeoutMs", "60000", false},
         {"StoreAppId", "", false},
         {"SupportMailAddress", "", false},
     };

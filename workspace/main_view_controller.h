@@ -5,13 +5,16 @@
 #include <QPointer>
 #include <QString>
 
+#include "engine_choice.h"
 #include "language_setting_view.h"
 #include "main_screen_layout.h"
 #include "platform/action_sheet.h"
 #include "platform/alert_view.h"
 #include "platform/controls.h"
 #include "platform/text_view.h"
+#include "platform/url_connection.h"
 #include "platform/view_controller.h"
+#include "translation_record.h"
 
 class CommonActionClass;
 class QThreadPool;
@@ -31,7 +34,8 @@ struct Notification;
 class MainViewController final : public platform::ViewController,
                                  public platform::TextViewDelegate,
                                  public platform::AlertViewDelegate,
-                                 public platform::ActionSheetDelegate {
+                                 public platform::ActionSheetDelegate,
+                                 public platform::UrlConnectionDelegate {
     Q_OBJECT
 public:
     // Without a store, the shared store is looked up while the view loads: the main screen is
@@ -72,8 +76,24 @@ public:
     void doRevertType();
     void addOrRemoveSoundBtn();
 
-    // The translation road and the result's actions.
+    // The translation road (main_view_dispatch.cpp, main_view_replies.cpp and one file per
+    // engine) and the result's actions (main_view_record.cpp).
     void doTranslatorWithAll();
+    void transWithEngine();
+    // Whether today's Baidu requests have reached the daily limit.
+    bool checkIfExceedTodayNumber();
+    void addProgressView();
+    void removeProgressView();
+    // Shows a result; one that arrives while the result view holds text is added to it.
+    void updateResult(const QString& text);
+    // Files a result under the current counter in the history or the marks.
+    void saveTranslatorResult(ResultKind kind, const QString& result, RecordListType into);
+    void doTranslatorWithGoogle();
+    void doTranslatorWithBaidu();
+    void doTranslatorWithBing();
+    void getBingURL();
+    void getBingURLFromOwnServer();
+    void translatorWithBing(const QString& url);
     void doCopyToClipboard();
     void doAddMark();
     void doPlayTextSound();
@@ -87,6 +107,11 @@ public:
     using platform::AlertViewDelegate::clickedButtonAtIndex;
     void didDismissWithButtonIndex(platform::AlertView* alertView, int buttonIndex) override;
     void clickedButtonAtIndex(platform::ActionSheet* actionSheet, int buttonIndex) override;
+    void didReceiveResponse(platform::UrlConnection* connection,
+                            const platform::UrlResponse& response) override;
+    void didReceiveData(platform::UrlConnection* connection, const QByteArray& data) override;
+    void connectionDidFinishLoading(platform::UrlConnection* connection) override;
+    void didFailWithError(platform::UrlConnection* connection, const QString& error) override;
 
     // The screen's parts, for automation and tests.
     qint64 currIndex() const { return mCurrIndex; }
@@ -117,8 +142,32 @@ public:
     platform::ImageView* backgroundView() const { return mBackgroundView; }
     LanguageSettingView* langView() const { return mLangView; }
     QThreadPool* queue() const { return operationQueue; }
+    platform::AlertView* progressAlert() const { return mAlertView; }
+    platform::AlertView* rateAlert() const { return mRateAlertView; }
 
 private:
+    // One engine's request in flight: its connection, its reply body since the last response
+    // head, and that head's status.
+    struct Reply {
+        explicit Reply(Engine e) : engine(e) {}
+        Engine engine;
+        QPointer<platform::UrlConnection> conn;
+        QByteArray resp;
+        int status = 0;
+    };
+    Reply* replyOf(platform::UrlConnection* connection);
+    // Starts a request of this screen, with the configured transfer time-out.
+    platform::UrlConnection* startRequest(const platform::HttpRequest& request);
+    void startEngine(Engine engine);
+    void takeResult(Engine engine, const QString& result);
+    void fallOverFrom(Engine failed);
+    void readBingUrlAnswer(const QString& content);
+    void cancelAllRequests();
+    // An alert with one "OK" button and no delegate.
+    void showNotice(const QString& title, const QString& message);
+    // The text being translated.
+    QString sourceText() const;
+
     void applyBackground();
     void showLanguagePair(const QString& from, const QString& to);
     platform::Button* makeImageButton(QWidget* parent, const QString& image,
@@ -155,4 +204,15 @@ private:
     QPointer<platform::ImageView> mBackgroundView;
     QPointer<LanguageSettingView> mLangView;
     QThreadPool* operationQueue = nullptr;
+
+    // The translation road.
+    QPointer<platform::AlertView> mAlertView;      // the progress alert last shown
+    QPointer<platform::AlertView> mRateAlertView;  // the rating prompt last shown
+    QPointer<platform::UrlConnection> mOtherConn;  // the promotion request
+    QPointer<platform::UrlConnection> mBingConn1;  // the request for the Bing request URL
+    Reply mBaidu{Engine::Baidu};
+    Reply mBing{Engine::Bing};
+    Reply mGoogle{Engine::Google};
+    // The engines asked for the translation in progress; the fall-over asks none twice.
+    QList<Engine> m_askedEngines;
 };
