@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include <QPixmapCache>
+
 #include <algorithm>
 #include <cmath>
 
@@ -61,13 +63,31 @@ QRectF localBounds(const QWidget* widget)
     return QRectF(QPointF(0, 0), view::frame(widget).size());
 }
 
+// Images are drawn at many sizes from large sources; scaling one smoothly on every paint costs
+// more than the rest of a frame, so each source is scaled once per target size and kept.
+QPixmap scaledOnce(const QPixmap& image, const QSize& size)
+{
+    const QString key = QStringLiteral("parlance-scaled-%1-%2x%3")
+                            .arg(image.cacheKey())
+                            .arg(size.width())
+                            .arg(size.height());
+    QPixmap scaled;
+    if (!QPixmapCache::find(key, &scaled)) {
+        scaled = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QPixmapCache::insert(key, scaled);
+    }
+    return scaled;
+}
+
 void drawImage(QPainter& painter, const QRectF& target, const QPixmap& image)
 {
     if (image.isNull() || target.isEmpty()) return;
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(target, image, QRectF(image.rect()));
-    painter.restore();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels = (target.size() * ratio).toSize();
+    if (pixels.isEmpty()) return;
+    QPixmap drawn = pixels == image.size() ? image : scaledOnce(image, pixels);
+    drawn.setDevicePixelRatio(ratio);
+    painter.drawPixmap(target.topLeft(), drawn);
 }
 
 }  // namespace
