@@ -1,5 +1,6 @@
-// Time from process start to the first drawn frame of the window, for the app (fresh user folder
-// each run, so the first-run work is included) and for a bare Qt window, in the same run.
+// Time from process start to the first drawn frame of the window, for the app and for a bare Qt
+// window, in the same run. The app is measured on a first run (a fresh user folder each time, so
+// the first-run work is included) and on later runs (one user folder throughout).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -8,10 +9,12 @@
 
 namespace {
 
-void runToFirstFrame(benchmark::State& state, const QString& program)
+void runToFirstFrame(benchmark::State& state, const QString& program, bool freshHome)
 {
+    QTemporaryDir kept;
     for (auto _ : state) {
-        QTemporaryDir home;
+        QTemporaryDir fresh;
+        const QTemporaryDir& home = freshHome ? fresh : kept;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_DATA_HOME", home.filePath("data"));
         env.insert("XDG_CONFIG_HOME", home.filePath("config"));
@@ -27,11 +30,22 @@ void runToFirstFrame(benchmark::State& state, const QString& program)
     }
 }
 
-void BareWindow(benchmark::State& state) { runToFirstFrame(state, QStringLiteral(BARE_WINDOW)); }
-void Parlance(benchmark::State& state) { runToFirstFrame(state, QStringLiteral(PARLANCE_APP)); }
+void BareWindow(benchmark::State& state)
+{
+    runToFirstFrame(state, QStringLiteral(BARE_WINDOW), true);
+}
+void ParlanceFirstRun(benchmark::State& state)
+{
+    runToFirstFrame(state, QStringLiteral(PARLANCE_APP), true);
+}
+void ParlanceLaterRuns(benchmark::State& state)
+{
+    runToFirstFrame(state, QStringLiteral(PARLANCE_APP), false);
+}
 
-BENCHMARK(BareWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-BENCHMARK(Parlance)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BareWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+BENCHMARK(ParlanceFirstRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+BENCHMARK(ParlanceLaterRuns)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
 }  // namespace
 

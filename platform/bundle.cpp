@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPixmapCache>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace platform {
 
@@ -43,16 +45,45 @@ QString Bundle::pathForResource(const QString& name, const QString& type) const
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-QPixmap Bundle::imageNamed(const QString& fileName) const
+namespace {
+// Decodes into the format the raster paint engine draws from, so that making the pixmap on the
+// main thread is only a hand-over.
+QImage decode(const QString& path)
+{
+    QImageReader reader(path);
+    QImage image = reader.read();
+    if (!image.isNull())
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                : QImage::Format_RGB32);
+    return image;
+}
+}  // namespace
+
+QPixmap Bundle::imageNamed(const QString& fileName)
 {
     const QString path = pathForResource(fileName, {});
     if (path.isNull()) return {};
     QPixmap pixmap;
-    if (!QPixmapCache::find(path, &pixmap)) {
-        pixmap.load(path);
-        QPixmapCache::insert(path, pixmap);
-    }
+    if (QPixmapCache::find(path, &pixmap)) return pixmap;
+    const auto pending = m_decoding.constFind(path);
+    const QImage image = pending != m_decoding.cend() ? pending->result() : decode(path);
+    m_decoding.remove(path);
+    pixmap = QPixmap::fromImage(image);
+    QPixmapCache::insert(path, pixmap);
     return pixmap;
+}
+
+void Bundle::preloadImages(const QStringList& fileNames)
+{
+    // The main screen alone holds several megabytes of pictures.
+    QPixmapCache::setCacheLimit(std::max(QPixmapCache::cacheLimit(), 64 * 1024));
+    for (const QString& name : fileNames) {
+        const QString path = pathForResource(name, {});
+        QPixmap cached;
+        if (path.isNull() || m_decoding.contains(path) || QPixmapCache::find(path, &cached))
+            continue;
+        m_decoding.insert(path, QtConcurrent::run(&decode, path));
+    }
 }
 
 }  // namespace platform

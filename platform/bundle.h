@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QFuture>
+#include <QHash>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -16,14 +20,19 @@ public:
     const QString& directory() const { return m_dir; }
     // The path of the resource `name`.`type` (type may be empty), or a null text when absent.
     QString pathForResource(const QString& name, const QString& type) const;
-    // The image of a file name such as "mic.png"; a null pixmap when absent.
-    QPixmap imageNamed(const QString& fileName) const;
+    // The image of a file name such as "mic.png"; a null pixmap when absent. Waits for a decode
+    // that `preloadImages` started.
+    QPixmap imageNamed(const QString& fileName);
+    // Starts decoding these images on worker threads, so that the first screen's pictures are
+    // ready when it asks for them instead of being decoded one after another on the main thread.
+    void preloadImages(const QStringList& fileNames);
 
     // Points the main bundle elsewhere (tests).
     static void setMainDirectory(const QString& directory);
 
 private:
     QString m_dir;
+    QHash<QString, QFuture<QImage>> m_decoding;  // by path
 };
 
 }  // namespace platform

@@ -82,6 +82,11 @@ void MainViewController::viewDidLoad()
     const bool pad = device.isPad();
     m_layout = mainScreenLayout(device.bounds, device.idiom, device.systemVersion);
     const MainScreenLayout& l = m_layout;
+    // Decoded on worker threads while the store opens and the controls are made.
+    platform::Bundle::main().preloadImages(
+        {"srcbg.png", "destbg.png", "mainbg.png", "mic.png", "phototranslate.png",
+         "translate.png", "swap.png", "clipboard.png", "markadd.png", "play.png", "setting.png",
+         "fonts.png", "mark.png", "history.png", "share.png"});
     CommonActionClass& shared = store();
     QWidget* root = view();
 

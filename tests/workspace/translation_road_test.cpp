@@ -214,7 +214,9 @@ TEST_F(TranslationRoadTest, UnusableRepliesFallOverUntilEveryEngineWasAsked)
             fail->tapButton(0);
         }
         // An unusable Bing reply or a failed URL request leaves no cached Bing URL.
-        if (c.selection == EngineBing) EXPECT_FALSE(store->getBingRecord().has_value());
+        if (c.selection == EngineBing) {
+            EXPECT_FALSE(store->getBingRecord().has_value());
+        }
         google.setDefaultReply(CannedReply::ok(kGoogleGood));
         baidu.setDefaultReply(CannedReply::ok(kBaiduGood));
         bing.setDefaultReply(CannedReply::ok(kBingGood));
