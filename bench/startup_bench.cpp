@@ -48,12 +48,3 @@ BENCHMARK(ParlanceFirstRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 BENCHMARK(ParlanceLaterRuns)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
