@@ -16,7 +16,6 @@ const QList<Configuration::Key>& Configuration::keys()
     // credentials into the file (or the environment).
     static const QList<Key> all{
         {"AnalyticsAppKey", "", true},
-        {"AnalyticsHost", "", false},
         {"SpeechRecognitionApiKey", "", true},
         {"SpeechAppId", "", true},
         {"GoogleHost", "translate.google.com", false},
