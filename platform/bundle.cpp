@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QThread>
+#include <QThreadPool>
 #include <QPixmapCache>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -59,6 +61,17 @@ QImage decode(const QString& path)
 }
 }  // namespace
 
+// Decoding leaves a core to the main thread, which builds the screen meanwhile.
+QThreadPool* decodingPool()
+{
+    static QThreadPool* pool = [] {
+        auto* threads = new QThreadPool(QCoreApplication::instance());
+        threads->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 2));
+        return threads;
+    }();
+    return pool;
+}
+
 QPixmap Bundle::imageNamed(const QString& fileName)
 {
     const QString path = pathForResource(fileName, {});
@@ -82,7 +95,7 @@ void Bundle::preloadImages(const QStringList& fileNames)
         QPixmap cached;
         if (path.isNull() || m_decoding.contains(path) || QPixmapCache::find(path, &cached))
             continue;
-        m_decoding.insert(path, QtConcurrent::run(&decode, path));
+        m_decoding.insert(path, QtConcurrent::run(decodingPool(), &decode, path));
     }
 }
 
