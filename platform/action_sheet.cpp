@@ -47,10 +47,7 @@ ActionSheet::ActionSheet(const QString& title, ActionSheetDelegate* delegate,
                          QObject* parent)
     : QObject(parent), m_title(title), m_buttonTitles(otherButtonTitles)
 {
-    m_delegate = delegate;
-    auto* object = dynamic_cast<QObject*>(delegate);
-    m_delegateObject = object;
-    m_delegateIsObject = object != nullptr;
+    m_delegate.set(delegate);
     m_hasCancel = !cancelButtonTitle.isNull();
     if (m_hasCancel) m_buttonTitles.append(cancelButtonTitle);
 }
@@ -61,11 +58,7 @@ ActionSheet::~ActionSheet()
     delete m_overlay.data();
 }
 
-ActionSheetDelegate* ActionSheet::delegate() const
-{
-    if (m_delegateIsObject && m_delegateObject.isNull()) return nullptr;
-    return m_delegate;
-}
+ActionSheetDelegate* ActionSheet::delegate() const { return m_delegate.get(); }
 
 int ActionSheet::cancelButtonIndex() const
 {

@@ -9,6 +9,8 @@
 
 class QWidget;
 
+#include "weak_delegate.h"
+
 namespace platform {
 
 class ActionSheet;
@@ -68,9 +70,7 @@ private:
     QString m_title;
     QStringList m_buttonTitles;  // by index
     bool m_hasCancel = false;
-    ActionSheetDelegate* m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
+    WeakDelegate<ActionSheetDelegate> m_delegate;
     bool m_visible = false;
     QRectF m_fromRect;
     QPointer<QWidget> m_overlay;

@@ -125,18 +125,11 @@ void AlertView::setMessage(const QString& message)
     updateTexts();
 }
 
-AlertViewDelegate* AlertView::delegate() const
-{
-    if (m_delegateIsObject && m_delegateObject.isNull()) return nullptr;
-    return m_delegate;
-}
+AlertViewDelegate* AlertView::delegate() const { return m_delegate.get(); }
 
 void AlertView::setDelegate(AlertViewDelegate* delegate)
 {
-    m_delegate = delegate;
-    auto* object = dynamic_cast<QObject*>(delegate);
-    m_delegateObject = object;
-    m_delegateIsObject = object != nullptr;
+    m_delegate.set(delegate);
 }
 
 int AlertView::firstOtherButtonIndex() const

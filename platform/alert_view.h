@@ -8,6 +8,8 @@
 
 class QWidget;
 
+#include "weak_delegate.h"
+
 namespace platform {
 
 class AlertView;
@@ -76,9 +78,7 @@ private:
     QString m_message;
     QStringList m_buttonTitles;  // by index
     bool m_hasCancel = false;
-    AlertViewDelegate* m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
+    WeakDelegate<AlertViewDelegate> m_delegate;
     bool m_visible = false;
     QPointer<QWidget> m_overlay;
     QList<Button*> m_buttons;  // by index, while shown

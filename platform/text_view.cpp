@@ -55,18 +55,11 @@ void TextView::setText(const QString& text)
     setPlainText(text);
 }
 
-TextViewDelegate* TextView::delegate() const
-{
-    if (m_delegateIsObject && m_delegateObject.isNull()) return nullptr;
-    return m_delegate;
-}
+TextViewDelegate* TextView::delegate() const { return m_delegate.get(); }
 
 void TextView::setDelegate(TextViewDelegate* delegate)
 {
-    m_delegate = delegate;
-    auto* object = dynamic_cast<QObject*>(delegate);
-    m_delegateObject = object;
-    m_delegateIsObject = object != nullptr;
+    m_delegate.set(delegate);
 }
 
 void TextView::setInputAccessoryView(QWidget* accessory)

@@ -3,6 +3,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include "weak_delegate.h"
+
 namespace platform {
 
 class TextView;
@@ -73,9 +75,7 @@ private:
     void showKeyboard();
     void hideKeyboard();
 
-    TextViewDelegate* m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;  // set when the delegate is a QObject
-    bool m_delegateIsObject = false;
+    WeakDelegate<TextViewDelegate> m_delegate;
     QPointer<QWidget> m_accessory;
     QPointer<QWidget> m_inputView;
     bool m_keyboardShown = false;
