@@ -11,7 +11,7 @@ BUILD="${PARLANCE_BUILD_DIR:-$ROOT/build}"
 PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-    libqt6uitools6 qt6-multimedia-dev libqt6svg6-dev
+    libqt6uitools6 qt6-multimedia-dev
     libsqlite3-dev libtesseract-dev libleptonica-dev tesseract-ocr-eng
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-cjk fonts-dejavu-core
