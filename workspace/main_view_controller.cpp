@@ -112,8 +112,7 @@ void MainViewController::viewDidLoad()
             [this] { changeTranslatorEngine(mSegmentedControl); });
 
     // Input area and source text.
-    mInputBG = new platform::ImageView(
-        platform::Bundle::main().imageNamed(QStringLiteral("srcbg.png")), root);
+    mInputBG = new platform::ImageView(root);
     mInputBG->setUserInteractionEnabled(true);
     view::setCornerRadius(mInputBG, 10);
     view::setFrame(mInputBG, l.inputArea);
@@ -191,8 +190,7 @@ void MainViewController::viewDidLoad()
     showLanguagePair(from, to);
 
     // Result area: the text can be selected and copied, never edited, and brings up no keyboard.
-    mOutputBG = new platform::ImageView(
-        platform::Bundle::main().imageNamed(QStringLiteral("destbg.png")), root);
+    mOutputBG = new platform::ImageView(root);
     mOutputBG->setUserInteractionEnabled(true);
     view::setCornerRadius(mOutputBG, 10);
     view::setFrame(mOutputBG, l.outputArea);
@@ -240,6 +238,11 @@ void MainViewController::viewDidLoad()
                             QLatin1String(bottom[i].accessibleKey), l.bottomButtons[i], 0);
         connect(mBottomButtons[i], &QAbstractButton::clicked, this, bottom[i].action);
     }
+
+    // The text areas' pictures are the largest to decode; they are taken last, so that their
+    // decoding overlaps with building everything above.
+    mInputBG->setImage(platform::Bundle::main().imageNamed(QStringLiteral("srcbg.png")));
+    mOutputBG->setImage(platform::Bundle::main().imageNamed(QStringLiteral("destbg.png")));
 }
 
 platform::Toolbar* MainViewController::createToolbar()
