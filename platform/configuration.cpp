@@ -39,7 +39,14 @@ Configuration& Configuration::standard()
     return instance;
 }
 
-Configuration::Configuration(QString filePath) : m_path(std::move(filePath)) { createIfMissing(); }
+Configuration::Configuration(QString filePath) : m_path(std::move(filePath))
+{
+    createIfMissing();
+    QSettings settings(m_path, QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("services"));
+    for (const QString& key : settings.childKeys())
+        m_stored.insert(key, settings.value(key).toString());
+}
 
 QString Configuration::environmentName(const QString& key)
 {
@@ -69,9 +76,7 @@ QString Configuration::value(const QString& key) const
 {
     const QByteArray env = qgetenv(environmentName(key).toLatin1().constData());
     if (!env.isNull()) return QString::fromUtf8(env);
-    QSettings settings(m_path, QSettings::IniFormat);
-    const QVariant stored = settings.value(QStringLiteral("services/") + key);
-    if (stored.isValid()) return stored.toString();
+    if (const auto stored = m_stored.constFind(key); stored != m_stored.cend()) return *stored;
     for (const Key& known : keys())
         if (key == QLatin1String(known.name)) return QString::fromUtf8(known.defaultValue);
     return {};

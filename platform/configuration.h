@@ -1,15 +1,17 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 namespace platform {
 
 // Service hosts, ports, application ids, keys and addresses: settings, never literals.
 //
-// They are read from one INI file in the app's configuration folder ("parlance.conf", created
-// with every known key and owner-only permissions on first use), and each value can be
-// overridden by an environment variable PARLANCE_<KEY> in upper case with underscores
-// (GoogleHost -> PARLANCE_GOOGLE_HOST). Values that are secrets must never be logged or shown.
+// They are read once, when the configuration is made, from one INI file in the app's
+// configuration folder ("parlance.conf", created with every known key and owner-only
+// permissions on first use); each value can be overridden by an environment variable
+// PARLANCE_<KEY> in upper case with underscores (GoogleHost -> PARLANCE_GOOGLE_HOST), looked up
+// on every read. Values that are secrets must never be logged or shown.
 class Configuration final {
 public:
     // The keys the app knows, with their defaults.
@@ -34,6 +36,7 @@ public:
 private:
     void createIfMissing() const;
     QString m_path;
+    QHash<QString, QString> m_stored;  // the file's values, read once
 };
 
 }  // namespace platform

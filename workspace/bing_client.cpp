@@ -50,43 +50,17 @@ QByteArray escapeDisallowed(const QString& url)
     return escaped;
 }
 
-QString jsonString(QStringView text)
+// A list of texts in JSON, compact: ["a","b"].
+QByteArray jsonList(const QStringList& texts)
 {
-    QString quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += u'"';
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'"':
-            quoted += QLatin1String("\\\"");
-            break;
-        case u'\\':
-            quoted += QLatin1String("\\\\");
-            break;
-        case u'\b':
-            quoted += QLatin1String("\\b");
-            break;
-        case u'\f':
-            quoted += QLatin1String("\\f");
-            break;
-        case u'\n':
-            quoted += QLatin1String("\\n");
-            break;
-        case u'\r':
-            quoted += QLatin1String("\\r");
-            break;
-        case u'\t':
-            quoted += QLatin1String("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                quoted += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                quoted += c;
-        }
-    }
-    quoted += u'"';
-    return quoted;
+    return QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact);
+}
+
+// One text as a JSON string literal, quotes included.
+QString jsonString(const QString& text)
+{
+    const QByteArray list = jsonList({text});
+    return QString::fromUtf8(list.mid(1, list.size() - 2));
 }
 
 QString textOf(const platform::Dictionary& record, const QString& key)
@@ -141,15 +115,8 @@ OwnServerAnswer readOwnServerAnswer(const QString& content, double now)
 
 QString joinBingLines(const QString& text)
 {
-    QString list = QStringLiteral("[");
-    bool first = true;
-    for (const QStringView line : QStringView(text).split(u'\n')) {
-        if (!first) list += u',';
-        list += jsonString(line);
-        first = false;
-    }
-    list += u']';
-    return list;
+    // Empty lines take part too: every line is one element.
+    return QString::fromUtf8(jsonList(text.split(u'\n')));
 }
 
 platform::HttpRequest buildBingRequest(const QString& url, const QString& text,
