@@ -39,7 +39,10 @@ LaunchArguments parseLaunchArguments(const QStringList& arguments)
         QStringLiteral("The system version the device reports. Default: %1.")
             .arg(result.device.systemVersion),
         QStringLiteral("version"));
+    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("Shows the app's version."));
     parser.addOption(help);
+    parser.addOption(versionOption);
     parser.addOption(device);
     parser.addOption(version);
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("A link to open with."),
@@ -51,6 +54,7 @@ LaunchArguments parseLaunchArguments(const QStringList& arguments)
         return result;
     }
     result.showHelp = parser.isSet(help);
+    result.showVersion = parser.isSet(versionOption);
     if (parser.isSet(device)) {
         const auto chosen = DeviceProfile::named(parser.value(device));
         if (!chosen) {
@@ -77,11 +81,11 @@ LaunchArguments parseLaunchArguments(const QStringList& arguments)
 int applicationMain(int argc, char** argv,
                     const std::function<std::unique_ptr<ApplicationDelegate>()>& makeDelegate)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("parlance"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Parlance"));
-
-    const LaunchArguments launch = parseLaunchArguments(QApplication::arguments());
+    // The arguments are read before the GUI application exists, so that the help, the version and
+    // a usage error need no display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const LaunchArguments launch = parseLaunchArguments(arguments);
     if (!launch.error.isEmpty()) {
         std::fprintf(stderr, "%s\n\n%s", qPrintable(launch.error), qPrintable(launch.helpText));
         return 2;
@@ -90,6 +94,15 @@ int applicationMain(int argc, char** argv,
         std::fprintf(stdout, "%s", qPrintable(launch.helpText));
         return 0;
     }
+    if (launch.showVersion) {
+        std::fprintf(stdout, "parlance %s\n", PARLANCE_VERSION);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("parlance"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Parlance"));
+    QApplication::setApplicationVersion(QStringLiteral(PARLANCE_VERSION));
     DeviceProfile::setCurrent(launch.device);
     localization::load();
 

@@ -31,6 +31,7 @@ struct LaunchArguments {
     DeviceProfile device;
     QVariantMap options;
     bool showHelp = false;
+    bool showVersion = false;
     QString helpText;
     QString error;  // set when the arguments could not be used
 };

@@ -1,9 +1,12 @@
 #include "configuration.h"
 
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringDecoder>
 
 #include "console.h"
 #include "paths.h"
@@ -18,14 +21,15 @@ const QList<Configuration::Key>& Configuration::keys()
         {"AnalyticsAppKey", "", true},
         {"SpeechRecognitionApiKey", "", true},
         {"SpeechAppId", "", true},
-        {"GoogleHost", "translate.google.com", false},
-        {"BaiduHost", "api.fanyi.baidu.com", false},
+        {"GoogleHost", "https://translate.google.com", false},
+        {"BaiduHost", "https://fanyi-api.baidu.com", false},
         {"BaiduAppId", "", true},
         {"BaiduSecretKey", "", true},
         {"OwnServerHost", "", false},
         {"BingUrlPort", "8599", false},
         {"PromotionPort", "8896", false},
         {"RequestTimeoutMs", "60000", false},
+        {"MaxReplyBytes", "524288", false},
         {"StoreAppId", "", false},
         {"SupportMailAddress", "", false},
     };
@@ -39,9 +43,35 @@ Configuration& Configuration::standard()
     return instance;
 }
 
+namespace {
+
+// Why the file at `path` cannot serve as the configuration, or nothing when it can (or is absent,
+// which is not worth a word: the defaults are what a new user has).
+std::optional<QString> unreadableBecause(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) return std::nullopt;
+    if (info.isDir()) return QStringLiteral("it is a folder");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("it cannot be read (%1)").arg(file.errorString());
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    (void)QString(utf8(bytes));
+    if (utf8.hasError()) return QStringLiteral("it is not UTF-8 text");
+    return std::nullopt;
+}
+
+}  // namespace
+
 Configuration::Configuration(QString filePath) : m_path(std::move(filePath))
 {
     createIfMissing();
+    if (const auto why = unreadableBecause(m_path)) {
+        CONSOLE << "Configuration file" << m_path << "is ignored because" << *why
+                << "- the built-in defaults are used.";
+        return;
+    }
     QSettings settings(m_path, QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("services"));
     for (const QString& key : settings.childKeys())
@@ -76,7 +106,15 @@ QString Configuration::value(const QString& key) const
 {
     const QByteArray env = qgetenv(environmentName(key).toLatin1().constData());
     if (!env.isNull()) return QString::fromUtf8(env);
-    if (const auto stored = m_stored.constFind(key); stored != m_stored.cend()) return *stored;
+    if (const auto stored = m_stored.constFind(key); stored != m_stored.cend()) {
+        // Files written by earlier versions list every key with the defaults of their day; a value
+        // that is still such an old plain-http default gets today's default.
+        static const QHash<QString, QString> earlierDefaults{
+            {QStringLiteral("GoogleHost"), QStringLiteral("translate.google.com")},
+            {QStringLiteral("BaiduHost"), QStringLiteral("api.fanyi.baidu.com")},
+        };
+        if (earlierDefaults.value(key) != *stored) return *stored;
+    }
     for (const Key& known : keys())
         if (key == QLatin1String(known.name)) return QString::fromUtf8(known.defaultValue);
     return {};

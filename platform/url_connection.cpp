@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
+#include <QTimer>
 
 #include "console.h"
 
@@ -64,7 +65,6 @@ QString describe(QNetworkReply* reply, const QUrl& url)
     case QNetworkReply::HostNotFoundError:
         return QStringLiteral("host not found");
     case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError:  // only the transfer time-out aborts unasked
         return QStringLiteral("timed out");
     default:
         return scrubbed(reply->errorString(), url);
@@ -81,18 +81,22 @@ QByteArray UrlResponse::header(const QByteArray& name) const
 }
 
 UrlConnection* UrlConnection::start(const HttpRequest& request, UrlConnectionDelegate* delegate,
-                                    int timeoutMs)
+                                    int timeoutMs, qint64 maxReplyBytes)
 {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
     auto* connection =
-        new UrlConnection(request, delegate, timeoutMs > 0 ? timeoutMs : kDefaultTimeoutMs);
+        new UrlConnection(request, delegate, timeoutMs > 0 ? timeoutMs : kDefaultTimeoutMs,
+                          maxReplyBytes > 0 ? maxReplyBytes : kDefaultMaxReplyBytes);
     connection->begin();
     return connection;
 }
 
 UrlConnection::UrlConnection(const HttpRequest& request, UrlConnectionDelegate* delegate,
-                             int timeoutMs)
-    : m_request(request), m_delegate(delegate), m_timeoutMs(timeoutMs)
+                             int timeoutMs, qint64 maxReplyBytes)
+    : m_request(request),
+      m_delegate(delegate),
+      m_timeoutMs(timeoutMs),
+      m_maxReplyBytes(maxReplyBytes)
 {
 }
 
@@ -117,7 +121,9 @@ void UrlConnection::begin()
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(m_timeoutMs);
+    // The deadline below covers the whole exchange; Qt's own transfer time-out would restart with
+    // every byte, so a server that dribbles could hold the request open for ever.
+    request.setTransferTimeout(0);
     for (const auto& [name, value] : m_request.headers)
         request.setRawHeader(name, value);
 
@@ -143,6 +149,15 @@ void UrlConnection::begin()
         reply = nam.sendCustomRequest(request, m_request.method, m_request.body);
 
     m_reply = reply;
+    // Qt stops reading from the socket while its buffer is full, so memory stays bounded by the
+    // cap even when the main thread is slow to drain it.
+    reply->setReadBufferSize(m_maxReplyBytes + 1);
+    m_deadline = new QTimer(this);
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, [this] {
+        if (!m_done) fail(QStringLiteral("timed out"));
+    });
+    m_deadline->start(m_timeoutMs);
     connect(reply, &QNetworkReply::metaDataChanged, this, &UrlConnection::onMetaDataChanged);
     connect(reply, &QNetworkReply::readyRead, this, &UrlConnection::onReadyRead);
     connect(reply, &QNetworkReply::finished, this, &UrlConnection::onFinished);
@@ -157,6 +172,7 @@ void UrlConnection::cancel()
 void UrlConnection::release()
 {
     m_done = true;
+    if (m_deadline) m_deadline->stop();
     if (m_reply) {
         // Disconnected first: abort() reports its own finish synchronously.
         m_reply->disconnect(this);
@@ -197,6 +213,12 @@ bool UrlConnection::deliverHead()
 {
     if (m_headDelivered) return true;
     m_headDelivered = true;
+    bool declared = false;
+    const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&declared);
+    if (declared && length > m_maxReplyBytes) {
+        fail(QStringLiteral("the reply is longer than %1 bytes").arg(m_maxReplyBytes));
+        return false;
+    }
     UrlResponse response;
     response.statusCode = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.headers = m_reply->rawHeaderPairs();
@@ -209,6 +231,11 @@ bool UrlConnection::deliverHead()
 bool UrlConnection::deliverData()
 {
     const QByteArray data = m_reply->readAll();
+    m_received += data.size();
+    if (m_received > m_maxReplyBytes) {
+        fail(QStringLiteral("the reply is longer than %1 bytes").arg(m_maxReplyBytes));
+        return false;
+    }
     if (data.isEmpty() || !m_delegate) return true;
     const QPointer<UrlConnection> self(this);
     m_delegate->didReceiveData(this, data);

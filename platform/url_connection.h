@@ -10,6 +10,7 @@
 #include "http_request.h"
 
 class QNetworkReply;
+class QTimer;
 
 namespace platform {
 
@@ -51,14 +52,20 @@ public:
 class UrlConnection final : public QObject {
     Q_OBJECT
 public:
-    // The transfer time-out used unless a connection is given another: 60 s.
+    // The deadline used unless a connection is given another: 60 s.
     static constexpr int kDefaultTimeoutMs = 60'000;
+    // The largest reply body taken unless a connection is given another: 512 KiB, far above any
+    // translation of a few hundred characters.
+    static constexpr qint64 kDefaultMaxReplyBytes = 512 * 1024;
 
     // Makes and starts a connection; main thread only. `delegate` (may be null) must outlive it or
-    // cancel it first. `timeoutMs` is the transfer time-out: the connection fails when nothing
-    // moves for that long; a value of 0 or less means the default.
+    // cancel it first. `timeoutMs` is the whole request's deadline, counted from now: a reply not
+    // complete by then fails as timed out, however steadily its bytes arrive. `maxReplyBytes`
+    // bounds the body: a longer one is cut off and fails, and no byte past the bound is delivered.
+    // A value of 0 or less means the default for either.
     static UrlConnection* start(const HttpRequest& request, UrlConnectionDelegate* delegate,
-                                int timeoutMs = kDefaultTimeoutMs);
+                                int timeoutMs = kDefaultTimeoutMs,
+                                qint64 maxReplyBytes = kDefaultMaxReplyBytes);
 
     void cancel();
     bool isFinished() const { return m_done; }
@@ -69,7 +76,8 @@ public:
     UrlConnection& operator=(const UrlConnection&) = delete;
 
 private:
-    UrlConnection(const HttpRequest& request, UrlConnectionDelegate* delegate, int timeoutMs);
+    UrlConnection(const HttpRequest& request, UrlConnectionDelegate* delegate, int timeoutMs,
+                  qint64 maxReplyBytes);
     void begin();
     void onMetaDataChanged();
     void onReadyRead();
@@ -85,6 +93,9 @@ private:
     HttpRequest m_request;
     UrlConnectionDelegate* m_delegate;
     int m_timeoutMs;
+    qint64 m_maxReplyBytes;
+    qint64 m_received = 0;
+    QTimer* m_deadline = nullptr;  // a child
     QPointer<QNetworkReply> m_reply;
     bool m_done = false;
     bool m_headDelivered = false;

@@ -3,6 +3,8 @@
 #   scripts/setup.sh run  [app arguments]  installs what is missing, builds, starts the app
 #   scripts/setup.sh test                  installs what is missing, builds, runs every test
 #   scripts/setup.sh deps                  only installs what is missing
+#   scripts/setup.sh packages              prints the package list, one a line
+# A leading "--" before the app arguments is dropped: `setup.sh run -- --help` prints the help.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -11,7 +13,8 @@ BUILD="${PARLANCE_BUILD_DIR:-$ROOT/build}"
 PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-    libqt6uitools6 qt6-multimedia-dev
+    libqt6uitools6 libqt6opengl6-dev qt6-multimedia-dev
+    libespeak-ng-dev espeak-ng
     libsqlite3-dev libtesseract-dev libleptonica-dev tesseract-ocr-eng
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-cjk fonts-dejavu-core
@@ -33,8 +36,12 @@ install_missing() {
     fi
 }
 
-build() {
+configure() {
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+}
+
+build() {
+    configure
     cmake --build "$BUILD" --parallel "$(nproc)"
 }
 
@@ -42,8 +49,16 @@ case "${1:-}" in
     deps)
         install_missing
         ;;
+    packages)
+        printf '%s\n' "${PACKAGES[@]}"
+        ;;
+    configure)
+        install_missing
+        configure
+        ;;
     run)
         shift
+        [ "${1:-}" = "--" ] && shift
         install_missing
         build
         if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
@@ -59,7 +74,7 @@ case "${1:-}" in
         QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 300
         ;;
     *)
-        echo "usage: $0 run [app arguments] | test | deps" >&2
+        echo "usage: $0 run [-- app arguments] | test | deps | configure | packages" >&2
         exit 2
         ;;
 esac

@@ -17,9 +17,12 @@ using platform::UrlConnection;
 
 UrlConnection* MainViewController::startRequest(const platform::HttpRequest& request)
 {
-    const int timeout = platform::Configuration::standard().intValue(
-        QStringLiteral("RequestTimeoutMs"), UrlConnection::kDefaultTimeoutMs);
-    return UrlConnection::start(request, this, timeout);
+    const platform::Configuration& config = platform::Configuration::standard();
+    const int timeout =
+        config.intValue(QStringLiteral("RequestTimeoutMs"), UrlConnection::kDefaultTimeoutMs);
+    const int maxReplyBytes = config.intValue(QStringLiteral("MaxReplyBytes"),
+                                              int(UrlConnection::kDefaultMaxReplyBytes));
+    return UrlConnection::start(request, this, timeout, maxReplyBytes);
 }
 
 MainViewController::Reply* MainViewController::replyOf(UrlConnection* connection)

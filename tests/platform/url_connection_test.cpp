@@ -185,6 +185,13 @@ TEST_F(UrlConnectionTest, IncompleteExchangesFail)
              return server.url("/silent");
          },
          300, "failure"},
+        {"a steady dribble past the deadline",
+         [this] {
+             // Every byte comes well within the deadline; the whole reply does not.
+             server.setReply("", "/dribble", CannedReply::dribble(QByteArray(200, 'd'), 20));
+             return server.url("/dribble");
+         },
+         300, "response data failure"},
         {"head after the time-out",
          [this] {
              CannedReply late = CannedReply::ok("late");
@@ -203,6 +210,46 @@ TEST_F(UrlConnectionTest, IncompleteExchangesFail)
         EXPECT_EQ(r.trace(), c.trace);
         EXPECT_FALSE(r.error.isEmpty());
         EXPECT_TRUE(testsupport::waitUntil([&] { return connection.isNull(); }));
+    }
+}
+
+TEST_F(UrlConnectionTest, RepliesAreTakenUpToTheCapOnly)
+{
+    constexpr qint64 cap = 4096;
+    // A chunked body declares no length: the cap must hold while it streams in.
+    auto chunked = [](const QByteArray& body) {
+        return QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n";
+    };
+    struct Case {
+        const char* name;
+        CannedReply reply;
+        QString trace;
+        qsizetype delivered;  // bytes handed to the delegate
+    };
+    const Case cases[] = {
+        {"exactly the cap", CannedReply::ok(QByteArray(cap, 'a')), "response data finish", cap},
+        {"declared one byte over", CannedReply::ok(QByteArray(cap + 1, 'a')), "failure", 0},
+        {"streamed over, no length",
+         CannedReply::ok(chunked(QByteArray(cap * 64, 'b')), {{"Transfer-Encoding", "chunked"}}),
+         "", -1},
+        {"dribbled over", CannedReply::dribble(QByteArray(cap + 50, 'c'), 0), "", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder r;
+        server.setReply("", "/big", c.reply);
+        UrlConnection::start(get(server.url("/big")), &r, UrlConnection::kDefaultTimeoutMs, cap);
+        ASSERT_TRUE(r.waitForEnd(10'000));
+        EXPECT_LE(r.body.size(), cap);
+        if (c.delivered >= 0) {
+            EXPECT_EQ(r.trace(), c.trace);
+            EXPECT_EQ(r.body.size(), c.delivered);
+        } else {
+            EXPECT_EQ(r.events.last().kind, "failure");
+        }
+        if (r.events.last().kind == QLatin1String("failure")) {
+            EXPECT_TRUE(r.error.contains("longer than")) << r.error.toStdString();
+        }
     }
 }
 

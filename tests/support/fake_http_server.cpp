@@ -42,7 +42,7 @@ QByteArray replyHead(const CannedReply& reply)
                       reasonPhrase(reply.status) + "\r\n";
     for (const auto& [name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
-    if (!hasHeader(reply.headers, "Content-Length"))
+    if (!hasHeader(reply.headers, "Content-Length") && !hasHeader(reply.headers, "Transfer-Encoding"))
         head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     if (!hasHeader(reply.headers, "Connection")) head += "Connection: close\r\n";
     return head + "\r\n";
@@ -104,6 +104,14 @@ CannedReply CannedReply::closeWithoutAnswer()
 {
     CannedReply reply;
     reply.mode = Mode::CloseWithoutAnswer;
+    return reply;
+}
+
+CannedReply CannedReply::dribble(const QByteArray& body, int intervalMs)
+{
+    CannedReply reply = ok(body);
+    reply.mode = Mode::Dribble;
+    reply.dribbleMs = intervalMs;
     return reply;
 }
 
@@ -241,8 +249,25 @@ void FakeHttpServer::respond(QTcpSocket* socket, const CannedReply& reply)
     case CannedReply::Mode::CloseMidBody:
         socket->write(replyHead(reply) + reply.body.left(reply.body.size() / 2));
         break;
+    case CannedReply::Mode::Dribble:
+        socket->write(replyHead(reply));
+        dribble(socket, reply.body, reply.dribbleMs);
+        return;
     }
     socket->disconnectFromHost();  // after what was written has gone out
+}
+
+void FakeHttpServer::dribble(QTcpSocket* socket, const QByteArray& rest, int intervalMs)
+{
+    if (rest.isEmpty()) {
+        socket->disconnectFromHost();
+        return;
+    }
+    QTimer::singleShot(intervalMs, socket, [this, socket, rest, intervalMs] {
+        if (socket->state() != QAbstractSocket::ConnectedState) return;
+        socket->write(rest.left(1));
+        dribble(socket, rest.mid(1), intervalMs);
+    });
 }
 
 CannedReply FakeHttpServer::replyFor(const RecordedRequest& request) const

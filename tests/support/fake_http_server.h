@@ -36,13 +36,17 @@ struct CannedReply {
         NeverAnswer,         // keep the connection open and send nothing
         CloseWithoutAnswer,  // close the connection at once
         CloseMidBody,        // the head (full Content-Length) and half the body, then close
+        Dribble,             // the head, then the body one byte every `dribbleMs`
     };
 
     int status = 200;
-    HeaderList headers;  // sent in this order; Content-Length and Connection are added unless given
+    // Sent in this order; Content-Length (unless a Transfer-Encoding is given) and Connection are
+    // added unless given.
+    HeaderList headers;
     QByteArray body;
     Mode mode = Mode::Answer;
     int delayMs = 0;  // wait this long after the request before doing the above
+    int dribbleMs = 0;
 
     static CannedReply ok(const QByteArray& body, const HeaderList& headers = {});
     static CannedReply withStatus(int status, const QByteArray& body = {},
@@ -50,6 +54,7 @@ struct CannedReply {
     static CannedReply neverAnswer();
     static CannedReply closeWithoutAnswer();
     static CannedReply closeMidBody(const QByteArray& body, const HeaderList& headers = {});
+    static CannedReply dribble(const QByteArray& body, int intervalMs);
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 and a free port, listening from construction to
@@ -86,6 +91,7 @@ private:
     void accept();
     void read(QTcpSocket* socket);
     void respond(QTcpSocket* socket, const CannedReply& reply);
+    void dribble(QTcpSocket* socket, const QByteArray& rest, int intervalMs);
     CannedReply replyFor(const RecordedRequest& request) const;
 
     std::unique_ptr<QTcpServer> m_server;
