@@ -47,7 +47,9 @@ LaunchArguments parseLaunchArguments(const QStringList& arguments)
     parser.addOption(version);
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("A link to open with."),
                                  QStringLiteral("[url]"));
-    result.helpText = parser.helpText();
+    // Made before any application object exists, the text cannot know the program's name.
+    result.helpText = parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                QStringLiteral("parlance"));
 
     if (!parser.parse(arguments)) {
         result.error = parser.errorText();

@@ -14,7 +14,7 @@ TEST(CommandLine, HelpAndVersionNeedNoDisplay)
         QString expected;  // a pattern the output must match
     };
     const Case cases[] = {
-        {"--help", "--device.*--system-version"},
+        {"--help", "^Usage: parlance .*--device.*--system-version"},
         {"-h", "--device"},
         {"--version", "^parlance \\d+\\.\\d+\\.\\d+\\n$"},
         {"-v", "^parlance \\d+\\.\\d+\\.\\d+\\n$"},
