@@ -19,7 +19,7 @@
 #include "platform/window.h"
 #include "store/common_action_class.h"
 #include "store/settings_keys.h"
-#include "workspace/engine_choice.h"
+#include "rules/engine_choice.h"
 #include "workspace/main_view_controller.h"
 
 namespace {

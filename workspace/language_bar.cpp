@@ -3,7 +3,7 @@
 #include "main_view_controller.h"
 
 #include "language_setting_view.h"
-#include "language_tables.h"
+#include "rules/language_tables.h"
 #include "platform/controls.h"
 #include "platform/localization.h"
 #include "platform/view.h"

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "language_tables.h"
+#include "rules/language_tables.h"
 #include "main_view_controller.h"
 #include "platform/bundle.h"
 #include "platform/controls.h"

@@ -2,8 +2,8 @@
 // requests.
 #include "main_view_controller.h"
 
-#include "baidu_client.h"
-#include "engine_choice.h"
+#include "rules/baidu_client.h"
+#include "rules/engine_choice.h"
 #include "platform/clock.h"
 #include "platform/configuration.h"
 #include "store/common_action_class.h"

@@ -2,10 +2,10 @@
 // cached in the store while it is valid; each translation extends it with the text and the pair.
 #include "main_view_controller.h"
 
-#include "bing_client.h"
+#include "rules/bing_client.h"
 #include "platform/clock.h"
 #include "platform/configuration.h"
-#include "service_url.h"
+#include "rules/service_url.h"
 #include "store/common_action_class.h"
 
 void MainViewController::doTranslatorWithBing()

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "engine_choice.h"
+#include "rules/engine_choice.h"
 #include "language_setting_view.h"
 #include "main_screen_layout.h"
 #include "platform/action_sheet.h"
@@ -14,7 +14,7 @@
 #include "platform/text_view.h"
 #include "platform/url_connection.h"
 #include "platform/view_controller.h"
-#include "translation_record.h"
+#include "rules/translation_record.h"
 
 class CommonActionClass;
 class QThreadPool;

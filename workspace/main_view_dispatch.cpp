@@ -2,7 +2,7 @@
 // the translation counter, the rating gate, the progress alert and the engine choice.
 #include "main_view_controller.h"
 
-#include "engine_choice.h"
+#include "rules/engine_choice.h"
 #include "platform/clock.h"
 #include "platform/localization.h"
 #include "store/common_action_class.h"

@@ -1,7 +1,7 @@
 // The Google client of the main screen: one form POST per request.
 #include "main_view_controller.h"
 
-#include "google_client.h"
+#include "rules/google_client.h"
 #include "platform/configuration.h"
 #include "store/common_action_class.h"
 

@@ -3,14 +3,14 @@
 // and the cancel-all when an alert of the screen goes away.
 #include "main_view_controller.h"
 
-#include "baidu_client.h"
-#include "bing_client.h"
-#include "google_client.h"
+#include "rules/baidu_client.h"
+#include "rules/bing_client.h"
+#include "rules/google_client.h"
 #include "platform/configuration.h"
 #include "platform/localization.h"
 #include "platform/run_loop.h"
 #include "store/common_action_class.h"
-#include "translation_record.h"
+#include "rules/translation_record.h"
 
 using platform::localized;
 using platform::UrlConnection;

@@ -12,7 +12,7 @@
 #include "platform/view.h"
 #include "support/wait.h"
 #include "workspace/language_setting_view.h"
-#include "workspace/language_tables.h"
+#include "rules/language_tables.h"
 
 namespace view = platform::view;
 

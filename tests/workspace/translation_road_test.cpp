@@ -9,8 +9,8 @@
 #include "support/fake_clock.h"
 #include "support/fake_http_server.h"
 #include "support/wait.h"
-#include "workspace/engine_choice.h"
-#include "workspace/translation_record.h"
+#include "rules/engine_choice.h"
+#include "rules/translation_record.h"
 
 using testsupport::CannedReply;
 using testsupport::FakeHttpServer;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "workspace/reply_text.h"
+#include "rules/reply_text.h"
 
 namespace {
 

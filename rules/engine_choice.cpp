@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "platform/values.h"
-#include "workspace/language_tables.h"
+#include "rules/language_tables.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QUrlQuery>
 
-#include "workspace/google_client.h"
+#include "rules/google_client.h"
 
 namespace {
 
