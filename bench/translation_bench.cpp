@@ -13,13 +13,15 @@
 
 #include "platform/alert_view.h"
 #include "platform/bundle.h"
+#include "platform/clock.h"
+#include "platform/configuration.h"
 #include "platform/defaults.h"
 #include "platform/device.h"
 #include "platform/navigation_controller.h"
 #include "platform/window.h"
+#include "rules/engine_choice.h"
 #include "store/common_action_class.h"
 #include "store/settings_keys.h"
-#include "rules/engine_choice.h"
 #include "workspace/main_view_controller.h"
 
 namespace {
@@ -62,7 +64,11 @@ void TranslateOnce(benchmark::State& state)
     store.setEngineOrder(EngineGoogle);
 
     platform::Window window(QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds));
-    auto* screen = new MainViewController(&store);
+    NetworkConnectionFactory connections;
+    RunLoopScheduler scheduler;
+    const AppServices services{&store, &platform::Configuration::standard(),
+                               &platform::Clock::current(), &connections, &scheduler};
+    auto* screen = new MainViewController(services);
     window.setRootViewController(new platform::NavigationController(screen));
     window.makeKeyAndVisible();
 

@@ -257,7 +257,7 @@ TEST_F(LanguagePickerTest, DoneStoresThePairAndRefreshesTheBar)
     EXPECT_EQ(screen->soundButton()->parentWidget(), screen->inputArea());
     EXPECT_EQ(screen->photoButton()->parentWidget(), nullptr);
 
-    // Only a main screen hears the pair; any other delegate is not told.
+    // Only the screen that opened the panel hears the pair; another panel tells it nothing.
     QObject other;
     std::unique_ptr<LanguageSettingView> loose(
         LanguageSettingView::initWithTitle(QStringLiteral("t"), &other, *store));
