@@ -83,9 +83,9 @@ void TranslationSession::startEngine(Engine engine)
     if (row.urlFromOwnServer) {
         const std::optional<platform::Dictionary> record = mServices.store->getBingRecord();
         if (record && isBingRecordUsable(*record, mServices.clock->secondsSince1970()))
-            sendWithServiceUrl(record->value(kBingUrlKey).value_or(QString()));
+            translatorWithBing(record->value(kBingUrlKey).value_or(QString()));
         else
-            askOwnServerForUrl();
+            getBingURLFromOwnServer();
         return;
     }
     const EngineRequestInput input{mRequest.text, mRequest.from, mRequest.to,
@@ -95,7 +95,7 @@ void TranslationSession::startEngine(Engine engine)
     if (engine == Engine::Baidu) countBaiduRequest();
 }
 
-void TranslationSession::askOwnServerForUrl()
+void TranslationSession::getBingURLFromOwnServer()
 {
     using namespace platform::config;
     const platform::Configuration& config = *mServices.configuration;
@@ -105,7 +105,7 @@ void TranslationSession::askOwnServerForUrl()
     mBingConn1 = startRequest(request);
 }
 
-void TranslationSession::sendWithServiceUrl(const QString& url)
+void TranslationSession::translatorWithBing(const QString& url)
 {
     const EngineRequestInput input{mRequest.text, mRequest.from, mRequest.to,
                                    mServices.clock->secondsSince1970(), url};
@@ -152,7 +152,7 @@ void TranslationSession::didReceiveResponse(UrlConnection* connection,
             readOwnServerAnswer(QString::fromUtf8(response.header("Content")),
                                 mServices.clock->secondsSince1970());
         if (answer.record) mServices.store->setBingRecord(*answer.record);
-        sendWithServiceUrl(answer.url);
+        translatorWithBing(answer.url);
     }
 }
 

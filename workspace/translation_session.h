@@ -94,8 +94,10 @@ private:
     Reply& fieldOf(Engine engine);
     platform::UrlConnection* startRequest(const platform::HttpRequest& request);
     void startEngine(Engine engine);
-    void askOwnServerForUrl();
-    void sendWithServiceUrl(const QString& url);
+    // Asks the app's own server for the Bing request URL; its answer starts the translation.
+    void getBingURLFromOwnServer();
+    // Starts the Bing translation request on `url`.
+    void translatorWithBing(const QString& url);
     void countBaiduRequest();
     void takeResult(Engine engine, const QString& result);
     // The engine's reply was unusable or its request failed: the next engine is asked, unless

@@ -213,7 +213,7 @@ TEST_F(TranslationRoadTest, UnusableRepliesFallOverUntilEveryEngineWasAsked)
             EXPECT_TRUE(screen->outputView()->text().isEmpty());
             fail->tapButton(0);
         }
-        // An unusable Bing reply or a failed URL request leaves no cached Bing URL.
+        // An unusable Bing reply, or a Bing request that failed, leaves no cached Bing URL.
         if (c.selection == EngineBing) {
             EXPECT_FALSE(store->getBingRecord().has_value());
         }
