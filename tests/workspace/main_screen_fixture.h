@@ -27,7 +27,7 @@ class MainScreenFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_previousDevice = platform::DeviceProfile::current();
+        mPreviousDevice = platform::DeviceProfile::current();
         defaults =
             std::make_unique<platform::Defaults>(home.file(QStringLiteral("defaults.sqlite")));
         store = std::make_unique<CommonActionClass>(
@@ -41,7 +41,7 @@ protected:
         window.reset();
         store.reset();
         defaults.reset();
-        platform::DeviceProfile::setCurrent(m_previousDevice);
+        platform::DeviceProfile::setCurrent(mPreviousDevice);
     }
 
     static platform::DeviceProfile device(const char* name)
@@ -75,7 +75,7 @@ protected:
     MainViewController* screen = nullptr;
 
 private:
-    platform::DeviceProfile m_previousDevice;
+    platform::DeviceProfile mPreviousDevice;
 };
 
 // Frames are compared to a millionth of a point: they are kept fractional, never rounded.

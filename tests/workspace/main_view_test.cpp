@@ -266,6 +266,7 @@ TEST_F(MainViewTest, SourceTextBringsTheKeyboardToolbar)
     EXPECT_TRUE(toolbar->isVisible());
     EXPECT_EQ(toolbar->window(), window.get());
     EXPECT_EQ(toolbar->mapTo(window.get(), QPoint(0, 0)), QPoint(0, 667 - 50));
+    EXPECT_EQ(toolbar->size(), QSize(375, 50));
     QStringList names;
     for (platform::Button* item : toolbar->items()) names << item->accessibleName();
     EXPECT_EQ(names, (QStringList{"Clear", "Cancel", "Translator"}));

@@ -46,14 +46,14 @@ protected:
 
     void TearDown() override
     {
-        for (const QByteArray& name : m_env) qunsetenv(name.constData());
+        for (const QByteArray& name : mEnv) qunsetenv(name.constData());
         MainScreenFixture::TearDown();
     }
 
     void setEnv(const char* name, const QString& value)
     {
         qputenv(name, value.toUtf8());
-        m_env.append(name);
+        mEnv.append(name);
     }
 
     void translate(const QString& text, qint64 selection, const QString& from = "en",
@@ -91,7 +91,7 @@ protected:
     testsupport::FakeClock clock{QDateTime(QDate(2015, 12, 31), QTime(10, 0), Qt::UTC)};
 
 private:
-    QList<QByteArray> m_env;
+    QList<QByteArray> mEnv;
 };
 
 TEST_F(TranslationRoadTest, AGoodReplyIsSavedAndShownForEachEngine)

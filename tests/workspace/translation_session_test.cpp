@@ -62,7 +62,7 @@ protected:
             {"RequestTimeoutMs", "3000"},
         };
         values += overrides;
-        const QString path = home.file(QStringLiteral("parlance-%1.conf").arg(++m_configs));
+        const QString path = home.file(QStringLiteral("parlance-%1.conf").arg(++mConfigs));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[services]\n");
@@ -133,7 +133,7 @@ protected:
     QStringList events;
 
 private:
-    int m_configs = 0;
+    int mConfigs = 0;
 };
 
 TEST_F(TranslationSessionTest, AResultIsSavedBeforeItIsShown)
