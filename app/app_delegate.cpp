@@ -18,7 +18,10 @@ AppDelegate::AppDelegate() : mScreens(std::make_unique<AppScreenFactory>()) {}
 
 AppDelegate::~AppDelegate() = default;
 
-void AppDelegate::setWindow(std::unique_ptr<platform::Window> window) { mWindow = std::move(window); }
+void AppDelegate::setWindow(std::unique_ptr<platform::Window> window)
+{
+    mWindow = std::move(window);
+}
 
 bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& /*options*/)
 {

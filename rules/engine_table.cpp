@@ -26,8 +26,8 @@ platform::HttpRequest baiduRequest(const EngineRequestInput& input,
 {
     using namespace platform::config;
     return buildBaiduRequest(configuration.value(BaiduHost), configuration.value(BaiduAppId),
-                             configuration.value(BaiduSecretKey), input.text, input.from,
-                             input.to, static_cast<qint64>(input.now));
+                             configuration.value(BaiduSecretKey), input.text, input.from, input.to,
+                             static_cast<qint64>(input.now));
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include "main_view_controller.h"
 
 #include "language_setting_view.h"
-#include "rules/language_tables.h"
 #include "platform/controls.h"
 #include "platform/localization.h"
 #include "platform/view.h"
+#include "rules/language_tables.h"
 #include "store/common_action_class.h"
 
 namespace view = platform::view;

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "rules/language_tables.h"
 #include "platform/bundle.h"
 #include "platform/controls.h"
 #include "platform/layout_loader.h"
@@ -13,6 +12,7 @@
 #include "platform/run_loop.h"
 #include "platform/transition.h"
 #include "platform/view.h"
+#include "rules/language_tables.h"
 #include "store/common_action_class.h"
 
 namespace {

@@ -52,13 +52,25 @@ TranslationRequest MainViewController::currentRequest() const
             shared.mEngineList(), mCurrIndex};
 }
 
-void MainViewController::askEngine(Engine engine) { mSession->ask(engine, currentRequest()); }
+void MainViewController::askEngine(Engine engine)
+{
+    mSession->ask(engine, currentRequest());
+}
 
-void MainViewController::doTranslatorWithGoogle() { askEngine(Engine::Google); }
+void MainViewController::doTranslatorWithGoogle()
+{
+    askEngine(Engine::Google);
+}
 
-void MainViewController::doTranslatorWithBaidu() { askEngine(Engine::Baidu); }
+void MainViewController::doTranslatorWithBaidu()
+{
+    askEngine(Engine::Baidu);
+}
 
-void MainViewController::doTranslatorWithBing() { askEngine(Engine::Bing); }
+void MainViewController::doTranslatorWithBing()
+{
+    askEngine(Engine::Bing);
+}
 
 bool MainViewController::checkIfExceedTodayNumber()
 {
@@ -67,7 +79,7 @@ bool MainViewController::checkIfExceedTodayNumber()
 
 void MainViewController::showNotice(const QString& title, const QString& message)
 {
-    auto* notice = new platform::AlertView(title, message, nullptr,
-                                           localized(QStringLiteral("OK")), {}, this);
+    auto* notice =
+        new platform::AlertView(title, message, nullptr, localized(QStringLiteral("OK")), {}, this);
     notice->show();
 }

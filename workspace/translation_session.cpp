@@ -28,8 +28,8 @@ void TranslationSession::translate(const TranslationRequest& request)
     mRequest = request;
     mAskedEngines.clear();
     emit progressShown();
-    const EngineDecision decision = chooseEngine(request.selection, request.from, request.to,
-                                                 checkIfExceedTodayNumber());
+    const EngineDecision decision =
+        chooseEngine(request.selection, request.from, request.to, checkIfExceedTodayNumber());
     if (decision.unsupported) {
         emit progressEnded();
         emit failed(QStringLiteral("Current Tanslator Engine DO NOT support selected languages"));
@@ -148,9 +148,8 @@ void TranslationSession::didReceiveResponse(UrlConnection* connection,
             fallOverFrom(Engine::Bing, false);
             return;
         }
-        const OwnServerAnswer answer =
-            readOwnServerAnswer(QString::fromUtf8(response.header("Content")),
-                                mServices.clock->secondsSince1970());
+        const OwnServerAnswer answer = readOwnServerAnswer(
+            QString::fromUtf8(response.header("Content")), mServices.clock->secondsSince1970());
         if (answer.record) mServices.store->setBingRecord(*answer.record);
         translatorWithBing(answer.url);
     }
@@ -167,7 +166,8 @@ void TranslationSession::connectionDidFinishLoading(UrlConnection* connection)
     if (!reply) return;
     std::optional<QString> result;
     // A reply outside 200-299, or in markup, is an error page whatever its body says.
-    if (reply->status >= 200 && reply->status <= 299 && !isErrorPage(reply->contentType, reply->resp))
+    if (reply->status >= 200 && reply->status <= 299 &&
+        !isErrorPage(reply->contentType, reply->resp))
         result = engineRow(reply->engine).readReply(reply->resp);
     if (result)
         takeResult(reply->engine, *result);
@@ -220,10 +220,11 @@ void TranslationSession::saveTranslatorResult(const TranslationRequest& request,
 
     const QString key = QString::number(request.recordKey);
     const std::optional<QString> old = records->value(key);
-    const QString value = old && kind != ResultAll
-                              ? appendResult(*old, kind, result)
-                              : composeRecord(request.selection, mServices.clock->secondsSince1970(),
-                                              request.from, request.to, request.text, kind, result);
+    const QString value =
+        old && kind != ResultAll
+            ? appendResult(*old, kind, result)
+            : composeRecord(request.selection, mServices.clock->secondsSince1970(), request.from,
+                            request.to, request.text, kind, result);
     records->insert(key, value);
     if (into == HistoryList) {
         store.setHistoryDictionary(*records);

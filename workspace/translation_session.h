@@ -107,7 +107,7 @@ private:
     AppServices mServices;
     TranslationRequest mRequest;
     QPointer<platform::UrlConnection> mBingConn1;  // the request for the Bing request URL
-    std::vector<Reply> mReplies;  // one per row of the engine table
+    std::vector<Reply> mReplies;                   // one per row of the engine table
     // The engines asked in the translation in progress; the fall-over asks none twice.
     QList<Engine> mAskedEngines;
 };

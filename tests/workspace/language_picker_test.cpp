@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "main_screen_fixture.h"
@@ -10,9 +11,9 @@
 #include "platform/localization.h"
 #include "platform/transition.h"
 #include "platform/view.h"
+#include "rules/language_tables.h"
 #include "support/wait.h"
 #include "workspace/language_setting_view.h"
-#include "rules/language_tables.h"
 
 namespace view = platform::view;
 
@@ -262,7 +263,10 @@ TEST_F(LanguagePickerTest, DoneStoresThePairAndRefreshesTheBar)
     std::unique_ptr<LanguageSettingView> loose(
         LanguageSettingView::initWithTitle(QStringLiteral("t"), &other, *store));
     loose->showInView(screen->view());
+    QSignalSpy chosen(loose.get(), &LanguageSettingView::pairChosen);
     loose->locate();
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).toString(), QStringLiteral("fr"));
     EXPECT_EQ(store->getFromLanguage(), QStringLiteral("fr"));
     EXPECT_EQ(screen->toLabel()->text(), platform::localized(QStringLiteral("de")));
 }

@@ -14,9 +14,9 @@
 #include "platform/device.h"
 #include "platform/navigation_controller.h"
 #include "platform/window.h"
+#include "rules/app_services.h"
 #include "store/common_action_class.h"
 #include "support/temporary_home.h"
-#include "rules/app_services.h"
 #include "workspace/main_view_controller.h"
 
 // The main screen as the app shows it: a store over a fresh defaults file (first-run values

@@ -5,13 +5,13 @@
 #include <QTest>
 
 #include "main_screen_fixture.h"
-#include "support/wait.h"
 #include "platform/bundle.h"
 #include "platform/controls.h"
 #include "platform/localization.h"
 #include "platform/notification_center.h"
 #include "platform/view.h"
 #include "store/settings_keys.h"
+#include "support/wait.h"
 #include "workspace/screen_factory.h"
 
 namespace view = platform::view;

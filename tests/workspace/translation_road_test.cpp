@@ -5,12 +5,12 @@
 
 #include "main_screen_fixture.h"
 #include "platform/pasteboard.h"
+#include "rules/engine_choice.h"
+#include "rules/translation_record.h"
 #include "store/settings_keys.h"
 #include "support/fake_clock.h"
 #include "support/fake_http_server.h"
 #include "support/wait.h"
-#include "rules/engine_choice.h"
-#include "rules/translation_record.h"
 
 using testsupport::CannedReply;
 using testsupport::FakeHttpServer;

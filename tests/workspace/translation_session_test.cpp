@@ -45,7 +45,8 @@ protected:
         baidu.setDefaultReply(CannedReply::ok(kBaiduGood));
         bing.setDefaultReply(CannedReply::ok(kBingGood));
         own.setDefaultReply(CannedReply::ok(
-            {}, {{"Content", "1451555000+=+3600+=+" + bing.url("/translate?appId=1").toEncoded()}}));
+            {},
+            {{"Content", "1451555000+=+3600+=+" + bing.url("/translate?appId=1").toEncoded()}}));
     }
 
     // A session over a configuration that points every service at the fake servers; `overrides`
@@ -53,12 +54,9 @@ protected:
     TranslationSession& makeSession(const QList<QPair<QByteArray, QString>>& overrides = {})
     {
         QList<QPair<QByteArray, QString>> values{
-            {"GoogleHost", google.hostAndPort()},
-            {"BaiduHost", baidu.hostAndPort()},
-            {"BaiduAppId", "20151211000007319"},
-            {"BaiduSecretKey", "SeCrEtKeY"},
-            {"OwnServerHost", "127.0.0.1"},
-            {"BingUrlPort", QString::number(own.port())},
+            {"GoogleHost", google.hostAndPort()}, {"BaiduHost", baidu.hostAndPort()},
+            {"BaiduAppId", "20151211000007319"},  {"BaiduSecretKey", "SeCrEtKeY"},
+            {"OwnServerHost", "127.0.0.1"},       {"BingUrlPort", QString::number(own.port())},
             {"RequestTimeoutMs", "3000"},
         };
         values += overrides;
@@ -86,8 +84,8 @@ protected:
         QObject::connect(session.get(), &TranslationSession::resultReady,
                          [this, log](const QString& text) {
                              // What a view would show next to what the history holds by then.
-                             log("result " + text + "| saved: " +
-                                 (historyRecord(kKey).isEmpty() ? "no" : "yes"));
+                             log("result " + text +
+                                 "| saved: " + (historyRecord(kKey).isEmpty() ? "no" : "yes"));
                          });
         return *session;
     }
@@ -142,7 +140,8 @@ TEST_F(TranslationSessionTest, AResultIsSavedBeforeItIsShown)
         qint64 selection;
         const char* tag;
     };
-    const Case cases[] = {{EngineGoogle, "[Google]"}, {EngineBing, "[Bing]"}, {EngineBaidu, "[Baidu]"}};
+    const Case cases[] = {
+        {EngineGoogle, "[Google]"}, {EngineBing, "[Bing]"}, {EngineBaidu, "[Baidu]"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         store.setHistoryDictionary({});
@@ -150,7 +149,8 @@ TEST_F(TranslationSessionTest, AResultIsSavedBeforeItIsShown)
         makeSession().translate(request(c.selection));
         ASSERT_TRUE(ended());
         // The history held the record when the result was reported, and the report came last.
-        EXPECT_EQ(events, (QStringList{"progress", "ended", "record 12", "result bonjour | saved: yes"}));
+        EXPECT_EQ(events,
+                  (QStringList{"progress", "ended", "record 12", "result bonjour | saved: yes"}));
         const QStringList fields = splitRecord(historyRecord(kKey));
         ASSERT_EQ(fields.size(), 7);
         EXPECT_EQ(fields[0], QString::number(c.selection));
@@ -183,8 +183,9 @@ TEST_F(TranslationSessionTest, AFailedUrlRequestHandsOverToGoogleAndKeepsTheCach
         own.setDefaultReply(c.ownReply);
         const QList<int> before = requestCounts();
         TranslationSession& s =
-            c.refused ? makeSession({{"BingUrlPort", QString::number(FakeHttpServer::refusedPort())}})
-                      : makeSession();
+            c.refused
+                ? makeSession({{"BingUrlPort", QString::number(FakeHttpServer::refusedPort())}})
+                : makeSession();
         s.translate(request(EngineBing));
         ASSERT_TRUE(ended());
         const QList<int> after = requestCounts();
@@ -253,16 +254,29 @@ TEST_F(TranslationSessionTest, ErrorPagesFallOverAndNoEngineIsAskedTwice)
         const char* ending;
     };
     const Case cases[] = {
-        {"google answers with an html type", EngineGoogle,
+        {"google answers with an html type",
+         EngineGoogle,
          CannedReply::ok(kGoogleGood, {{"Content-Type", "text/html; charset=utf-8"}}),
-         CannedReply::ok(kBaiduGood), {1, 1}, "result bonjour | saved: yes"},
-        {"baidu answers with markup", EngineBaidu, CannedReply::ok(kGoogleGood),
-         CannedReply::ok("\n  <error>quota</error>"), {1, 1}, "result bonjour | saved: yes"},
-        {"both unusable", EngineGoogle, CannedReply::ok("\"ab\""),
-         CannedReply::ok(R"({"error_code":"54001"})"), {1, 1},
+         CannedReply::ok(kBaiduGood),
+         {1, 1},
+         "result bonjour | saved: yes"},
+        {"baidu answers with markup",
+         EngineBaidu,
+         CannedReply::ok(kGoogleGood),
+         CannedReply::ok("\n  <error>quota</error>"),
+         {1, 1},
+         "result bonjour | saved: yes"},
+        {"both unusable",
+         EngineGoogle,
+         CannedReply::ok("\"ab\""),
+         CannedReply::ok(R"({"error_code":"54001"})"),
+         {1, 1},
          "fail: No engine could translate the text."},
-        {"the pair is not served", EngineGoogle, CannedReply::ok(kGoogleGood),
-         CannedReply::ok(kBaiduGood), {0, 0},
+        {"the pair is not served",
+         EngineGoogle,
+         CannedReply::ok(kGoogleGood),
+         CannedReply::ok(kBaiduGood),
+         {0, 0},
          "fail: Current Tanslator Engine DO NOT support selected languages"},
     };
     for (const Case& c : cases) {
