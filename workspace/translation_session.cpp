@@ -60,7 +60,9 @@ bool TranslationSession::checkIfExceedTodayNumber() const
 
 platform::UrlConnection* TranslationSession::connectionOf(Engine engine) const
 {
-    return const_cast<TranslationSession*>(this)->fieldOf(engine).conn;
+    for (const Reply& reply : mReplies)
+        if (reply.engine == engine) return reply.conn;
+    return nullptr;
 }
 
 TranslationSession::Reply& TranslationSession::fieldOf(Engine engine)
