@@ -71,6 +71,8 @@ public:
     // Engine, fonts and navigation.
     void changeTranslatorEngine(QObject* sender);
     void showSizeActionSheet();
+    // These four push what the screen factory makes (only the daily sentences animated), and
+    // do nothing when it makes nothing.
     void gotoSettingVC();
     void gotoMarkVC();
     void gotoHistoryVC();
@@ -84,9 +86,11 @@ public:
     void doRevertType();
     void addOrRemoveSoundBtn();
 
-    // The translation road (main_view_dispatch.cpp, main_view_replies.cpp and one file per
-    // engine) and the result's actions (main_view_record.cpp).
+    // The translation road: the request value built and handed to the session
+    // (main_view_dispatch.cpp), what the session reports shown (main_view_replies.cpp), and the
+    // result's actions (main_view_record.cpp).
     void doTranslatorWithAll();
+    // Hands the current text, pair and selection to the session as a new translation.
     void transWithEngine();
     // Whether today's Baidu requests have reached the daily limit.
     bool checkIfExceedTodayNumber();
