@@ -4,19 +4,30 @@
 
 #include "platform/application.h"
 #include "platform/window.h"
+#include "rules/app_services.h"
 
-// Turns a launch into the running app: the window, the navigation root with the main screen,
-// and the hosted-service clients, configured once before the window is shown.
+class AppScreenFactory;
+
+// Turns a launch into the running app: the shared services, resolved once and handed to the
+// screens, the window, the navigation root with the main screen, and the hosted-service
+// clients, configured once before the window is shown.
 class AppDelegate final : public platform::ApplicationDelegate {
 public:
-    AppDelegate() = default;
+    AppDelegate();
     ~AppDelegate() override;
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
 
-    platform::Window* window() const { return m_window.get(); }
+    platform::Window* window() const { return mWindow.get(); }
     void setWindow(std::unique_ptr<platform::Window> window);
+    const AppServices& services() const { return mServices; }
 
     bool didFinishLaunchingWithOptions(const QVariantMap& options) override;
 
 private:
-    std::unique_ptr<platform::Window> m_window;
+    NetworkConnectionFactory mConnections;
+    RunLoopScheduler mScheduler;
+    std::unique_ptr<AppScreenFactory> mScreens;
+    AppServices mServices;
+    std::unique_ptr<platform::Window> mWindow;
 };

@@ -1,9 +1,12 @@
 // The main thread's cost of one translation, from the tap on translate to the result shown and
 // saved, with a history of 10,000 records and a service on 127.0.0.1 that answers at once.
-// Reported time is the main thread's CPU time; "wall_ms" is the elapsed time.
+// Reported time is the main thread's CPU time, with its median, 99th percentile and maximum
+// ("cpu_*"), and the same of the elapsed time ("wall_*").
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
+#include <vector>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -13,16 +16,41 @@
 
 #include "platform/alert_view.h"
 #include "platform/bundle.h"
+#include "platform/clock.h"
+#include "platform/configuration.h"
 #include "platform/defaults.h"
 #include "platform/device.h"
 #include "platform/navigation_controller.h"
 #include "platform/window.h"
+#include "rules/engine_choice.h"
 #include "store/common_action_class.h"
 #include "store/settings_keys.h"
-#include "workspace/engine_choice.h"
 #include "workspace/main_view_controller.h"
 
 namespace {
+
+// Real sentences, English and Chinese mixed, of the lengths people type.
+const QStringList kSentences{
+    QStringLiteral("The weather is lovely today."),
+    QStringLiteral("今天天气很好，我们去公园散步吧。"),
+    QStringLiteral("Could you tell me where the nearest subway station is?"),
+    QStringLiteral("我想预订一张明天下午去上海的火车票。"),
+    QStringLiteral("Please send the report to 李经理 before Friday."),
+    QStringLiteral("这家餐厅的 dim sum 非常有名，周末总是排长队。"),
+};
+
+// The median, the 99th percentile and the maximum of `samples` in milliseconds.
+void reportSpread(benchmark::State& state, const char* name, std::vector<double> samples)
+{
+    if (samples.empty()) return;
+    std::sort(samples.begin(), samples.end());
+    const auto at = [&](double q) {
+        return samples[std::min(samples.size() - 1, std::size_t(q * double(samples.size())))];
+    };
+    state.counters[std::string(name) + "_median_ms"] = at(0.5) * 1000;
+    state.counters[std::string(name) + "_p99_ms"] = at(0.99) * 1000;
+    state.counters[std::string(name) + "_max_ms"] = samples.back() * 1000;
+}
 
 double threadCpuSeconds()
 {
@@ -52,9 +80,9 @@ void TranslateOnce(benchmark::State& state)
         platform::Dictionary history;
         for (qint64 i = 0; i < state.range(0); ++i)
             history.insert(QString::number(i),
-                           QStringLiteral("1+=+1700000000.000000+=+en+=+fr+=+sentence %1"
-                                          "+=+[Google]+=+phrase %1")
-                               .arg(i));
+                           QStringLiteral("1+=+1700000000.000000+=+en+=+zh-CHS+=+%1+=+[Google]+=+%2")
+                               .arg(kSentences[i % kSentences.size()],
+                                    kSentences[(i + 1) % kSentences.size()]));
         store.setHistoryDictionary(history);
         store.setTotalCount(state.range(0));
     }
@@ -62,13 +90,18 @@ void TranslateOnce(benchmark::State& state)
     store.setEngineOrder(EngineGoogle);
 
     platform::Window window(QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds));
-    auto* screen = new MainViewController(&store);
+    NetworkConnectionFactory connections;
+    RunLoopScheduler scheduler;
+    const AppServices services{&store, &platform::Configuration::standard(),
+                               &platform::Clock::current(), &connections, &scheduler};
+    auto* screen = new MainViewController(services);
     window.setRootViewController(new platform::NavigationController(screen));
     window.makeKeyAndVisible();
 
-    double totalElapsed = 0;
+    std::vector<double> cpuTimes;
+    std::vector<double> wallTimes;
     for (auto _ : state) {
-        screen->inputView()->setText(QStringLiteral("The weather is lovely today."));
+        screen->inputView()->setText(kSentences[cpuTimes.size() % kSentences.size()]);
         QEventLoop shown;
         const auto watch = QObject::connect(screen->outputView(), &QPlainTextEdit::textChanged,
                                             &shown, [&] {
@@ -85,7 +118,8 @@ void TranslateOnce(benchmark::State& state)
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
         QObject::disconnect(watch);
         state.SetIterationTime(spent);
-        totalElapsed += elapsed;
+        cpuTimes.push_back(spent);
+        wallTimes.push_back(elapsed);
         if (screen->outputView()->text().isEmpty()) {
             state.SkipWithError("no result arrived");
             break;
@@ -93,8 +127,8 @@ void TranslateOnce(benchmark::State& state)
         // Let the progress alert finish going away before the next tap.
         while (screen->progressAlert()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    state.counters["wall_ms"] =
-        benchmark::Counter(totalElapsed * 1000, benchmark::Counter::kAvgIterations);
+    reportSpread(state, "cpu", cpuTimes);
+    reportSpread(state, "wall", wallTimes);
     state.counters["history"] = double(store.getHistoryDictionary()->size());
     server.closeWriteChannel();
     server.waitForFinished(3000);

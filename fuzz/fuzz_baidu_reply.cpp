@@ -9,7 +9,7 @@
 #include <QJsonObject>
 
 #include "fuzz_check.h"
-#include "workspace/baidu_client.h"
+#include "rules/baidu_client.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

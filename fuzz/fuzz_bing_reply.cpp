@@ -9,8 +9,8 @@
 #include <QJsonObject>
 
 #include "fuzz_check.h"
-#include "workspace/bing_client.h"
-#include "workspace/reply_text.h"
+#include "rules/bing_client.h"
+#include "rules/reply_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

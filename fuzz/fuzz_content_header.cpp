@@ -13,7 +13,7 @@
 
 #include "fuzz_check.h"
 #include "platform/values.h"
-#include "workspace/bing_client.h"
+#include "rules/bing_client.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QByteArray>
 
 #include "fuzz_check.h"
-#include "workspace/google_client.h"
-#include "workspace/reply_text.h"
+#include "rules/google_client.h"
+#include "rules/reply_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -15,23 +15,28 @@ namespace platform {
 
 const QList<Configuration::Key>& Configuration::keys()
 {
-    // Credentials have no built-in values: a user who has an account with a service writes its
-    // credentials into the file (or the environment).
+    using namespace config;
+    const auto text = [](const TextKey& key) {
+        return Key{key.name, QByteArray(key.defaultValue), key.secret};
+    };
+    const auto number = [](const IntKey& key) {
+        return Key{key.name, QByteArray::number(key.defaultValue), false};
+    };
     static const QList<Key> all{
-        {"AnalyticsAppKey", "", true},
-        {"SpeechRecognitionApiKey", "", true},
-        {"SpeechAppId", "", true},
-        {"GoogleHost", "https://translate.google.com", false},
-        {"BaiduHost", "https://fanyi-api.baidu.com", false},
-        {"BaiduAppId", "", true},
-        {"BaiduSecretKey", "", true},
-        {"OwnServerHost", "", false},
-        {"BingUrlPort", "8599", false},
-        {"PromotionPort", "8896", false},
-        {"RequestTimeoutMs", "60000", false},
-        {"MaxReplyBytes", "524288", false},
-        {"StoreAppId", "", false},
-        {"SupportMailAddress", "", false},
+        text(AnalyticsAppKey),
+        text(SpeechRecognitionApiKey),
+        text(SpeechAppId),
+        text(GoogleHost),
+        text(BaiduHost),
+        text(BaiduAppId),
+        text(BaiduSecretKey),
+        text(OwnServerHost),
+        text(BingUrlPort),
+        text(PromotionPort),
+        number(RequestTimeoutMs),
+        number(MaxReplyBytes),
+        text(StoreAppId),
+        text(SupportMailAddress),
     };
     return all;
 }

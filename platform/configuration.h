@@ -3,7 +3,40 @@
 #include <QHash>
 #include <QString>
 
+#include "url_connection.h"
+
 namespace platform {
+
+// Every key the app knows, written once beside its default. Credentials have no built-in values:
+// a user who has an account with a service writes its credentials into the file (or the
+// environment).
+namespace config {
+struct TextKey {
+    const char* name;
+    const char* defaultValue;
+    bool secret;
+};
+struct IntKey {
+    const char* name;
+    int defaultValue;
+};
+
+inline constexpr TextKey AnalyticsAppKey{"AnalyticsAppKey", "", true};
+inline constexpr TextKey SpeechRecognitionApiKey{"SpeechRecognitionApiKey", "", true};
+inline constexpr TextKey SpeechAppId{"SpeechAppId", "", true};
+inline constexpr TextKey GoogleHost{"GoogleHost", "https://translate.google.com", false};
+inline constexpr TextKey BaiduHost{"BaiduHost", "https://fanyi-api.baidu.com", false};
+inline constexpr TextKey BaiduAppId{"BaiduAppId", "", true};
+inline constexpr TextKey BaiduSecretKey{"BaiduSecretKey", "", true};
+inline constexpr TextKey OwnServerHost{"OwnServerHost", "", false};
+inline constexpr TextKey BingUrlPort{"BingUrlPort", "8599", false};
+inline constexpr TextKey PromotionPort{"PromotionPort", "8896", false};
+inline constexpr IntKey RequestTimeoutMs{"RequestTimeoutMs", UrlConnection::kDefaultTimeoutMs};
+// The longest reply body taken; a longer one is cut off and counts as unusable.
+inline constexpr IntKey MaxReplyBytes{"MaxReplyBytes", int(UrlConnection::kDefaultMaxReplyBytes)};
+inline constexpr TextKey StoreAppId{"StoreAppId", "", false};
+inline constexpr TextKey SupportMailAddress{"SupportMailAddress", "", false};
+}  // namespace config
 
 // Service hosts, ports, application ids, keys and addresses: settings, never literals.
 //
@@ -14,10 +47,10 @@ namespace platform {
 // on every read. Values that are secrets must never be logged or shown.
 class Configuration final {
 public:
-    // The keys the app knows, with their defaults.
+    // The keys the app knows, with their defaults as text, in the order the file lists them.
     struct Key {
         const char* name;
-        const char* defaultValue;
+        QByteArray defaultValue;
         bool secret;
     };
     static const QList<Key>& keys();
@@ -29,6 +62,12 @@ public:
 
     QString value(const QString& key) const;
     int intValue(const QString& key, int fallback) const;
+    QString value(const config::TextKey& key) const { return value(QLatin1String(key.name)); }
+    // The default when the value is not a number.
+    int value(const config::IntKey& key) const
+    {
+        return intValue(QLatin1String(key.name), key.defaultValue);
+    }
     const QString& filePath() const { return m_path; }
 
     static QString environmentName(const QString& key);

@@ -3,10 +3,10 @@
 #include "main_view_controller.h"
 
 #include "language_setting_view.h"
-#include "language_tables.h"
 #include "platform/controls.h"
 #include "platform/localization.h"
 #include "platform/view.h"
+#include "rules/language_tables.h"
 #include "store/common_action_class.h"
 
 namespace view = platform::view;
@@ -17,7 +17,9 @@ void MainViewController::doChangeType()
     if (mLangView) mLangView->release();
     mLangView = LanguageSettingView::initWithTitle(
         platform::localized(QStringLiteral("Select Language")), this, store());
-    if (mLangView) mLangView->showInView(view());
+    if (!mLangView) return;
+    connect(mLangView, &LanguageSettingView::pairChosen, this, &MainViewController::setFromLang);
+    mLangView->showInView(view());
 }
 
 void MainViewController::showLanguagePair(const QString& from, const QString& to)
@@ -66,6 +68,6 @@ void MainViewController::addOrRemoveSoundBtn()
             button->setParent(nullptr);
         }
     };
-    place(mSoundBtn, wanted.voice, m_layout.voiceButton);
-    place(mTransBtn, wanted.photo, m_layout.photoButton);
+    place(mSoundBtn, wanted.voice, mLayout.voiceButton);
+    place(mTransBtn, wanted.photo, mLayout.photoButton);
 }

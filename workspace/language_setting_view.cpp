@@ -5,8 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "language_tables.h"
-#include "main_view_controller.h"
 #include "platform/bundle.h"
 #include "platform/controls.h"
 #include "platform/layout_loader.h"
@@ -14,6 +12,7 @@
 #include "platform/run_loop.h"
 #include "platform/transition.h"
 #include "platform/view.h"
+#include "rules/language_tables.h"
 #include "store/common_action_class.h"
 
 namespace {
@@ -57,12 +56,12 @@ LanguageSettingView* LanguageSettingView::initWithTitle(const QString& title, QO
         delete top;
         return nullptr;
     }
-    panel->m_delegate = delegate;
-    panel->m_store = &store;
+    panel->mDelegate = delegate;
+    panel->mStore = &store;
     panel->setAccessibleName(platform::localized(QStringLiteral("Language picker")));
-    panel->m_titleLabel = panel->findChild<QLabel*>(QStringLiteral("titleLabel"));
-    if (panel->m_titleLabel) panel->m_titleLabel->setText(title);
-    panel->m_locatePicker = panel->findChild<platform::PickerView*>(QStringLiteral("locatePicker"));
+    panel->mTitleLabel = panel->findChild<QLabel*>(QStringLiteral("titleLabel"));
+    if (panel->mTitleLabel) panel->mTitleLabel->setText(title);
+    panel->mLocatePicker = panel->findChild<platform::PickerView*>(QStringLiteral("locatePicker"));
     panel->mTypePicker = panel->findChild<platform::PickerView*>(QStringLiteral("mTypePicker"));
 
     const struct {
@@ -77,7 +76,7 @@ LanguageSettingView* LanguageSettingView::initWithTitle(const QString& title, QO
     }
 
     panel->buildTables();
-    if (platform::PickerView* picker = panel->m_locatePicker) {
+    if (platform::PickerView* picker = panel->mLocatePicker) {
         picker->setDelegate(panel);
         picker->setDataSource(panel);
         picker->setAccessibleName(platform::localized(QStringLiteral("Language picker")));
@@ -95,7 +94,7 @@ void LanguageSettingView::buildTables()
     mTypeDict.clear();
     for (const QString& code : std::as_const(mLeftArray))
         mTypeDict.insert(code, allowedTargets(code));
-    const QString source = m_store ? m_store->getFromLanguage() : QString();
+    const QString source = mStore ? mStore->getFromLanguage() : QString();
     // A missing source code, or one outside the table, offers the 40 codes of every other source.
     mRightArray = allowedTargets(source);
 }
@@ -117,13 +116,13 @@ void LanguageSettingView::showInView(QWidget* view)
         },
         kSlideMs);
 
-    const QString source = m_store ? m_store->getFromLanguage() : QString();
-    const QString target = m_store ? m_store->getToLanguage() : QString();
+    const QString source = mStore ? mStore->getFromLanguage() : QString();
+    const QString target = mStore ? mStore->getToLanguage() : QString();
     mLeftSelected = std::max<qsizetype>(0, mLeftArray.indexOf(source));
     mRightSelected = std::max<qsizetype>(0, allowedTargets(source).indexOf(target));
-    if (m_locatePicker) {
-        m_locatePicker->selectRow(int(mLeftSelected), 0, false);
-        m_locatePicker->selectRow(int(mRightSelected), 1, false);
+    if (mLocatePicker) {
+        mLocatePicker->selectRow(int(mLeftSelected), 0, false);
+        mLocatePicker->selectRow(int(mRightSelected), 1, false);
     }
 }
 
@@ -145,30 +144,29 @@ void LanguageSettingView::removeFromSuperview()
 {
     if (isShown()) return;  // shown again meanwhile
     setParent(nullptr);
-    if (m_released) deleteLater();
+    if (mReleased) deleteLater();
 }
 
 void LanguageSettingView::release()
 {
-    m_released = true;
+    mReleased = true;
     if (!parentWidget()) deleteLater();
 }
 
 void LanguageSettingView::saveAndHideView()
 {
     hideLangView();
-    if (!m_locatePicker) return;
-    const int left = m_locatePicker->selectedRowInComponent(0);
-    const int right = m_locatePicker->selectedRowInComponent(1);
+    if (!mLocatePicker) return;
+    const int left = mLocatePicker->selectedRowInComponent(0);
+    const int right = mLocatePicker->selectedRowInComponent(1);
     if (left < 0 || left >= mLeftArray.size() || right < 0 || right >= mRightArray.size()) return;
     const QString source = mLeftArray.at(left);
     const QString target = mRightArray.at(right);
-    if (m_store) {
-        m_store->setFromLanguage(source);
-        m_store->setToLanguage(target);
+    if (mStore) {
+        mStore->setFromLanguage(source);
+        mStore->setToLanguage(target);
     }
-    if (auto* main = qobject_cast<MainViewController*>(m_delegate))
-        main->setFromLang(source, target);
+    emit pairChosen(source, target);
 }
 
 void LanguageSettingView::cancel()

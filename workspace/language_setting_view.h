@@ -21,7 +21,7 @@ QPixmap flagImage(const QString& code);
 // The language-pair picker: a panel loaded from the layout file "LanguageSettingView" (phone) or
 // "LanguageSettingView-iPad" (tablet) that slides in at the foot of the main screen with two
 // wheels, the source language (all codes) and the target language (the targets the chosen source
-// allows). "Done" stores the pair and tells the main screen; "Cancel" stores nothing.
+// allows). "Done" stores the pair and reports it by `pairChosen`; "Cancel" stores nothing.
 //
 // The panel is its picker's data source and delegate. Turning the wheels changes nothing stored.
 class LanguageSettingView final : public QWidget,
@@ -43,10 +43,10 @@ public:
     // "LanguageSettingView-iPad" for a tablet, else "LanguageSettingView".
     static QString layoutNameFor(platform::Idiom idiom);
 
-    QObject* delegate() const { return m_delegate; }
-    void setDelegate(QObject* delegate) { m_delegate = delegate; }
-    QLabel* titleLabel() const { return m_titleLabel; }
-    platform::PickerView* locatePicker() const { return m_locatePicker; }
+    QObject* delegate() const { return mDelegate; }
+    void setDelegate(QObject* delegate) { mDelegate = delegate; }
+    QLabel* titleLabel() const { return mTitleLabel; }
+    platform::PickerView* locatePicker() const { return mLocatePicker; }
     // A second picker a layout may hold; nothing reads it.
     platform::PickerView* typePicker() const { return mTypePicker; }
     const QMap<QString, QStringList>& typeDict() const { return mTypeDict; }
@@ -61,7 +61,7 @@ public:
     // Slides the panel out (a push from the bottom) and takes it off its parent 0.3 s later.
     // Nothing for a panel that is not shown.
     void hideLangView();
-    // Hides the panel, stores the pair the wheels show and tells a main-screen delegate.
+    // Hides the panel, stores the pair the wheels show and reports it by `pairChosen`.
     void saveAndHideView();
     // Whether the panel is on screen (not hiding or hidden).
     bool isShown() const;
@@ -76,6 +76,10 @@ public:
                         QWidget* reusingView) override;
     void didSelectRow(platform::PickerView* pickerView, int row, int component) override;
 
+Q_SIGNALS:
+    // The pair confirmed with "Done", after it has been stored.
+    void pairChosen(const QString& from, const QString& to);
+
 public Q_SLOTS:
     // The actions of the layout's two buttons.
     void cancel();
@@ -88,15 +92,15 @@ private:
     void buildTables();
     void removeFromSuperview();
 
-    QPointer<QObject> m_delegate;
-    CommonActionClass* m_store = nullptr;
-    QLabel* m_titleLabel = nullptr;
-    platform::PickerView* m_locatePicker = nullptr;
+    QPointer<QObject> mDelegate;
+    CommonActionClass* mStore = nullptr;
+    QLabel* mTitleLabel = nullptr;
+    platform::PickerView* mLocatePicker = nullptr;
     platform::PickerView* mTypePicker = nullptr;
     QMap<QString, QStringList> mTypeDict;
     QStringList mLeftArray;
     QStringList mRightArray;
     qint64 mLeftSelected = 0;
     qint64 mRightSelected = 0;
-    bool m_released = false;
+    bool mReleased = false;
 };

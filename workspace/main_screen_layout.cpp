@@ -63,6 +63,5 @@ MainScreenLayout mainScreenLayout(QSizeF bounds, platform::Idiom idiom,
     l.bottomBar = QRectF(0, Y0 + f * H, W, B);
     for (int i = 1; i <= 5; ++i) l.bottomButtons[i - 1] = QRectF((i - 1) * B + i * g, 0, B, B);
 
-    l.keyboardToolbar = QRectF(0, 0, W, 50);
     return l;
 }

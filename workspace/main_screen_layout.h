@@ -43,8 +43,6 @@ struct MainScreenLayout {
     QRectF playButton;
     // In the bottom bar, from the left: settings, font size, marks, history, share.
     std::array<QRectF, 5> bottomButtons;
-    // The keyboard toolbar's own frame (placed at the window's foot while the keyboard is up).
-    QRectF keyboardToolbar;
 };
 
 // A device that reports no idiom counts as a phone.

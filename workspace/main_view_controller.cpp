@@ -39,9 +39,14 @@ QFont languageLabelFont(bool pad)
 
 }  // namespace
 
-MainViewController::MainViewController(CommonActionClass* store, QObject* parent)
-    : platform::ViewController(parent), m_store(store)
+MainViewController::MainViewController(const AppServices& services, ScreenFactory* screens,
+                                       QObject* parent)
+    : platform::ViewController(parent),
+      mServices(services),
+      mScreens(screens),
+      mSession(new TranslationSession(services, this))
 {
+    connectSession();
 }
 
 MainViewController::~MainViewController()
@@ -52,10 +57,14 @@ MainViewController::~MainViewController()
     if (mLangView && !mLangView->parentWidget()) delete mLangView.data();
 }
 
-CommonActionClass& MainViewController::store()
+CommonActionClass& MainViewController::store() { return *mServices.store; }
+
+void MainViewController::preloadImages()
 {
-    if (!m_store) m_store = &CommonActionClass::shareCommonActionClass();
-    return *m_store;
+    platform::Bundle::main().preloadImages(
+        {"srcbg.png", "destbg.png", "mainbg.png", "mic.png", "phototranslate.png",
+         "translate.png", "swap.png", "clipboard.png", "markadd.png", "play.png", "setting.png",
+         "fonts.png", "mark.png", "history.png", "share.png"});
 }
 
 platform::Button* MainViewController::bottomButton(int index) const
@@ -80,13 +89,10 @@ void MainViewController::viewDidLoad()
 {
     const platform::DeviceProfile& device = platform::DeviceProfile::current();
     const bool pad = device.isPad();
-    m_layout = mainScreenLayout(device.bounds, device.idiom, device.systemVersion);
-    const MainScreenLayout& l = m_layout;
-    // Decoded on worker threads while the store opens and the controls are made.
-    platform::Bundle::main().preloadImages(
-        {"srcbg.png", "destbg.png", "mainbg.png", "mic.png", "phototranslate.png",
-         "translate.png", "swap.png", "clipboard.png", "markadd.png", "play.png", "setting.png",
-         "fonts.png", "mark.png", "history.png", "share.png"});
+    mLayout = mainScreenLayout(device.bounds, device.idiom, device.systemVersion);
+    const MainScreenLayout& l = mLayout;
+    // Decoded on worker threads while the controls are made (and, at launch, the store opens).
+    preloadImages();
     CommonActionClass& shared = store();
     QWidget* root = view();
 

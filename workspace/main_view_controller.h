@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QString>
 
-#include "engine_choice.h"
 #include "language_setting_view.h"
 #include "main_screen_layout.h"
 #include "platform/action_sheet.h"
@@ -14,10 +13,14 @@
 #include "platform/text_view.h"
 #include "platform/url_connection.h"
 #include "platform/view_controller.h"
-#include "translation_record.h"
+#include "rules/app_services.h"
+#include "rules/engine_choice.h"
+#include "rules/translation_record.h"
+#include "translation_session.h"
 
 class CommonActionClass;
 class QThreadPool;
+class ScreenFactory;
 
 namespace platform {
 struct Notification;
@@ -30,20 +33,25 @@ struct Notification;
 //
 // The screen's operations live in one file per concern: building (main_view_controller.cpp),
 // showing and hiding, keyboard, engine, fonts and navigation (main_view_lifecycle.cpp), the
-// language bar (language_bar.cpp), and the translation road and the result's actions.
+// language bar (language_bar.cpp), and the translation road and the result's actions. The road
+// itself runs in a TranslationSession; the screen builds its requests and shows what it reports.
 class MainViewController final : public platform::ViewController,
                                  public platform::TextViewDelegate,
                                  public platform::AlertViewDelegate,
-                                 public platform::ActionSheetDelegate,
-                                 public platform::UrlConnectionDelegate {
+                                 public platform::ActionSheetDelegate {
     Q_OBJECT
 public:
-    // Without a store, the shared store is looked up while the view loads: the main screen is
-    // its first caller.
-    explicit MainViewController(CommonActionClass* store = nullptr, QObject* parent = nullptr);
+    // `services` outlive the screen; `screens` (not owned, may be null) makes the screens the
+    // bottom bar opens.
+    explicit MainViewController(const AppServices& services, ScreenFactory* screens = nullptr,
+                                QObject* parent = nullptr);
     ~MainViewController() override;
+    MainViewController(const MainViewController&) = delete;
+    MainViewController& operator=(const MainViewController&) = delete;
 
     CommonActionClass& store();
+    // Starts decoding the screen's pictures on worker threads; harmless when done already.
+    static void preloadImages();
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
@@ -63,6 +71,8 @@ public:
     // Engine, fonts and navigation.
     void changeTranslatorEngine(QObject* sender);
     void showSizeActionSheet();
+    // These four push what the screen factory makes (only the daily sentences animated), and
+    // do nothing when it makes nothing.
     void gotoSettingVC();
     void gotoMarkVC();
     void gotoHistoryVC();
@@ -76,9 +86,11 @@ public:
     void doRevertType();
     void addOrRemoveSoundBtn();
 
-    // The translation road (main_view_dispatch.cpp, main_view_replies.cpp and one file per
-    // engine) and the result's actions (main_view_record.cpp).
+    // The translation road: the request value built and handed to the session
+    // (main_view_dispatch.cpp), what the session reports shown (main_view_replies.cpp), and the
+    // result's actions (main_view_record.cpp).
     void doTranslatorWithAll();
+    // Hands the current text, pair and selection to the session as a new translation.
     void transWithEngine();
     // Whether today's Baidu requests have reached the daily limit.
     bool checkIfExceedTodayNumber();
@@ -88,12 +100,10 @@ public:
     void updateResult(const QString& text);
     // Files a result under the current counter in the history or the marks.
     void saveTranslatorResult(ResultKind kind, const QString& result, RecordListType into);
+    // Each asks its engine for the current text within the translation in progress.
     void doTranslatorWithGoogle();
     void doTranslatorWithBaidu();
     void doTranslatorWithBing();
-    void getBingURL();
-    void getBingURLFromOwnServer();
-    void translatorWithBing(const QString& url);
     void doCopyToClipboard();
     void doAddMark();
     void doPlayTextSound();
@@ -107,15 +117,10 @@ public:
     using platform::AlertViewDelegate::clickedButtonAtIndex;
     void didDismissWithButtonIndex(platform::AlertView* alertView, int buttonIndex) override;
     void clickedButtonAtIndex(platform::ActionSheet* actionSheet, int buttonIndex) override;
-    void didReceiveResponse(platform::UrlConnection* connection,
-                            const platform::UrlResponse& response) override;
-    void didReceiveData(platform::UrlConnection* connection, const QByteArray& data) override;
-    void connectionDidFinishLoading(platform::UrlConnection* connection) override;
-    void didFailWithError(platform::UrlConnection* connection, const QString& error) override;
 
     // The screen's parts, for automation and tests.
     qint64 currIndex() const { return mCurrIndex; }
-    const MainScreenLayout& layout() const { return m_layout; }
+    const MainScreenLayout& layout() const { return mLayout; }
     platform::SegmentedControl* segmentedControl() const { return mSegmentedControl; }
     platform::ImageView* inputArea() const { return mInputBG; }
     platform::TextView* inputView() const { return mInputView; }
@@ -144,29 +149,20 @@ public:
     QThreadPool* queue() const { return operationQueue; }
     platform::AlertView* progressAlert() const { return mAlertView; }
     platform::AlertView* rateAlert() const { return mRateAlertView; }
+    TranslationSession* session() const { return mSession; }
 
 private:
-    // One engine's request in flight: its connection, its reply body since the last response
-    // head, and that head's status.
-    struct Reply {
-        explicit Reply(Engine e) : engine(e) {}
-        Engine engine;
-        QPointer<platform::UrlConnection> conn;
-        QByteArray resp;
-        int status = 0;
-    };
-    Reply* replyOf(platform::UrlConnection* connection);
-    // Starts a request of this screen, with the configured transfer time-out.
-    platform::UrlConnection* startRequest(const platform::HttpRequest& request);
-    void startEngine(Engine engine);
-    void takeResult(Engine engine, const QString& result);
-    void fallOverFrom(Engine failed);
-    void readBingUrlAnswer(const QString& content);
+    // The request for the text on the screen, the stored pair and selection, under the current
+    // counter.
+    TranslationRequest currentRequest() const;
+    void connectSession();
+    void askEngine(Engine engine);
+    void showFailure(const QString& message);
+    void showBaiduWarning();
     void cancelAllRequests();
+    void pushScreen(platform::ViewController* screen, bool animated);
     // An alert with one "OK" button and no delegate.
     void showNotice(const QString& title, const QString& message);
-    // The text being translated.
-    QString sourceText() const;
 
     void applyBackground();
     void showLanguagePair(const QString& from, const QString& to);
@@ -174,8 +170,9 @@ private:
                                       const QString& accessibleKey, const QRectF& frame,
                                       qreal radius);
 
-    CommonActionClass* m_store = nullptr;
-    MainScreenLayout m_layout;
+    AppServices mServices;
+    ScreenFactory* mScreens = nullptr;
+    MainScreenLayout mLayout;
 
     qint64 mCurrIndex = 0;
     platform::SegmentedControl* mSegmentedControl = nullptr;
@@ -209,10 +206,5 @@ private:
     QPointer<platform::AlertView> mAlertView;      // the progress alert last shown
     QPointer<platform::AlertView> mRateAlertView;  // the rating prompt last shown
     QPointer<platform::UrlConnection> mOtherConn;  // the promotion request
-    QPointer<platform::UrlConnection> mBingConn1;  // the request for the Bing request URL
-    Reply mBaidu{Engine::Baidu};
-    Reply mBing{Engine::Bing};
-    Reply mGoogle{Engine::Google};
-    // The engines asked for the translation in progress; the fall-over asks none twice.
-    QList<Engine> m_askedEngines;
+    TranslationSession* mSession = nullptr;
 };

@@ -1,9 +1,8 @@
-// The road from a tap on translate to the one request an engine client sends: the text checks,
-// the translation counter, the rating gate, the progress alert and the engine choice.
+// The road from a tap on translate to the session that runs it: the text checks, the translation
+// counter, the rating gate, and the request value built from the screen's text and the stored
+// pair and selection.
 #include "main_view_controller.h"
 
-#include "engine_choice.h"
-#include "platform/clock.h"
 #include "platform/localization.h"
 #include "store/common_action_class.h"
 #include "store/settings_keys.h"
@@ -36,67 +35,51 @@ void MainViewController::doTranslatorWithAll()
         return;
     }
     resignKeyboard();
-    addProgressView();
     mOutputView->setText(QString());
-    m_askedEngines.clear();
     transWithEngine();
 }
 
 void MainViewController::transWithEngine()
 {
-    const EngineDecision decision =
-        chooseEngine(store().mEngineList(), store().getFromLanguage(), store().getToLanguage(),
-                     checkIfExceedTodayNumber());
-    if (decision.unsupported) {
-        removeProgressView();
-        showNotice(localized(QStringLiteral("Fail")),
-                   localized(QStringLiteral(
-                       "Current Tanslator Engine DO NOT support selected languages")));
-        return;
-    }
-    if (decision.baiduWarning) {
-        // The button's text is fixed; the request goes elsewhere without waiting for it.
-        auto* warning = new platform::AlertView(
-            QString(),
-            localized(QStringLiteral("Please DO NOT use baidu to translate too many words everyday")),
-            nullptr, QStringLiteral("OK"), {}, this);
-        warning->show();
-    }
-    if (decision.engine) startEngine(*decision.engine);
+    // The session shows the progress alert first, then picks the engine.
+    mSession->translate(currentRequest());
 }
 
-void MainViewController::startEngine(Engine engine)
+TranslationRequest MainViewController::currentRequest() const
 {
-    switch (engine) {
-    case Engine::Google: doTranslatorWithGoogle(); break;
-    case Engine::Bing: doTranslatorWithBing(); break;
-    case Engine::Baidu: doTranslatorWithBaidu(); break;
-    }
+    CommonActionClass& shared = *mServices.store;
+    return {mInputView->text(), shared.getFromLanguage(), shared.getToLanguage(),
+            shared.mEngineList(), mCurrIndex};
+}
+
+void MainViewController::askEngine(Engine engine)
+{
+    mSession->ask(engine, currentRequest());
+}
+
+void MainViewController::doTranslatorWithGoogle()
+{
+    askEngine(Engine::Google);
+}
+
+void MainViewController::doTranslatorWithBaidu()
+{
+    askEngine(Engine::Baidu);
+}
+
+void MainViewController::doTranslatorWithBing()
+{
+    askEngine(Engine::Bing);
 }
 
 bool MainViewController::checkIfExceedTodayNumber()
 {
-    const QString key = todayNumberKey(platform::Clock::current().now().date());
-    return isBaiduLimitReached(store().defaults().stringForKey(key));
-}
-
-void MainViewController::addProgressView()
-{
-    mAlertView = new platform::AlertView(localized(QStringLiteral("Translator Now ...")), QString(),
-                                         this, localized(QStringLiteral("Cancel")), {}, this);
-    mAlertView->show();
-}
-
-void MainViewController::removeProgressView()
-{
-    if (mAlertView) mAlertView->dismissWithClickedButtonIndex(0, true);
+    return mSession->checkIfExceedTodayNumber();
 }
 
 void MainViewController::showNotice(const QString& title, const QString& message)
 {
-    auto* notice = new platform::AlertView(title, message, nullptr,
-                                           localized(QStringLiteral("OK")), {}, this);
+    auto* notice =
+        new platform::AlertView(title, message, nullptr, localized(QStringLiteral("OK")), {}, this);
     notice->show();
 }
-
-QString MainViewController::sourceText() const { return mInputView->text(); }

@@ -10,6 +10,7 @@
 #include "platform/navigation_controller.h"
 #include "platform/notification_center.h"
 #include "platform/view.h"
+#include "screen_factory.h"
 #include "store/common_action_class.h"
 #include "store/settings_keys.h"
 
@@ -131,12 +132,34 @@ void MainViewController::clickedButtonAtIndex(platform::ActionSheet* actionSheet
     }
 }
 
-// The screens these open (settings, history and marks, daily sentences) are not part of this
-// library; until they can be made here, the actions open nothing.
-void MainViewController::gotoSettingVC() {}
+// Each opens a new screen from the factory; nothing while that screen is not built.
+void MainViewController::gotoSettingVC()
+{
+    if (mScreens) pushScreen(mScreens->makeSettings(), false);
+}
 
-void MainViewController::gotoMarkVC() {}
+void MainViewController::gotoMarkVC()
+{
+    if (mScreens) pushScreen(mScreens->makeHistoryList(MarkList), false);
+}
 
-void MainViewController::gotoHistoryVC() {}
+void MainViewController::gotoHistoryVC()
+{
+    if (mScreens) pushScreen(mScreens->makeHistoryList(HistoryList), false);
+}
 
-void MainViewController::openDialyView() {}
+void MainViewController::openDialyView()
+{
+    if (mScreens) pushScreen(mScreens->makeDailySentences(), true);
+}
+
+void MainViewController::pushScreen(platform::ViewController* screen, bool animated)
+{
+    if (!screen) return;
+    platform::NavigationController* navigation = navigationController();
+    if (!navigation) {
+        delete screen;
+        return;
+    }
+    navigation->pushViewController(screen, animated);
+}

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "main_screen_fixture.h"
@@ -10,9 +11,9 @@
 #include "platform/localization.h"
 #include "platform/transition.h"
 #include "platform/view.h"
+#include "rules/language_tables.h"
 #include "support/wait.h"
 #include "workspace/language_setting_view.h"
-#include "workspace/language_tables.h"
 
 namespace view = platform::view;
 
@@ -257,12 +258,15 @@ TEST_F(LanguagePickerTest, DoneStoresThePairAndRefreshesTheBar)
     EXPECT_EQ(screen->soundButton()->parentWidget(), screen->inputArea());
     EXPECT_EQ(screen->photoButton()->parentWidget(), nullptr);
 
-    // Only a main screen hears the pair; any other delegate is not told.
+    // Only the screen that opened the panel hears the pair; another panel tells it nothing.
     QObject other;
     std::unique_ptr<LanguageSettingView> loose(
         LanguageSettingView::initWithTitle(QStringLiteral("t"), &other, *store));
     loose->showInView(screen->view());
+    QSignalSpy chosen(loose.get(), &LanguageSettingView::pairChosen);
     loose->locate();
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).toString(), QStringLiteral("fr"));
     EXPECT_EQ(store->getFromLanguage(), QStringLiteral("fr"));
     EXPECT_EQ(screen->toLabel()->text(), platform::localized(QStringLiteral("de")));
 }

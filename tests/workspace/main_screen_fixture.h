@@ -8,22 +8,26 @@
 
 #include "platform/action_sheet.h"
 #include "platform/alert_view.h"
+#include "platform/clock.h"
+#include "platform/configuration.h"
 #include "platform/defaults.h"
 #include "platform/device.h"
 #include "platform/navigation_controller.h"
 #include "platform/window.h"
+#include "rules/app_services.h"
 #include "store/common_action_class.h"
 #include "support/temporary_home.h"
 #include "workspace/main_view_controller.h"
 
 // The main screen as the app shows it: a store over a fresh defaults file (first-run values
 // written), and the screen at the root of a navigation stack in a shown, active window of the
-// chosen device. Tests change the defaults or the store before `showScreen`.
+// chosen device, over the app's services (the clock current when it is shown). Tests change the
+// defaults, the store or `screens` before `showScreen`.
 class MainScreenFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_previousDevice = platform::DeviceProfile::current();
+        mPreviousDevice = platform::DeviceProfile::current();
         defaults =
             std::make_unique<platform::Defaults>(home.file(QStringLiteral("defaults.sqlite")));
         store = std::make_unique<CommonActionClass>(
@@ -37,7 +41,7 @@ protected:
         window.reset();
         store.reset();
         defaults.reset();
-        platform::DeviceProfile::setCurrent(m_previousDevice);
+        platform::DeviceProfile::setCurrent(mPreviousDevice);
     }
 
     static platform::DeviceProfile device(const char* name)
@@ -49,7 +53,9 @@ protected:
     {
         platform::DeviceProfile::setCurrent(profile);
         window = std::make_unique<platform::Window>(QRectF(QPointF(0, 0), profile.bounds));
-        screen = new MainViewController(store.get());
+        services = {store.get(), &platform::Configuration::standard(), &platform::Clock::current(),
+                    &connections, &scheduler};
+        screen = new MainViewController(services, screens);
         navigation = new platform::NavigationController(screen);
         window->setRootViewController(navigation);
         window->makeKeyAndVisible();
@@ -60,12 +66,16 @@ protected:
     testsupport::TemporaryHome home;
     std::unique_ptr<platform::Defaults> defaults;
     std::unique_ptr<CommonActionClass> store;
+    NetworkConnectionFactory connections;
+    RunLoopScheduler scheduler;
+    AppServices services;
+    ScreenFactory* screens = nullptr;
     std::unique_ptr<platform::Window> window;
     platform::NavigationController* navigation = nullptr;
     MainViewController* screen = nullptr;
 
 private:
-    platform::DeviceProfile m_previousDevice;
+    platform::DeviceProfile mPreviousDevice;
 };
 
 // Frames are compared to a millionth of a point: they are kept fractional, never rounded.

@@ -37,7 +37,6 @@ TEST(MainScreenLayout, WorkedExampleOfA320By568Phone)
     EXPECT_TRUE(sameFrame(l.copyButton, {0.86 * aw, 8, s, s}));
     EXPECT_TRUE(sameFrame(l.markButton, {0.86 * aw, s + 9, s, s}));
     EXPECT_TRUE(sameFrame(l.playButton, {0.86 * aw, 2 * s + 17, s, s}));
-    EXPECT_TRUE(sameFrame(l.keyboardToolbar, {0, 0, 320, 50}));
 }
 
 // The top margin, the input area's top and the bottom bar by device and system version.

@@ -11,6 +11,8 @@
 #include "platform/notification_center.h"
 #include "platform/view.h"
 #include "store/settings_keys.h"
+#include "support/wait.h"
+#include "workspace/screen_factory.h"
 
 namespace view = platform::view;
 
@@ -264,6 +266,7 @@ TEST_F(MainViewTest, SourceTextBringsTheKeyboardToolbar)
     EXPECT_TRUE(toolbar->isVisible());
     EXPECT_EQ(toolbar->window(), window.get());
     EXPECT_EQ(toolbar->mapTo(window.get(), QPoint(0, 0)), QPoint(0, 667 - 50));
+    EXPECT_EQ(toolbar->size(), QSize(375, 50));
     QStringList names;
     for (platform::Button* item : toolbar->items()) names << item->accessibleName();
     EXPECT_EQ(names, (QStringList{"Clear", "Cancel", "Translator"}));
@@ -406,6 +409,71 @@ TEST_F(MainViewTest, LanguageBarShowsTheStoredPair)
     EXPECT_EQ(screen->toLabel()->text(), QStringLiteral("xx-new")) << "no name: the code itself";
     EXPECT_TRUE(screen->toFlag()->image().isNull()) << "no flag: nothing shown";
     EXPECT_TRUE(samePicture(screen->fromFlag()->image(), flagImage(QStringLiteral("en"))));
+}
+
+// A screen that remembers how it was brought in.
+class PushedScreen final : public platform::ViewController {
+public:
+    void viewWillAppear(bool animated) override { shownAnimated = animated; }
+    std::optional<bool> shownAnimated;
+};
+
+// Makes screens on request, or none while `build` is false, and says what it was asked for.
+class RecordingFactory final : public ScreenFactory {
+public:
+    platform::ViewController* makeHistoryList(int type) override
+    {
+        return make(QStringLiteral("list %1").arg(type));
+    }
+    platform::ViewController* makeSettings() override { return make(QStringLiteral("settings")); }
+    platform::ViewController* makeDailySentences() override
+    {
+        return make(QStringLiteral("daily"));
+    }
+
+    bool build = true;
+    QStringList asked;
+
+private:
+    platform::ViewController* make(const QString& what)
+    {
+        asked.append(what);
+        return build ? new PushedScreen : nullptr;
+    }
+};
+
+TEST_F(MainViewTest, NavigationPushesWhatTheFactoryMakes)
+{
+    RecordingFactory factory;
+    screens = &factory;
+    showScreen();
+    struct Case {
+        const char* asked;
+        std::function<void()> open;
+        bool animated;
+    };
+    const Case cases[] = {
+        {"settings", [&] { screen->bottomButton(0)->click(); }, false},
+        {"list 1", [&] { screen->bottomButton(2)->click(); }, false},
+        {"list 0", [&] { screen->bottomButton(3)->click(); }, false},
+        {"daily", [&] { screen->openDialyView(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        factory.asked.clear();
+        factory.build = false;
+        c.open();
+        EXPECT_EQ(factory.asked, QStringList{c.asked});
+        EXPECT_EQ(navigation->topViewController(), screen);  // nothing made, nothing pushed
+
+        factory.build = true;
+        c.open();
+        auto* pushed = dynamic_cast<PushedScreen*>(navigation->topViewController());
+        ASSERT_NE(pushed, nullptr);
+        EXPECT_EQ(pushed->shownAnimated, std::optional(c.animated));
+        navigation->popViewControllerAnimated(false);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return navigation->topViewController() == screen; }));
+    }
 }
 
 }  // namespace

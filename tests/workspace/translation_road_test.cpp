@@ -5,12 +5,12 @@
 
 #include "main_screen_fixture.h"
 #include "platform/pasteboard.h"
+#include "rules/engine_choice.h"
+#include "rules/translation_record.h"
 #include "store/settings_keys.h"
 #include "support/fake_clock.h"
 #include "support/fake_http_server.h"
 #include "support/wait.h"
-#include "workspace/engine_choice.h"
-#include "workspace/translation_record.h"
 
 using testsupport::CannedReply;
 using testsupport::FakeHttpServer;
@@ -46,14 +46,14 @@ protected:
 
     void TearDown() override
     {
-        for (const QByteArray& name : m_env) qunsetenv(name.constData());
+        for (const QByteArray& name : mEnv) qunsetenv(name.constData());
         MainScreenFixture::TearDown();
     }
 
     void setEnv(const char* name, const QString& value)
     {
         qputenv(name, value.toUtf8());
-        m_env.append(name);
+        mEnv.append(name);
     }
 
     void translate(const QString& text, qint64 selection, const QString& from = "en",
@@ -91,7 +91,7 @@ protected:
     testsupport::FakeClock clock{QDateTime(QDate(2015, 12, 31), QTime(10, 0), Qt::UTC)};
 
 private:
-    QList<QByteArray> m_env;
+    QList<QByteArray> mEnv;
 };
 
 TEST_F(TranslationRoadTest, AGoodReplyIsSavedAndShownForEachEngine)
@@ -213,7 +213,7 @@ TEST_F(TranslationRoadTest, UnusableRepliesFallOverUntilEveryEngineWasAsked)
             EXPECT_TRUE(screen->outputView()->text().isEmpty());
             fail->tapButton(0);
         }
-        // An unusable Bing reply or a failed URL request leaves no cached Bing URL.
+        // An unusable Bing reply, or a Bing request that failed, leaves no cached Bing URL.
         if (c.selection == EngineBing) {
             EXPECT_FALSE(store->getBingRecord().has_value());
         }

@@ -7,7 +7,7 @@
 #include <QLocale>
 #include <QUrlQuery>
 
-#include "workspace/bing_client.h"
+#include "rules/bing_client.h"
 
 namespace {
 

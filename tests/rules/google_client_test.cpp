@@ -2,7 +2,7 @@
 
 #include <QUrlQuery>
 
-#include "workspace/google_client.h"
+#include "rules/google_client.h"
 
 namespace {
 
@@ -90,7 +90,9 @@ TEST(GoogleReply, AcceptanceRule)
         {"HTML document", "<!DOCTYPE html><html><body>Error 403</body></html>", std::nullopt},
         {"HTML after white space", " \r\n\t<HTML><head></head></HTML>", std::nullopt},
         {"HTML lower case doctype", "<!doctype HTML>\n<title>x</title>", std::nullopt},
-        {"markup that is no page", "<b>gras</b>", "<b>gras</b>"},
+        {"any markup in front is a page", "<b>gras</b>", std::nullopt},
+        {"markup after a byte-order mark", "\xef\xbb\xbf <?xml version=\"1.0\"?><e/>", std::nullopt},
+        {"quoted markup is a translation", "\"<b>gras</b>\"", "<b>gras</b>"},
         {"page mentioned later", "see <html> here", "see <html> here"},
         {"cut keeps surrogate pairs whole", "\"x\xf0\x9f\x98\x80", "x"},
         {"pair inside the quotes", "\"\xf0\x9f\x98\x80\"", "\xf0\x9f\x98\x80"},

@@ -1,35 +1,19 @@
 #include "translation_record.h"
 
+#include "engine_table.h"
 #include "platform/values.h"
 
 QString engineTag(ResultKind kind)
 {
-    switch (kind) {
-    case ResultBaidu:
-        return QStringLiteral("[Baidu]");
-    case ResultBing:
-        return QStringLiteral("[Bing]");
-    case ResultGoogle:
-        return QStringLiteral("[Google]");
-    case ResultAll:
-        return QStringLiteral("[All]");
-    }
-    return {};
+    if (kind == ResultAll) return QStringLiteral("[All]");
+    const EngineRow* row = engineRowForKind(kind);
+    return row ? QLatin1String(row->tag) : QString();
 }
 
 QString extraEngineWord(ResultKind kind)
 {
-    switch (kind) {
-    case ResultBaidu:
-        return QStringLiteral("baidu");
-    case ResultBing:
-        return QStringLiteral("bing");
-    case ResultGoogle:
-        return QStringLiteral("google");
-    case ResultAll:
-        break;
-    }
-    return {};
+    const EngineRow* row = engineRowForKind(kind);
+    return row ? QLatin1String(row->word) : QString();
 }
 
 QString composeRecord(qint64 engineSelection, double time, const QString& from, const QString& to,

@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "workspace/language_tables.h"
+#include "rules/language_tables.h"
 
 namespace {
 

@@ -17,7 +17,7 @@ platform::HttpRequest buildGoogleRequest(const QString& host, const QString& tex
                                          const QString& from, const QString& to);
 
 // The translation in a reply body, or nothing when the reply is unusable: fewer than 6 bytes,
-// not UTF-8, fewer than 3 UTF-16 units, or an HTML page (an error page is no translation). A
+// not UTF-8, fewer than 3 UTF-16 units, or markup (isErrorPage: an error page is no translation). A
 // reply that starts with a double quote loses its first and last character, whatever that last
 // one is (a surrogate pair counts as one character, and nothing left is unusable); any other
 // reply is taken whole.

@@ -18,3 +18,8 @@ std::optional<QString> decodeStrictUtf8(const QByteArray& bytes);
 // that each piece is appended as "<so far> \r\n <piece>". So empty leading pieces vanish, while a
 // later empty piece still adds a separator.
 QString joinResultPieces(const QStringList& pieces);
+
+// Whether a reply is an error page rather than an answer of the service: its Content-Type is
+// text/html (parameters and case aside), or its body, after white space and a byte-order mark,
+// starts with "<". No engine answers in markup, so such a reply is unusable whatever its status.
+bool isErrorPage(const QByteArray& contentType, const QByteArray& body);

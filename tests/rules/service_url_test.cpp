@@ -1,4 +1,4 @@
-#include "workspace/service_url.h"
+#include "rules/service_url.h"
 
 #include <gtest/gtest.h>
 

@@ -2,24 +2,15 @@
 
 #include <QUrl>
 
-#include "workspace/language_tables.h"
-#include "workspace/reply_text.h"
-#include "workspace/service_url.h"
+#include "rules/language_tables.h"
+#include "rules/reply_text.h"
+#include "rules/service_url.h"
 
 namespace {
 
 QByteArray formValue(const QString& value)
 {
     return QUrl::toPercentEncoding(value);
-}
-
-bool looksLikeHtmlPage(const QString& text)
-{
-    qsizetype start = 0;
-    while (start < text.size() && text.at(start).isSpace()) ++start;
-    const QStringView rest = QStringView(text).mid(start);
-    return rest.startsWith(u"<!doctype html", Qt::CaseInsensitive) ||
-           rest.startsWith(u"<html", Qt::CaseInsensitive);
 }
 
 }  // namespace
@@ -51,9 +42,9 @@ platform::HttpRequest buildGoogleRequest(const QString& host, const QString& tex
 
 std::optional<QString> readGoogleReply(const QByteArray& body)
 {
-    if (body.size() < 6) return std::nullopt;
+    if (body.size() < 6 || isErrorPage({}, body)) return std::nullopt;
     const std::optional<QString> text = decodeStrictUtf8(body);
-    if (!text || text->size() < 3 || looksLikeHtmlPage(*text)) return std::nullopt;
+    if (!text || text->size() < 3) return std::nullopt;
     if (text->at(0) != u'"') return text;
 
     qsizetype length = text->size() - 2;

@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "workspace/engine_choice.h"
+#include "rules/engine_choice.h"
 
 namespace {
 

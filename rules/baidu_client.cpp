@@ -7,9 +7,9 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "workspace/language_tables.h"
-#include "workspace/reply_text.h"
-#include "workspace/service_url.h"
+#include "rules/language_tables.h"
+#include "rules/reply_text.h"
+#include "rules/service_url.h"
 
 namespace {
 

@@ -3,23 +3,10 @@
 #include <array>
 #include <limits>
 
+#include "engine_table.h"
 #include "platform/values.h"
-#include "workspace/language_tables.h"
 
 namespace {
-
-const QStringList& codesOf(Engine engine)
-{
-    switch (engine) {
-    case Engine::Google:
-        return googleCodes();
-    case Engine::Bing:
-        return bingCodes();
-    case Engine::Baidu:
-        break;
-    }
-    return baiduCodes();
-}
 
 EngineDecision single(Engine engine, const QString& from, const QString& to)
 {
@@ -39,7 +26,7 @@ EngineDecision firstServing(const std::array<Engine, 3>& order, const QString& f
 
 bool servesPair(Engine engine, const QString& from, const QString& to)
 {
-    const QStringList& codes = codesOf(engine);
+    const QStringList& codes = engineRow(engine).codes();
     return codes.contains(from) && codes.contains(to);
 }
 
@@ -48,9 +35,8 @@ EngineDecision chooseEngine(qint64 selection, const QString& from, const QString
 {
     switch (selection) {
     case EngineGoogle:
-        return single(Engine::Google, from, to);
     case EngineBing:
-        return single(Engine::Bing, from, to);
+        return single(engineRowForSelection(selection)->engine, from, to);
     case EngineBaidu: {
         if (!servesPair(Engine::Baidu, from, to)) return {std::nullopt, true, false};
         if (!baiduLimitReached) return {Engine::Baidu, false, false};

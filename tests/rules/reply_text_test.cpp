@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "workspace/reply_text.h"
+#include "rules/reply_text.h"
 
 namespace {
 
@@ -37,6 +37,28 @@ TEST(ReplyText, JoiningPieces)
     };
     for (const auto& [pieces, joined] : cases)
         EXPECT_EQ(joinResultPieces(pieces), joined) << pieces.join('|').toStdString();
+}
+
+TEST(ReplyText, ErrorPages)
+{
+    struct Case {
+        const char* label;
+        QByteArray contentType;
+        QByteArray body;
+        bool page;
+    };
+    const Case cases[] = {
+        {"html type", "text/html", R"({"trans_result":[{"dst":"x"}]})", true},
+        {"html type with charset, upper case", "Text/HTML; charset=UTF-8", "\"bonjour\"", true},
+        {"json type, json body", "application/json", R"({"a":1})", false},
+        {"no type, markup after white space", "", " \r\n\t<html><body>503</body></html>", true},
+        {"no type, markup after a byte-order mark", "", "\xef\xbb\xbf<error/>", true},
+        {"plain type, markup body", "text/plain", "<p>quota</p>", true},
+        {"markup later in the body", "text/plain", "callback([{\"a\":\"<b>\"}]);", false},
+        {"a type that only mentions html", "application/xhtml+xml-ish", "ok", false},
+        {"empty", "", "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isErrorPage(c.contentType, c.body), c.page) << c.label;
 }
 
 }  // namespace

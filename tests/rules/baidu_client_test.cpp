@@ -2,7 +2,7 @@
 
 #include <QUrlQuery>
 
-#include "workspace/baidu_client.h"
+#include "rules/baidu_client.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QUrl>
 
 #include "platform/values.h"
-#include "workspace/reply_text.h"
+#include "rules/reply_text.h"
 
 namespace {
 

@@ -22,3 +22,13 @@ QString joinResultPieces(const QStringList& pieces)
     }
     return joined;
 }
+
+bool isErrorPage(const QByteArray& contentType, const QByteArray& body)
+{
+    const QByteArray mediaType = contentType.split(';').value(0).trimmed().toLower();
+    if (mediaType == "text/html") return true;
+    QByteArrayView rest(body);
+    if (rest.startsWith("\xEF\xBB\xBF")) rest = rest.sliced(3);
+    while (!rest.isEmpty() && QChar::isSpace(uchar(rest.front()))) rest = rest.sliced(1);
+    return rest.startsWith('<');
+}

@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "workspace/translation_record.h"
+#include "rules/translation_record.h"
 
 namespace {
 

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+
+#include <QtGlobal>
+
+class CommonActionClass;
+class QObject;
+
+namespace platform {
+class Clock;
+class Configuration;
+class UrlConnection;
+class UrlConnectionDelegate;
+struct HttpRequest;
+}  // namespace platform
+
+// Starts URL connections; the app's one starts real ones, a test may record or refuse them.
+class ConnectionFactory {
+public:
+    virtual ~ConnectionFactory() = default;
+    // A started connection reporting to `delegate`, with the whole-request deadline `timeoutMs`
+    // and a reply body of at most `maxReplyBytes`.
+    virtual platform::UrlConnection* start(const platform::HttpRequest& request,
+                                           platform::UrlConnectionDelegate* delegate,
+                                           int timeoutMs, qint64 maxReplyBytes) = 0;
+};
+
+// Connections over the platform's network access.
+class NetworkConnectionFactory final : public ConnectionFactory {
+public:
+    platform::UrlConnection* start(const platform::HttpRequest& request,
+                                   platform::UrlConnectionDelegate* delegate,
+                                   int timeoutMs, qint64 maxReplyBytes) override;
+};
+
+// Runs work on later passes of the main run loop.
+class Scheduler {
+public:
+    virtual ~Scheduler() = default;
+    // Runs `fn` on a later pass of the main run loop, never inside the caller, unless `context`
+    // is gone by then.
+    virtual void post(QObject* context, std::function<void()> fn) = 0;
+    // Runs `fn` once after `milliseconds`, unless `context` is gone by then.
+    virtual void after(int milliseconds, QObject* context, std::function<void()> fn) = 0;
+};
+
+// The platform's main run loop.
+class RunLoopScheduler final : public Scheduler {
+public:
+    void post(QObject* context, std::function<void()> fn) override;
+    void after(int milliseconds, QObject* context, std::function<void()> fn) override;
+};
+
+// The shared services, resolved once when the app starts and handed to every screen through its
+// constructor, so that no screen looks one up and a test hands in its own. None is owned here;
+// each outlives the screens it is handed to.
+struct AppServices {
+    CommonActionClass* store = nullptr;
+    const platform::Configuration* configuration = nullptr;
+    const platform::Clock* clock = nullptr;
+    ConnectionFactory* connections = nullptr;
+    Scheduler* scheduler = nullptr;
+};

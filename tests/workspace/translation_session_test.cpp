@@ -1,0 +1,321 @@
+// The translation session on its own, without a widget: against fake Google, Baidu, Bing and own
+// servers on 127.0.0.1, with a configuration file and a clock of the test's own.
+#include <algorithm>
+#include <memory>
+#include <numeric>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "platform/configuration.h"
+#include "platform/defaults.h"
+#include "rules/bing_client.h"
+#include "rules/engine_choice.h"
+#include "rules/translation_record.h"
+#include "store/common_action_class.h"
+#include "support/fake_clock.h"
+#include "support/fake_http_server.h"
+#include "support/temporary_home.h"
+#include "support/wait.h"
+#include "workspace/translation_session.h"
+
+using testsupport::CannedReply;
+using testsupport::FakeHttpServer;
+using testsupport::waitUntil;
+
+namespace {
+
+const QByteArray kBaiduGood = R"({"trans_result":[{"src":"hello","dst":"bonjour"}]})";
+const QByteArray kBingGood = R"(callback([{"From":"en","TranslatedText":"bonjour"}]);)";
+const QByteArray kGoogleGood = R"("bonjour")";
+const QString kText = QStringLiteral("The weather is lovely today. 今天天气很好。");
+
+CannedReply late(CannedReply reply, int delayMs)
+{
+    reply.delayMs = delayMs;
+    return reply;
+}
+
+class TranslationSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        google.setDefaultReply(CannedReply::ok(kGoogleGood));
+        baidu.setDefaultReply(CannedReply::ok(kBaiduGood));
+        bing.setDefaultReply(CannedReply::ok(kBingGood));
+        own.setDefaultReply(CannedReply::ok(
+            {},
+            {{"Content", "1451555000+=+3600+=+" + bing.url("/translate?appId=1").toEncoded()}}));
+    }
+
+    // A session over a configuration that points every service at the fake servers; `overrides`
+    // replace single keys.
+    TranslationSession& makeSession(const QList<QPair<QByteArray, QString>>& overrides = {})
+    {
+        QList<QPair<QByteArray, QString>> values{
+            {"GoogleHost", google.hostAndPort()}, {"BaiduHost", baidu.hostAndPort()},
+            {"BaiduAppId", "20151211000007319"},  {"BaiduSecretKey", "SeCrEtKeY"},
+            {"OwnServerHost", "127.0.0.1"},       {"BingUrlPort", QString::number(own.port())},
+            {"RequestTimeoutMs", "3000"},
+        };
+        values += overrides;
+        const QString path = home.file(QStringLiteral("parlance-%1.conf").arg(++mConfigs));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[services]\n");
+        for (const auto& [key, value] : values) file.write(key + '=' + value.toUtf8() + '\n');
+        file.close();
+        config = std::make_unique<platform::Configuration>(path);
+
+        session = std::make_unique<TranslationSession>(
+            AppServices{&store, config.get(), &clock, &connections, &scheduler});
+        const auto log = [this](const QString& event) { events.append(event); };
+        QObject::connect(session.get(), &TranslationSession::progressShown,
+                         [log] { log("progress"); });
+        QObject::connect(session.get(), &TranslationSession::progressEnded,
+                         [log] { log("ended"); });
+        QObject::connect(session.get(), &TranslationSession::failed,
+                         [log](const QString& message) { log("fail: " + message); });
+        QObject::connect(session.get(), &TranslationSession::baiduLimitWarning,
+                         [log] { log("warning"); });
+        QObject::connect(session.get(), &TranslationSession::historyRecordWritten,
+                         [log](qint64 key) { log("record " + QString::number(key)); });
+        QObject::connect(session.get(), &TranslationSession::resultReady,
+                         [this, log](const QString& text) {
+                             // What a view would show next to what the history holds by then.
+                             log("result " + text +
+                                 "| saved: " + (historyRecord(kKey).isEmpty() ? "no" : "yes"));
+                         });
+        return *session;
+    }
+
+    static TranslationRequest request(qint64 selection)
+    {
+        return {kText, QStringLiteral("en"), QStringLiteral("zh-CHS"), selection, kKey};
+    }
+
+    QString historyRecord(qint64 key) const
+    {
+        return store.getHistoryDictionary()->value(QString::number(key)).value_or(QString());
+    }
+
+    bool ended()
+    {
+        return waitUntil([&] {
+            return std::any_of(events.cbegin(), events.cend(), [](const QString& e) {
+                return e.startsWith("result") || e.startsWith("fail");
+            });
+        });
+    }
+
+    QList<int> requestCounts() const
+    {
+        return {google.requestCount(), baidu.requestCount(), own.requestCount(),
+                bing.requestCount()};
+    }
+
+    static constexpr qint64 kKey = 12;
+    testsupport::TemporaryHome home;
+    platform::Defaults defaults{home.file(QStringLiteral("defaults.sqlite"))};
+    CommonActionClass store{defaults, home.file(QStringLiteral("Documents")), QString()};
+    testsupport::FakeClock clock{QDateTime(QDate(2015, 12, 31), QTime(10, 0), Qt::UTC)};
+    NetworkConnectionFactory connections;
+    RunLoopScheduler scheduler;
+    FakeHttpServer google;
+    FakeHttpServer baidu;
+    FakeHttpServer bing;
+    FakeHttpServer own;
+    std::unique_ptr<platform::Configuration> config;
+    std::unique_ptr<TranslationSession> session;
+    QStringList events;
+
+private:
+    int mConfigs = 0;
+};
+
+TEST_F(TranslationSessionTest, AResultIsSavedBeforeItIsShown)
+{
+    struct Case {
+        qint64 selection;
+        const char* tag;
+    };
+    const Case cases[] = {
+        {EngineGoogle, "[Google]"}, {EngineBing, "[Bing]"}, {EngineBaidu, "[Baidu]"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        store.setHistoryDictionary({});
+        events.clear();
+        makeSession().translate(request(c.selection));
+        ASSERT_TRUE(ended());
+        // The history held the record when the result was reported, and the report came last.
+        EXPECT_EQ(events,
+                  (QStringList{"progress", "ended", "record 12", "result bonjour | saved: yes"}));
+        const QStringList fields = splitRecord(historyRecord(kKey));
+        ASSERT_EQ(fields.size(), 7);
+        EXPECT_EQ(fields[0], QString::number(c.selection));
+        EXPECT_EQ(fields.mid(2), (QStringList{"en", "zh-CHS", kText, c.tag, "bonjour"}));
+    }
+}
+
+TEST_F(TranslationSessionTest, AFailedUrlRequestHandsOverToGoogleAndKeepsTheCachedUrl)
+{
+    // A cached record whose start time lies ahead: not usable, so the own server is asked; it
+    // is no worse for the server failing, and stays.
+    const platform::Dictionary cached = makeBingRecord(
+        {"1451600000", "3600", bing.url("/cached").toString()}, clock.secondsSince1970() - 100);
+    struct Case {
+        const char* name;
+        CannedReply ownReply;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"status 500", CannedReply::withStatus(500, {}, {{"Content", "1+=+2+=+http://x/"}}), false},
+        {"status 404", CannedReply::withStatus(404), false},
+        {"closed without an answer", CannedReply::closeWithoutAnswer(), false},
+        {"refused", CannedReply::ok({}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.setBingRecord(cached);
+        store.setHistoryDictionary({});
+        events.clear();
+        own.setDefaultReply(c.ownReply);
+        const QList<int> before = requestCounts();
+        TranslationSession& s =
+            c.refused
+                ? makeSession({{"BingUrlPort", QString::number(FakeHttpServer::refusedPort())}})
+                : makeSession();
+        s.translate(request(EngineBing));
+        ASSERT_TRUE(ended());
+        const QList<int> after = requestCounts();
+        EXPECT_EQ(after[0] - before[0], 1);  // Google
+        EXPECT_EQ(after[1] - before[1], 0);  // Baidu
+        // (A GET closed without an answer is sent once more by the network layer.)
+        EXPECT_EQ(after[2] - before[2] > 0, !c.refused);
+        EXPECT_EQ(after[3] - before[3], 0);  // Bing itself is never reached
+        EXPECT_EQ(splitRecord(historyRecord(kKey)).value(5), "[Google]");
+        EXPECT_EQ(store.getBingRecord(), std::optional(cached));
+    }
+}
+
+TEST_F(TranslationSessionTest, CancelEndsEveryEnginesRequest)
+{
+    struct Case {
+        const char* name;
+        qint64 selection;
+        FakeHttpServer* server;  // the one whose answer is held back
+        bool cachedUrl;          // Bing: the cached URL serves, so the translation request is open
+    };
+    const Case cases[] = {
+        {"google", EngineGoogle, &google, false},
+        {"baidu", EngineBaidu, &baidu, false},
+        {"bing, asking the own server", EngineBing, &own, false},
+        {"bing, translating", EngineBing, &bing, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.setHistoryDictionary({});
+        store.setBingRecord(std::nullopt);
+        if (c.cachedUrl)
+            store.setBingRecord(makeBingRecord({"1451555900", "3600", bing.url("/t").toString()},
+                                               clock.secondsSince1970() - 100));
+        google.setDefaultReply(late(CannedReply::ok(kGoogleGood), 300));
+        baidu.setDefaultReply(late(CannedReply::ok(kBaiduGood), 300));
+        bing.setDefaultReply(late(CannedReply::ok(kBingGood), 300));
+        own.setDefaultReply(late(
+            CannedReply::ok({}, {{"Content", "1451555900+=+3600+=+" + bing.url("/t").toEncoded()}}),
+            300));
+        events.clear();
+        TranslationSession& s = makeSession();
+        const QList<int> before = requestCounts();
+        const int held = c.server->requestCount();
+        s.translate(request(c.selection));
+        ASSERT_TRUE(c.server->waitForRequests(held + 1));
+        s.cancel();
+        s.cancel();  // harmless twice
+        testsupport::spin(600);
+        EXPECT_EQ(events, QStringList{"progress"});
+        QList<int> made;
+        const QList<int> after = requestCounts();
+        for (int i = 0; i < 4; ++i) made.append(after[i] - before[i]);
+        EXPECT_EQ(std::accumulate(made.cbegin(), made.cend(), 0), 1) << "no fall-over after cancel";
+        EXPECT_TRUE(historyRecord(kKey).isEmpty());
+    }
+}
+
+TEST_F(TranslationSessionTest, ErrorPagesFallOverAndNoEngineIsAskedTwice)
+{
+    struct Case {
+        const char* name;
+        qint64 selection;
+        CannedReply google, baidu;
+        QList<int> requests;  // google, baidu
+        const char* ending;
+    };
+    const Case cases[] = {
+        {"google answers with an html type",
+         EngineGoogle,
+         CannedReply::ok(kGoogleGood, {{"Content-Type", "text/html; charset=utf-8"}}),
+         CannedReply::ok(kBaiduGood),
+         {1, 1},
+         "result bonjour | saved: yes"},
+        {"baidu answers with markup",
+         EngineBaidu,
+         CannedReply::ok(kGoogleGood),
+         CannedReply::ok("\n  <error>quota</error>"),
+         {1, 1},
+         "result bonjour | saved: yes"},
+        {"both unusable",
+         EngineGoogle,
+         CannedReply::ok("\"ab\""),
+         CannedReply::ok(R"({"error_code":"54001"})"),
+         {1, 1},
+         "fail: No engine could translate the text."},
+        {"the pair is not served",
+         EngineGoogle,
+         CannedReply::ok(kGoogleGood),
+         CannedReply::ok(kBaiduGood),
+         {0, 0},
+         "fail: Current Tanslator Engine DO NOT support selected languages"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        google.setDefaultReply(c.google);
+        baidu.setDefaultReply(c.baidu);
+        events.clear();
+        const QList<int> before = requestCounts();
+        TranslationRequest r = request(c.selection);
+        if (c.requests == QList<int>{0, 0}) r.to = QStringLiteral("yue");
+        makeSession().translate(r);
+        ASSERT_TRUE(ended());
+        testsupport::spin(100);
+        const QList<int> after = requestCounts();
+        EXPECT_EQ((QList<int>{after[0] - before[0], after[1] - before[1]}), c.requests);
+        EXPECT_EQ(events.value(1), "ended");
+        EXPECT_EQ(events.last(), c.ending);
+    }
+}
+
+TEST_F(TranslationSessionTest, TheDailyBaiduCountAndWarning)
+{
+    const QString key = QStringLiteral("2015-12-31");
+    defaults.setString(key, QStringLiteral("21"));
+    makeSession().translate(request(EngineBaidu));
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(events.value(1), "warning");
+    EXPECT_EQ(baidu.requestCount(), 0);
+    EXPECT_EQ(bing.requestCount(), 1);
+
+    defaults.setString(key, QStringLiteral("3"));
+    events.clear();
+    session->translate(request(EngineBaidu));
+    ASSERT_TRUE(ended());
+    EXPECT_FALSE(events.contains("warning"));
+    EXPECT_EQ(defaults.stringForKey(key), QStringLiteral("4"));
+    // Made durable at once: a second store over the same file reads it.
+    platform::Defaults reopened(home.file(QStringLiteral("defaults.sqlite")));
+    EXPECT_EQ(reopened.stringForKey(key), QStringLiteral("4"));
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+#include "translation_session.h"
+
+#include "platform/clock.h"
+#include "platform/configuration.h"
+#include "platform/defaults.h"
+#include "rules/bing_client.h"
+#include "rules/engine_table.h"
+#include "rules/reply_text.h"
+#include "rules/service_url.h"
+#include "store/common_action_class.h"
+
+using platform::UrlConnection;
+
+TranslationSession::TranslationSession(const AppServices& services, QObject* parent)
+    : QObject(parent), mServices(services)
+{
+    for (const EngineRow& row : engineTable()) mReplies.emplace_back(row.engine);
+}
+
+TranslationSession::~TranslationSession()
+{
+    // The connections report to this object: none may outlive it still running.
+    cancel();
+}
+
+void TranslationSession::translate(const TranslationRequest& request)
+{
+    mRequest = request;
+    mAskedEngines.clear();
+    emit progressShown();
+    const EngineDecision decision =
+        chooseEngine(request.selection, request.from, request.to, checkIfExceedTodayNumber());
+    if (decision.unsupported) {
+        emit progressEnded();
+        emit failed(QStringLiteral("Current Tanslator Engine DO NOT support selected languages"));
+        return;
+    }
+    if (decision.baiduWarning) emit baiduLimitWarning();
+    if (decision.engine) startEngine(*decision.engine);
+}
+
+void TranslationSession::ask(Engine engine, const TranslationRequest& request)
+{
+    mRequest = request;
+    startEngine(engine);
+}
+
+void TranslationSession::cancel()
+{
+    if (mBingConn1) mBingConn1->cancel();
+    for (Reply& reply : mReplies)
+        if (reply.conn) reply.conn->cancel();
+}
+
+bool TranslationSession::checkIfExceedTodayNumber() const
+{
+    const QString key = todayNumberKey(mServices.clock->now().date());
+    return isBaiduLimitReached(mServices.store->defaults().stringForKey(key));
+}
+
+platform::UrlConnection* TranslationSession::connectionOf(Engine engine) const
+{
+    for (const Reply& reply : mReplies)
+        if (reply.engine == engine) return reply.conn;
+    return nullptr;
+}
+
+TranslationSession::Reply& TranslationSession::fieldOf(Engine engine)
+{
+    for (Reply& reply : mReplies)
+        if (reply.engine == engine) return reply;
+    return mReplies.front();
+}
+
+UrlConnection* TranslationSession::startRequest(const platform::HttpRequest& request)
+{
+    const platform::Configuration& config = *mServices.configuration;
+    return mServices.connections->start(request, this,
+                                        config.value(platform::config::RequestTimeoutMs),
+                                        config.value(platform::config::MaxReplyBytes));
+}
+
+void TranslationSession::startEngine(Engine engine)
+{
+    mAskedEngines.append(engine);
+    const EngineRow& row = engineRow(engine);
+    if (row.urlFromOwnServer) {
+        const std::optional<platform::Dictionary> record = mServices.store->getBingRecord();
+        if (record && isBingRecordUsable(*record, mServices.clock->secondsSince1970()))
+            translatorWithBing(record->value(kBingUrlKey).value_or(QString()));
+        else
+            getBingURLFromOwnServer();
+        return;
+    }
+    const EngineRequestInput input{mRequest.text, mRequest.from, mRequest.to,
+                                   mServices.clock->secondsSince1970(), QString()};
+    // A request still running in the field runs on; its events no longer match and are ignored.
+    fieldOf(engine).conn = startRequest(row.buildRequest(input, *mServices.configuration));
+    if (engine == Engine::Baidu) countBaiduRequest();
+}
+
+void TranslationSession::getBingURLFromOwnServer()
+{
+    using namespace platform::config;
+    const platform::Configuration& config = *mServices.configuration;
+    platform::HttpRequest request;
+    request.url = serviceUrl(config.value(OwnServerHost) + u':' + config.value(BingUrlPort),
+                             QStringLiteral("/AAAAAppID"));
+    mBingConn1 = startRequest(request);
+}
+
+void TranslationSession::translatorWithBing(const QString& url)
+{
+    const EngineRequestInput input{mRequest.text, mRequest.from, mRequest.to,
+                                   mServices.clock->secondsSince1970(), url};
+    fieldOf(Engine::Bing).conn =
+        startRequest(engineRow(Engine::Bing).buildRequest(input, *mServices.configuration));
+}
+
+void TranslationSession::countBaiduRequest()
+{
+    // Every request counts, whatever its reply; the count is made durable at once.
+    platform::Defaults& defaults = mServices.store->defaults();
+    const QString key = todayNumberKey(mServices.clock->now().date());
+    defaults.setString(key, nextTodayNumber(defaults.stringForKey(key)));
+    defaults.synchronize();
+}
+
+TranslationSession::Reply* TranslationSession::replyOf(UrlConnection* connection)
+{
+    if (!connection) return nullptr;
+    for (Reply& reply : mReplies)
+        if (reply.conn == connection) return &reply;
+    return nullptr;
+}
+
+void TranslationSession::didReceiveResponse(UrlConnection* connection,
+                                            const platform::UrlResponse& response)
+{
+    if (Reply* reply = replyOf(connection)) {
+        // Only the bytes after the last head count.
+        reply->resp.clear();
+        reply->status = response.statusCode;
+        reply->contentType = response.header("Content-Type");
+        return;
+    }
+    if (connection && connection == mBingConn1) {
+        // The answer is all in the head; the body is never read.
+        connection->cancel();
+        if (!response.isSuccess()) {
+            // No URL to use, but nothing says the cached one is bad: it stays.
+            fallOverFrom(Engine::Bing, false);
+            return;
+        }
+        const OwnServerAnswer answer = readOwnServerAnswer(
+            QString::fromUtf8(response.header("Content")), mServices.clock->secondsSince1970());
+        if (answer.record) mServices.store->setBingRecord(*answer.record);
+        translatorWithBing(answer.url);
+    }
+}
+
+void TranslationSession::didReceiveData(UrlConnection* connection, const QByteArray& data)
+{
+    if (Reply* reply = replyOf(connection)) reply->resp += data;
+}
+
+void TranslationSession::connectionDidFinishLoading(UrlConnection* connection)
+{
+    Reply* reply = replyOf(connection);
+    if (!reply) return;
+    std::optional<QString> result;
+    // A reply outside 200-299, or in markup, is an error page whatever its body says.
+    if (reply->status >= 200 && reply->status <= 299 &&
+        !isErrorPage(reply->contentType, reply->resp))
+        result = engineRow(reply->engine).readReply(reply->resp);
+    if (result)
+        takeResult(reply->engine, *result);
+    else
+        fallOverFrom(reply->engine, true);
+}
+
+void TranslationSession::didFailWithError(UrlConnection* connection, const QString& /*error*/)
+{
+    // A request that ends without a reply counts as an unusable reply: the next engine is asked.
+    if (Reply* reply = replyOf(connection))
+        fallOverFrom(reply->engine, true);
+    else if (connection && connection == mBingConn1)
+        fallOverFrom(Engine::Bing, false);
+}
+
+void TranslationSession::takeResult(Engine engine, const QString& result)
+{
+    emit progressEnded();
+    saveTranslatorResult(mRequest, engineRow(engine).kind, result, HistoryList);
+    // Shown on a later pass of the run loop, after the record has been saved.
+    const QString shown = result + u' ';
+    mServices.scheduler->post(this, [this, shown] { emit resultReady(shown); });
+}
+
+void TranslationSession::fallOverFrom(Engine engine, bool dropCachedUrl)
+{
+    const EngineRow& row = engineRow(engine);
+    if (dropCachedUrl && row.urlFromOwnServer) mServices.store->setBingRecord(std::nullopt);
+    // Without the language checks and the daily limit. No engine is asked twice for one
+    // translation: when the next one has been asked already, no engine could translate the text.
+    if (mAskedEngines.contains(row.fallOver)) {
+        emit progressEnded();
+        emit failed(QStringLiteral("No engine could translate the text."));
+        return;
+    }
+    startEngine(row.fallOver);
+}
+
+void TranslationSession::saveTranslatorResult(const TranslationRequest& request, ResultKind kind,
+                                              const QString& result, RecordListType into)
+{
+    CommonActionClass& store = *mServices.store;
+    std::optional<platform::Dictionary> records;
+    if (into == HistoryList)
+        records = store.getHistoryDictionary();
+    else if (into == MarkList)
+        records = store.getMarkDictionary();
+    if (!records) return;
+
+    const QString key = QString::number(request.recordKey);
+    const std::optional<QString> old = records->value(key);
+    const QString value =
+        old && kind != ResultAll
+            ? appendResult(*old, kind, result)
+            : composeRecord(request.selection, mServices.clock->secondsSince1970(), request.from,
+                            request.to, request.text, kind, result);
+    records->insert(key, value);
+    if (into == HistoryList) {
+        store.setHistoryDictionary(*records);
+        emit historyRecordWritten(request.recordKey);
+    } else {
+        store.setMarkDictionary(*records);
+    }
+}

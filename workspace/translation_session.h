@@ -1,0 +1,113 @@
+#pragma once
+
+#include <vector>
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "platform/url_connection.h"
+#include "rules/app_services.h"
+#include "rules/engine_choice.h"
+#include "rules/translation_record.h"
+
+// One translation as a screen asks for it: a value, so that typed, dictated and photographed
+// texts take the same road.
+struct TranslationRequest {
+    QString text;
+    QString from;  // the stored codes, as the app spells them
+    QString to;
+    qint64 selection = 0;  // the EngineSelection in force; also the record's first field
+    qint64 recordKey = 0;  // the translation counter its results are filed under
+};
+
+// The road of one translation without a widget in it: the engine choice, the requests and their
+// replies (failure, then status, then body), the bounded fall-over, the day's count of Baidu
+// requests and the history record. Whatever a user should see comes out as a signal.
+//
+// Each engine's request runs in a field of its own: a new request replaces the previous one
+// without cancelling it, and events of a connection no longer in a field are ignored, so only
+// the latest request of each engine counts. Main thread only.
+class TranslationSession final : public QObject, public platform::UrlConnectionDelegate {
+    Q_OBJECT
+public:
+    explicit TranslationSession(const AppServices& services, QObject* parent = nullptr);
+    ~TranslationSession() override;
+    TranslationSession(const TranslationSession&) = delete;
+    TranslationSession& operator=(const TranslationSession&) = delete;
+
+    // A new translation: progress is shown, the engine for the request's selection and pair is
+    // chosen and its request started; an unserved pair ends it with "Fail" at once.
+    void translate(const TranslationRequest& request);
+    // Asks one engine for `request` within the translation in progress, as the fall-over does:
+    // no language check, no daily limit, no new progress.
+    void ask(Engine engine, const TranslationRequest& request);
+    // Cancels every open request of the session; harmless when none is open.
+    void cancel();
+
+    // Whether today's Baidu requests have reached the daily limit.
+    bool checkIfExceedTodayNumber() const;
+    // Files a result of `request` under its record key in the history or the marks; nothing
+    // when that dictionary is not stored.
+    void saveTranslatorResult(const TranslationRequest& request, ResultKind kind,
+                              const QString& result, RecordListType into);
+
+    const TranslationRequest& request() const { return mRequest; }
+    // The open connection of an engine's translation request, and the one asking the app's own
+    // server for the Bing request URL; nullptr when none.
+    platform::UrlConnection* connectionOf(Engine engine) const;
+    platform::UrlConnection* serviceUrlConnection() const { return mBingConn1; }
+
+    void didReceiveResponse(platform::UrlConnection* connection,
+                            const platform::UrlResponse& response) override;
+    void didReceiveData(platform::UrlConnection* connection, const QByteArray& data) override;
+    void connectionDidFinishLoading(platform::UrlConnection* connection) override;
+    void didFailWithError(platform::UrlConnection* connection, const QString& error) override;
+
+Q_SIGNALS:
+    void progressShown();
+    void progressEnded();
+    // The translation ended without a result; `message` is a key of the string table, shown
+    // under the title "Fail".
+    void failed(const QString& message);
+    // The day's Baidu limit sent a Baidu selection elsewhere; the request goes on.
+    void baiduLimitWarning();
+    void historyRecordWritten(qint64 key);
+    // A result to show, followed by one space. Emitted on a later pass of the run loop than the
+    // record's save, so a result is never shown before it is saved.
+    void resultReady(const QString& text);
+
+private:
+    // One engine's request in flight: its connection, the reply body since the last response
+    // head, that head's status and content type.
+    struct Reply {
+        explicit Reply(Engine e) : engine(e) {}
+        Engine engine;
+        QPointer<platform::UrlConnection> conn;
+        QByteArray resp;
+        int status = 0;
+        QByteArray contentType;
+    };
+    Reply* replyOf(platform::UrlConnection* connection);
+    Reply& fieldOf(Engine engine);
+    platform::UrlConnection* startRequest(const platform::HttpRequest& request);
+    void startEngine(Engine engine);
+    // Asks the app's own server for the Bing request URL; its answer starts the translation.
+    void getBingURLFromOwnServer();
+    // Starts the Bing translation request on `url`.
+    void translatorWithBing(const QString& url);
+    void countBaiduRequest();
+    void takeResult(Engine engine, const QString& result);
+    // The engine's reply was unusable or its request failed: the next engine is asked, unless
+    // it has been asked already in this translation. `dropCachedUrl` drops the BingRecord.
+    void fallOverFrom(Engine engine, bool dropCachedUrl);
+
+    AppServices mServices;
+    TranslationRequest mRequest;
+    QPointer<platform::UrlConnection> mBingConn1;  // the request for the Bing request URL
+    std::vector<Reply> mReplies;                   // one per row of the engine table
+    // The engines asked in the translation in progress; the fall-over asks none twice.
+    QList<Engine> mAskedEngines;
+};
