@@ -184,7 +184,7 @@ private:
 class TableView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr qreal kEditControlWidth = 44;
+    static constexpr qreal kEditControlWidth = 72;
     static constexpr qreal kReorderHandleWidth = 44;
     static constexpr qreal kSwipeButtonWidth = 80;
 
