@@ -1,6 +1,9 @@
 #include "history_table_view_controller.h"
 
 #include "export_to_computer_view_controller.h"
+
+#include <QGuiApplication>
+
 #include "platform/bundle.h"
 #include "platform/console.h"
 #include "platform/controls.h"
@@ -239,7 +242,10 @@ void HistoryTableViewController::editRecords()
 
 std::optional<QString> HistoryTableViewController::exportRecordsToTxtFile()
 {
+    // A long list takes a moment on a slow machine: the pointer says the app is busy meanwhile.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const QString text = records::exportText(m_historyKeys, m_historyDic.toMap());
+    QGuiApplication::restoreOverrideCursor();
     // With nothing to export, a file already there is left as it is.
     if (text.isEmpty()) return std::nullopt;
     const std::optional<QString> error =

@@ -1,8 +1,12 @@
 #include "record_rules.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 
-#include <QDateTime>
+#include <QHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -34,15 +38,41 @@ std::optional<RecordFields> parseRecord(const QString& record)
 
 QString dateText(double timeStamp)
 {
-    // Whole seconds, cut toward the past as a clock shows them.
-    const qint64 seconds = qint64(std::floor(timeStamp));
-    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Whole seconds, cut toward the past as a clock shows them. The C library's local time is
+    // the one QDateTime uses too; formatting by hand keeps a 100,000-record export quick.
+    const double floored = std::floor(timeStamp);
+    const std::time_t seconds =
+        std::time_t(std::clamp(floored, -6.2e10, 2.5e11));  // years -1970 to 9900
+    std::tm local{};
+    if (!localtime_r(&seconds, &local)) return {};
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return QString::fromLatin1(text);
 }
+
+namespace {
+QString languageName(const QString& code)
+{
+    return platform::localized(platform::localized(code));
+}
+
+QString line(const QString& name, const QString& text)
+{
+    return QLatin1Char('[') + name + QStringLiteral("] ") + text;
+}
+
+QString entry(const RecordFields& fields, const QString& fromName, const QString& toName)
+{
+    return dateText(fields.timeStamp) + QStringLiteral(" : \r\n    From: ") +
+           line(fromName, fields.inputText) + QStringLiteral(" \r\n    to: ") +
+           line(toName, fields.outputText);
+}
+}  // namespace
 
 QString languageLine(const QString& code, const QString& text)
 {
-    const QString name = platform::localized(platform::localized(code));
-    return QStringLiteral("[%1] ").arg(name) + text;
+    return line(languageName(code), text);
 }
 
 qreal rowHeight(const platform::DeviceProfile& device)
@@ -60,21 +90,50 @@ QString exportFileName(ListType type)
 
 QString exportEntry(const RecordFields& fields)
 {
-    return dateText(fields.timeStamp) + QStringLiteral(" : \r\n    From: ") +
-           languageLine(fields.fromCode, fields.inputText) + QStringLiteral(" \r\n    to: ") +
-           languageLine(fields.toCode, fields.outputText);
+    return entry(fields, languageName(fields.fromCode), languageName(fields.toCode));
 }
 
 QString exportText(const QStringList& keys, const QMap<QString, QString>& records)
 {
     QString text;
+    // A handful of codes name every record's languages: look each up once.
+    QHash<QStringView, QString> names;
+    const auto nameOf = [&names](QStringView code) {
+        auto known = names.constFind(code);
+        if (known == names.cend()) known = names.insert(code, languageName(code.toString()));
+        return known.value();
+    };
+    // Fields are read as views of the stored text: no copy per field of 100,000 records.
+    std::array<QStringView, 7> fields;
     for (const QString& key : keys) {
         const auto found = records.constFind(key);
         if (found == records.cend()) continue;
-        const std::optional<RecordFields> fields = parseRecord(found.value());
-        if (!fields) continue;
+        const QString& record = found.value();
+        // Fields 0 to 5 end at a separator; field 6 ends at the next one or at the end.
+        qsizetype from = 0;
+        bool complete = true;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const qsizetype at = record.indexOf(kSeparator, from);
+            if (at < 0 && i + 1 < fields.size()) {
+                complete = false;
+                break;
+            }
+            fields[i] = QStringView(record).mid(from, at < 0 ? -1 : at - from);
+            from = at + kSeparator.size();
+        }
+        if (!complete) continue;
+        bool ok = false;
+        const double time = fields[1].trimmed().toDouble(&ok);
         if (!text.isEmpty()) text += QStringLiteral(" \r\n ");
-        text += exportEntry(*fields);
+        text += dateText(ok && std::isfinite(time) ? time : 0);
+        text += QStringLiteral(" : \r\n    From: [");
+        text += nameOf(fields[2]);
+        text += QStringLiteral("] ");
+        text += fields[4];
+        text += QStringLiteral(" \r\n    to: [");
+        text += nameOf(fields[3]);
+        text += QStringLiteral("] ");
+        text += fields[6];
     }
     return text;
 }

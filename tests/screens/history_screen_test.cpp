@@ -133,6 +133,9 @@ TEST_F(HistoryScreenTest, ChoosingAMarkHandsItOverAndGoesBack)
     QAccessibleInterface* row =
         QAccessible::queryAccessibleInterface(list->tableView())->child(0);
     ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->text(QAccessible::Name)
+                    .contains(QStringLiteral("[Japanese]  ありがとう \n OR \n どうも")))
+        << "line breaks stay inside the row's text";
     row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(store->mIsBackFromHis());
     EXPECT_EQ(store->getFromLanguage(), QStringLiteral("en"));
