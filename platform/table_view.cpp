@@ -327,7 +327,6 @@ TableView::TableView(TableViewStyle style, QWidget* parent) : QWidget(parent), m
 {
     installAccessibleFactory();
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(QStringLiteral("Table"));
     view::setFrame(this, QRectF(QPointF(0, 0), DeviceProfile::current().bounds));
     m_scrollBar = new QScrollBar(Qt::Vertical, this);
     m_scrollBar->hide();
