@@ -303,7 +303,8 @@ void TableViewCell::paintEvent(QPaintEvent* /*event*/)
     const QRectF bounds = rect();
     painter.fillRect(bounds, m_selected ? kSelectionColor : QColor(Qt::white));
     painter.setPen(QPen(kSeparatorColor, 1));
-    painter.drawLine(QPointF(kTextInset, bounds.bottom()), bounds.bottomRight());
+    const qreal base = bounds.height() - 0.5;
+    painter.drawLine(QPointF(kTextInset, base), QPointF(bounds.width(), base));
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_editing && m_movable) {
         // Three bars: the reorder handle.
@@ -554,9 +555,8 @@ void TableView::scrollToRowAtIndexPath(IndexPath indexPath, TableViewScrollPosit
 
 void TableView::scrollToSection(int section, bool animated)
 {
-    const QRectF header = rectForHeaderInSection(section);
-    if (!header.isNull() || (section >= 0 && section < numberOfSections()))
-        setContentOffset(header.top(), animated);
+    if (section >= 0 && section < numberOfSections())
+        setContentOffset(rectForHeaderInSection(section).top(), animated);
 }
 
 void TableView::selectRowAtIndexPath(std::optional<IndexPath> indexPath, bool /*animated*/,
