@@ -62,12 +62,6 @@ QString line(const QString& name, const QString& text)
     return QLatin1Char('[') + name + QStringLiteral("] ") + text;
 }
 
-QString entry(const RecordFields& fields, const QString& fromName, const QString& toName)
-{
-    return dateText(fields.timeStamp) + QStringLiteral(" : \r\n    From: ") +
-           line(fromName, fields.inputText) + QStringLiteral(" \r\n    to: ") +
-           line(toName, fields.outputText);
-}
 }  // namespace
 
 QString languageLine(const QString& code, const QString& text)
@@ -86,11 +80,6 @@ qreal rowHeight(const platform::DeviceProfile& device)
 QString exportFileName(ListType type)
 {
     return type == MarkList ? QStringLiteral("Mark.txt") : QStringLiteral("History.txt");
-}
-
-QString exportEntry(const RecordFields& fields)
-{
-    return entry(fields, languageName(fields.fromCode), languageName(fields.toCode));
 }
 
 QString exportText(const QStringList& keys, const QMap<QString, QString>& records)

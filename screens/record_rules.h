@@ -47,11 +47,9 @@ qreal rowHeight(const platform::DeviceProfile& device);
 // "History.txt" or "Mark.txt".
 QString exportFileName(ListType type);
 
-// One record's export entry: "<date> : \r\n    From: <source line> \r\n    to: <target line>".
-QString exportEntry(const RecordFields& fields);
-
-// The export text of the records under `keys`, in that order: their entries joined by
-// " \r\n "; records with fewer than seven fields are left out. Empty when none qualifies.
+// The export text of the records under `keys`, in that order: one entry per record,
+// "<date> : \r\n    From: <source line> \r\n    to: <target line>", joined by " \r\n ";
+// records with fewer than seven fields are left out. Empty when none qualifies.
 QString exportText(const QStringList& keys, const QMap<QString, QString>& records);
 
 // Writes `text` as UTF-8 without a byte-order mark to `folder`/`fileName`, whole and atomically,
