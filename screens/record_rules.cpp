@@ -42,7 +42,7 @@ QString dateText(double timeStamp)
     // the one QDateTime uses too; formatting by hand keeps a 100,000-record export quick.
     const double floored = std::floor(timeStamp);
     const std::time_t seconds =
-        std::time_t(std::clamp(floored, -6.2e10, 2.5e11));  // years -1970 to 9900
+        std::time_t(std::clamp(floored, -6.2e10, 2.5e11));  // about years 5 to 9890
     std::tm local{};
     if (!localtime_r(&seconds, &local)) return {};
     char text[64];
