@@ -63,6 +63,32 @@ QStringList Dictionary::keys() const
     return toMap().keys();
 }
 
+QStringList Dictionary::keysByIntegerDescending() const
+{
+    struct Keyed {
+        QString key;
+        std::optional<qulonglong> value;
+    };
+    QList<Keyed> keyed;
+    for (const QString& key : keys()) {
+        qsizetype digits = 0;
+        while (digits < key.size() && key.at(digits).isDigit() && key.at(digits).unicode() < 128)
+            ++digits;
+        bool ok = false;
+        const qulonglong value = key.left(digits).toULongLong(&ok);
+        keyed.append({key, ok ? std::optional<qulonglong>(value) : std::nullopt});
+    }
+    // Stable: keys() is in text order, which breaks ties.
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.value.has_value() != b.value.has_value()) return a.value.has_value();
+        return a.value && *a.value > *b.value;
+    });
+    QStringList ordered;
+    ordered.reserve(keyed.size());
+    for (const Keyed& k : keyed) ordered.append(k.key);
+    return ordered;
+}
+
 void Dictionary::compact()
 {
     if (m_delta.isEmpty()) return;

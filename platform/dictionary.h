@@ -38,6 +38,9 @@ public:
 
     // All keys in ascending text order.
     QStringList keys() const;
+    // All keys, largest leading decimal integer first ("100", "10", "9"); keys without one
+    // follow in ascending text order, as do keys of equal value.
+    QStringList keysByIntegerDescending() const;
     Map toMap() const;
 
     // The entries that differ from `older`, computed from the overlays alone when both share

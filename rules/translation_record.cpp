@@ -1,5 +1,7 @@
 #include "translation_record.h"
 
+#include <cmath>
+
 #include "engine_table.h"
 #include "platform/values.h"
 
@@ -41,4 +43,20 @@ QString combineShownResults(const QString& shown, const QString& next)
 {
     if (shown.isEmpty()) return next;
     return QLatin1Char(' ') + shown + QLatin1String(" \n OR \n ") + next;
+}
+
+std::optional<RecordFields> parseRecord(const QString& record)
+{
+    const QStringList fields = record.split(kRecordSeparator, Qt::KeepEmptyParts);
+    if (fields.size() < 7) return std::nullopt;
+    RecordFields parsed;
+    bool ok = false;
+    const double time = fields.at(1).trimmed().toDouble(&ok);
+    parsed.timeStamp = ok && std::isfinite(time) ? time : 0;
+    parsed.fromCode = fields.at(2);
+    parsed.toCode = fields.at(3);
+    parsed.inputText = fields.at(4);
+    parsed.engineTag = fields.at(5);
+    parsed.outputText = fields.at(6);
+    return parsed;
 }

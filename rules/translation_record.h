@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +35,21 @@ QString composeRecord(qint64 engineSelection, double time, const QString& from, 
 // extra word are never appended: `oldRecord` comes back unchanged, and the caller writes a new
 // record instead.
 QString appendResult(const QString& oldRecord, ResultKind kind, const QString& result);
+
+// The fields every record holds at the same places: fields 1 to 6 of the text split on "+=+",
+// also in history records that carry later results after them.
+struct RecordFields {
+    double timeStamp = 0;
+    QString fromCode;
+    QString toCode;
+    QString inputText;
+    QString engineTag;
+    QString outputText;  // the first result
+    friend bool operator==(const RecordFields&, const RecordFields&) = default;
+};
+
+// Nothing when the record has fewer than seven fields. A time that is not a number reads as 0.
+std::optional<RecordFields> parseRecord(const QString& record);
 
 // The fields of a record, empty ones included.
 QStringList splitRecord(const QString& record);

@@ -144,6 +144,56 @@ cat >"$work/mainbg.svg" <<'SVG'
 SVG
 render "$work/mainbg.svg" "$images/mainbg.png" 768 1024
 
+# The history list's action panel: a calm, light field behind its three buttons, drawn at its
+# own size over the whole screen.
+cat >"$work/rawbg.svg" <<'SVG'
+<svg xmlns="http://www.w3.org/2000/svg" width="768" height="1024" viewBox="0 0 768 1024">
+  <defs>
+    <linearGradient id="field" x1="0" y1="0" x2="0" y2="1">
+      <stop offset="0" stop-color="#eef2f6"/>
+      <stop offset="1" stop-color="#dde5ee"/>
+    </linearGradient>
+  </defs>
+  <rect width="768" height="1024" fill="url(#field)"/>
+  <rect y="0" width="768" height="64" fill="#ffffff" fill-opacity="0.6"/>
+</svg>
+SVG
+render "$work/rawbg.svg" "$images/rawbg.png" 768 1024
+
+# The export help's picture: across its top, a folder with a text file, an arrow and a desktop
+# computer (copy the file out of the folder); below, a light sheet that the help text is
+# written on, so the text stays readable wherever it wraps.
+cat >"$work/itunes-export.svg" <<'SVG'
+<svg xmlns="http://www.w3.org/2000/svg" width="690" height="950" viewBox="0 0 690 950">
+  <rect x="3" y="3" width="684" height="944" rx="24" fill="#fbfcfe" stroke="#b5c8de"
+        stroke-width="4"/>
+  <g transform="translate(70 22)">
+    <path d="M0 20 Q0 8 12 8 H58 L72 24 H150 Q162 24 162 36 V110 Q162 122 150 122 H12
+             Q0 122 0 110 Z" fill="#f2c14e" stroke="#b8862a" stroke-width="4"/>
+    <rect x="52" y="40" width="62" height="74" rx="6" fill="#ffffff" stroke="#2f4a6d"
+          stroke-width="4"/>
+    <g stroke="#2f4a6d" stroke-width="4" stroke-linecap="round">
+      <path d="M64 60 H102"/>
+      <path d="M64 76 H102"/>
+      <path d="M64 92 H90"/>
+    </g>
+  </g>
+  <g transform="translate(280 62)" fill="none" stroke="#2f4a6d" stroke-width="10"
+     stroke-linecap="round" stroke-linejoin="round">
+    <path d="M0 26 H110"/>
+    <path d="M84 0 L112 26 L84 52"/>
+  </g>
+  <g transform="translate(440 20)">
+    <rect x="0" y="0" width="180" height="112" rx="10" fill="#e9f1fa" stroke="#2f4a6d"
+          stroke-width="6"/>
+    <rect x="16" y="14" width="148" height="80" rx="4" fill="#cfe2f5"/>
+    <path d="M70 112 L62 136 H118 L110 112" fill="#2f4a6d"/>
+    <rect x="46" y="134" width="88" height="8" rx="4" fill="#2f4a6d"/>
+  </g>
+</svg>
+SVG
+render "$work/itunes-export.svg" "$images/itunes-export.png" 690 950
+
 cp "$tabler/LICENSE" "$licenses/tabler-icons-LICENSE.txt"
 cp "$flagset/LICENSE" "$licenses/flag-icons-LICENSE.txt"
 

@@ -171,5 +171,16 @@
         <source>cy</source>
         <translation>Welsh</translation>
     </message>
+    <message>
+        <source>1. Connect your device to USB, open iTunes.
+ 2. Select Your Device =&gt; Apps =&gt; File Sharing =&gt; Parlance.
+ 3. Click 'Sharing Files - NOT RENAME or DELETE' and save to computer.
+ 4. Cautions: DO NOT RENAME or DELETE 'Sharing Files - NOT RENAME or DELETE' in iTunes, otherwise we will fail to share files with computer</source>
+        <translation>1. The exported file is in this folder on this computer:
+ %1
+ 2. Open the folder in your file manager and copy the file to a place of your own.
+ 3. Do it before you leave this screen: going back empties the folder.
+ 4. Do not rename or delete the folder itself, or the next export cannot be shared</translation>
+    </message>
 </context>
 </TS>

@@ -343,5 +343,52 @@
         <source>cy</source>
         <translation>威尔士语</translation>
     </message>
+    <message>
+        <source>History List</source>
+        <translation>历史记录</translation>
+    </message>
+    <message>
+        <source>Mark List</source>
+        <translation>收藏列表</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>操作</translation>
+    </message>
+    <message>
+        <source>Alert</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Are you ready to clear all the records</source>
+        <translation>确定要清除所有记录吗</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Export failed</source>
+        <translation>导出失败</translation>
+    </message>
+    <message>
+        <source>1. Connect your device to USB, open iTunes.
+ 2. Select Your Device =&gt; Apps =&gt; File Sharing =&gt; Parlance.
+ 3. Click 'Sharing Files - NOT RENAME or DELETE' and save to computer.
+ 4. Cautions: DO NOT RENAME or DELETE 'Sharing Files - NOT RENAME or DELETE' in iTunes, otherwise we will fail to share files with computer</source>
+        <translation>1. 导出的文件在本机的这个文件夹里：
+ %1
+ 2. 在文件管理器中打开该文件夹，把文件复制到你自己的位置。
+ 3. 请在离开本页面之前复制：返回后文件夹会被清空。
+ 4. 不要重命名或删除该文件夹本身，否则下次导出将无法共享</translation>
+    </message>
 </context>
 </TS>

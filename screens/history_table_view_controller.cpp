@@ -1,0 +1,354 @@
+#include "history_table_view_controller.h"
+
+#include "export_to_computer_view_controller.h"
+
+#include <QGuiApplication>
+
+#include "platform/bundle.h"
+#include "platform/console.h"
+#include "platform/controls.h"
+#include "platform/device.h"
+#include "platform/localization.h"
+#include "platform/navigation_controller.h"
+#include "platform/text_view.h"
+#include "platform/view.h"
+#include "store/common_action_class.h"
+
+using platform::localized;
+
+namespace {
+
+const QString kCellId = QStringLiteral("CellID");
+// The lower toolbar's height that the list leaves free, as on the device.
+constexpr qreal kToolbarGap = 49;
+constexpr qreal kPanelButtonHeight = 49;
+
+// A record's row: the two flags, the two language lines, the engine tag and the date. Its views
+// are laid out once from the new cell's own bounds.
+class RecordCell final : public platform::TableViewCell {
+public:
+    RecordCell() : TableViewCell(platform::TableViewCellStyle::Default, kCellId)
+    {
+        const platform::DeviceProfile& device = platform::DeviceProfile::current();
+        const QSizeF bounds = platform::view::frame(this).size();
+        const qreal w = bounds.width();
+        const qreal h = bounds.height();
+        const qreal f = 0.8 * h;
+        const qreal r = device.isPad() ? device.bounds.width() : w;
+        const qreal fontSize = device.isPad() ? 15 : 10;
+
+        fromFlag = new platform::ImageView(contentView());
+        platform::view::setFrame(fromFlag, QRectF(0, 0, f, f));
+        toFlag = new platform::ImageView(contentView());
+        platform::view::setFrame(toFlag, QRectF(0, f, f, f));
+        for (platform::TextView** line : {&sourceLine, &targetLine}) {
+            auto* text = new platform::TextView(contentView());
+            text->setReadOnly(true);
+            text->setFocusPolicy(Qt::NoFocus);
+            text->setAttribute(Qt::WA_TransparentForMouseEvents);
+            text->setFrameShape(QFrame::NoFrame);
+            text->viewport()->setAutoFillBackground(false);
+            text->setStyleSheet(QStringLiteral("background: transparent"));
+            *line = text;
+        }
+        platform::view::setFrame(sourceLine, QRectF(f, 0, r - f, f));
+        platform::view::setFrame(targetLine, QRectF(f, f, r - f, f));
+        engine = new platform::Label(contentView());
+        platform::view::setFrame(engine, QRectF(0.1 * w, 2 * f + 2, 0.3 * w, 0.4 * h));
+        date = new platform::Label(contentView());
+        platform::view::setFrame(date, QRectF(0.4 * w, 2 * f + 2, r - 0.4 * w, 0.4 * h));
+        date->setAlignment(Qt::AlignCenter);
+        for (platform::Label* label : {engine, date}) {
+            label->setFont(platform::view::font(QStringLiteral("Arial"), fontSize));
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, Qt::red);
+            label->setPalette(palette);
+        }
+    }
+
+    // Shows `record` alone: a record too short to read shows nothing rather than another's.
+    void show(const QString& record)
+    {
+        const std::optional<records::RecordFields> fields = records::parseRecord(record);
+        if (!fields) {
+            fromFlag->setImage({});
+            toFlag->setImage({});
+            sourceLine->setText({});
+            targetLine->setText({});
+            engine->clear();
+            date->clear();
+            setAccessibleName(record);
+            return;
+        }
+        platform::Bundle& bundle = platform::Bundle::main();
+        fromFlag->setImage(bundle.imageNamed(fields->fromCode + QStringLiteral(".png")));
+        toFlag->setImage(bundle.imageNamed(fields->toCode + QStringLiteral(".png")));
+        const QString source = records::languageLine(fields->fromCode, fields->inputText);
+        const QString target = records::languageLine(fields->toCode, fields->outputText);
+        if (sourceLine->text() != source) sourceLine->setText(source);
+        if (targetLine->text() != target) targetLine->setText(target);
+        engine->setText(fields->engineTag);
+        date->setText(records::dateText(fields->timeStamp));
+        setAccessibleName(QStringList{source, target, engine->text(), date->text()}.join(
+            QLatin1Char('\n')));
+    }
+
+    platform::ImageView* fromFlag = nullptr;
+    platform::ImageView* toFlag = nullptr;
+    platform::TextView* sourceLine = nullptr;
+    platform::TextView* targetLine = nullptr;
+    platform::Label* engine = nullptr;
+    platform::Label* date = nullptr;
+};
+
+}  // namespace
+
+HistoryTableViewController::HistoryTableViewController(CommonActionClass& store, qint64 type,
+                                                       QObject* parent)
+    : ViewController(parent), mStore(store), m_type(type)
+{
+}
+
+HistoryTableViewController::~HistoryTableViewController()
+{
+    // The panel is drawn in the navigation controller's view but belongs to this screen.
+    delete m_editView.data();
+    if (mClearAlert) mClearAlert->setDelegate(nullptr);
+}
+
+QWidget* HistoryTableViewController::loadView()
+{
+    QWidget* root = ViewController::loadView();
+    mTableView = new platform::TableView(platform::TableViewStyle::Plain, root);
+    return root;
+}
+
+void HistoryTableViewController::viewDidLoad()
+{
+    mIsShowEditView = false;
+    const bool marks = m_type == records::MarkList;
+    const std::optional<platform::Dictionary> stored =
+        marks ? mStore.getMarkDictionary() : mStore.getHistoryDictionary();
+    m_historyDic = stored.value_or(platform::Dictionary());
+    setTitle(localized(marks ? QStringLiteral("Mark List") : QStringLiteral("History List")));
+    m_historyKeys = m_historyDic.keysByIntegerDescending();
+
+    // The action panel: the picture, then Clear, Edit and Export along its top edge.
+    const QSizeF bounds = platform::DeviceProfile::current().bounds;
+    const qreal w = bounds.width();
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("actionPanel"));
+    platform::view::setFrame(panel, QRectF(0, platform::NavigationController::kBarHeight, w,
+                                           bounds.height()));
+    auto* picture =
+        new platform::ImageView(platform::Bundle::main().imageNamed(QStringLiteral("rawbg.png")),
+                                panel);
+    platform::view::setFrame(picture, QRectF(QPointF(0, 0), bounds));
+    const struct {
+        const char* title;
+        qreal x;
+        platform::Button** field;
+        void (HistoryTableViewController::*action)();
+    } buttons[] = {
+        {"Clear", 0.025, &mClearButton, &HistoryTableViewController::clearAllRecords},
+        {"Edit", 0.35, &mEditButton, &HistoryTableViewController::editRecords},
+        {"Export", 0.675, &mExportButton, &HistoryTableViewController::exportRecords},
+    };
+    for (const auto& b : buttons) {
+        auto* button = new platform::Button(panel);
+        const QString title = localized(QString::fromLatin1(b.title));
+        button->setText(title);
+        button->setAccessibleName(title);
+        button->setTitleColor(Qt::red);
+        platform::view::setBackgroundColor(button, Qt::green);
+        platform::view::setCornerRadius(button, 10);
+        platform::view::setFrame(button, QRectF(b.x * w, 0, 0.3 * w, kPanelButtonHeight));
+        connect(button, &platform::Button::clicked, this, b.action);
+        *b.field = button;
+    }
+    panel->hide();
+    m_editView = panel;
+
+    // The list leaves the toolbar's height free at the foot of the screen; the navigation bar
+    // takes the top of it, as on the device.
+    platform::view::setFrame(mTableView,
+                             QRectF(0, 0, w,
+                                    bounds.height() - kToolbarGap -
+                                        platform::NavigationController::kBarHeight));
+    mTableView->setDelegate(this);
+    mTableView->setDataSource(this);
+}
+
+void HistoryTableViewController::viewDidAppear(bool /*animated*/)
+{
+    // The bar's right button belongs to the top screen and is set each time this one shows.
+    if (platform::NavigationController* navigation = navigationController())
+        navigation->setRightButton(localized(QStringLiteral("Action")), this,
+                                   [this] { showEditView(); });
+}
+
+void HistoryTableViewController::viewWillDisappear(bool /*animated*/)
+{
+    // No panel whose buttons act on this list stays over the next screen.
+    hideEditView();
+}
+
+void HistoryTableViewController::gotoMainVC()
+{
+    if (platform::NavigationController* navigation = navigationController())
+        navigation->popViewControllerAnimated(true);
+}
+
+void HistoryTableViewController::hideEditView()
+{
+    if (m_editView) {
+        m_editView->hide();
+        m_editView->setParent(nullptr);
+    }
+    mIsShowEditView = false;
+}
+
+void HistoryTableViewController::showEditView()
+{
+    mTableView->setEditing(false, true);
+    if (mIsShowEditView) {
+        hideEditView();
+        return;
+    }
+    platform::NavigationController* navigation = navigationController();
+    if (!navigation || !m_editView) return;
+    m_editView->setParent(navigation->view());
+    m_editView->raise();
+    m_editView->show();
+    mIsShowEditView = true;
+}
+
+void HistoryTableViewController::clearAllRecords()
+{
+    hideEditView();
+    auto* alert = new platform::AlertView(
+        localized(QStringLiteral("Alert")),
+        localized(QStringLiteral("Are you ready to clear all the records")), this,
+        localized(QStringLiteral("Cancel")), {localized(QStringLiteral("OK"))}, this);
+    mClearAlert = alert;
+    alert->show();
+}
+
+void HistoryTableViewController::editRecords()
+{
+    hideEditView();
+    mTableView->setEditing(true, true);
+}
+
+std::optional<QString> HistoryTableViewController::exportRecordsToTxtFile()
+{
+    // A long list takes a moment on a slow machine: the pointer says the app is busy meanwhile.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString text = records::exportText(m_historyKeys, m_historyDic.toMap());
+    QGuiApplication::restoreOverrideCursor();
+    // With nothing to export, a file already there is left as it is.
+    if (text.isEmpty()) return std::nullopt;
+    const std::optional<QString> error =
+        records::writeExportFile(mStore.sharingFolderPath(),
+                                 records::exportFileName(records::ListType(m_type)), text);
+    if (error) CONSOLE << "Export failed:" << *error;
+    return error;
+}
+
+void HistoryTableViewController::exportRecords()
+{
+    hideEditView();
+    const std::optional<QString> error = exportRecordsToTxtFile();
+    platform::NavigationController* navigation = navigationController();
+    if (navigation) navigation->pushViewController(new ExportToComputerViewController(mStore), true);
+    if (error) {
+        // The help would otherwise send the user looking for a file that is not there.
+        auto* alert = new platform::AlertView(localized(QStringLiteral("Fail")),
+                                              localized(QStringLiteral("Export failed")), nullptr,
+                                              localized(QStringLiteral("OK")), {}, this);
+        alert->show();
+    }
+}
+
+void HistoryTableViewController::clickedButtonAtIndex(platform::AlertView* alertView,
+                                                      int buttonIndex)
+{
+    if (alertView != mClearAlert || buttonIndex != 1) return;
+    m_historyDic = platform::Dictionary();
+    m_historyKeys.clear();
+    writeBack();
+    mTableView->reloadData();
+}
+
+void HistoryTableViewController::writeBack()
+{
+    if (m_type == records::MarkList) {
+        mStore.setMarkDictionary(m_historyDic);
+    } else {
+        mStore.setHistoryDictionary(m_historyDic);
+    }
+}
+
+QString HistoryTableViewController::recordAt(int row) const
+{
+    if (row < 0 || row >= m_historyKeys.size()) return {};
+    return m_historyDic.value(m_historyKeys.at(row)).value_or(QString());
+}
+
+int HistoryTableViewController::numberOfSectionsInTableView(platform::TableView* /*tableView*/)
+{
+    return 1;
+}
+
+int HistoryTableViewController::numberOfRowsInSection(platform::TableView* /*tableView*/,
+                                                      int /*section*/)
+{
+    return int(m_historyKeys.size());
+}
+
+platform::TableViewCell* HistoryTableViewController::cellForRowAtIndexPath(
+    platform::TableView* tableView, platform::IndexPath indexPath)
+{
+    auto* cell = dynamic_cast<RecordCell*>(tableView->dequeueReusableCellWithIdentifier(kCellId));
+    if (!cell) cell = new RecordCell;
+    cell->show(recordAt(indexPath.row));
+    return cell;
+}
+
+qreal HistoryTableViewController::heightForRowAtIndexPath(platform::TableView* /*tableView*/,
+                                                          platform::IndexPath /*indexPath*/)
+{
+    return records::rowHeight(platform::DeviceProfile::current());
+}
+
+void HistoryTableViewController::didSelectRowAtIndexPath(platform::TableView* /*tableView*/,
+                                                         platform::IndexPath indexPath)
+{
+    const std::optional<records::RecordFields> fields = records::parseRecord(recordAt(indexPath.row));
+    if (!fields) return;
+    mStore.setMIsBackFromHis(true);
+    mStore.setFromLanguage(fields->fromCode);
+    mStore.setToLanguage(fields->toCode);
+    mStore.setMInputStr(fields->inputText);
+    mStore.setMOutputStr(fields->outputText);
+    gotoMainVC();
+}
+
+bool HistoryTableViewController::canEditRowAtIndexPath(platform::TableView* /*tableView*/,
+                                                       platform::IndexPath /*indexPath*/)
+{
+    return true;
+}
+
+void HistoryTableViewController::commitEditingStyle(platform::TableView* tableView,
+                                                    platform::TableViewCellEditingStyle style,
+                                                    platform::IndexPath indexPath)
+{
+    if (style != platform::TableViewCellEditingStyle::Delete) return;
+    if (indexPath.row < 0 || indexPath.row >= m_historyKeys.size()) return;
+    m_historyDic.remove(m_historyKeys.at(indexPath.row));
+    // The remaining keys keep their order.
+    m_historyKeys.removeAt(indexPath.row);
+    writeBack();
+    tableView->deleteRowsAtIndexPaths({indexPath}, true);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QPointer>
+#include <QStringList>
+
+#include "platform/alert_view.h"
+#include "platform/dictionary.h"
+#include "platform/table_view.h"
+#include "platform/view_controller.h"
+#include "record_rules.h"
+
+class CommonActionClass;
+
+namespace platform {
+class Button;
+}
+
+// The history list (type 0) or the mark list (type 1): newest record first, with the action
+// panel ("Clear", "Edit", "Export"), deletion of single rows, and the hand-over of a chosen
+// record to the main screen through the store. Made anew for every visit.
+class HistoryTableViewController final : public platform::ViewController,
+                                         public platform::TableViewDataSource,
+                                         public platform::TableViewDelegate,
+                                         public platform::AlertViewDelegate {
+    Q_OBJECT
+public:
+    HistoryTableViewController(CommonActionClass& store, qint64 type, QObject* parent = nullptr);
+    ~HistoryTableViewController() override;
+
+    qint64 mType() const { return m_type; }
+    // Chooses the list; only before the view loads.
+    void setMType(qint64 type) { m_type = type; }
+
+    // The screen's working copy and its keys in display order (largest key first).
+    const platform::Dictionary& mHistoryDic() const { return m_historyDic; }
+    const QStringList& mHistoryKeys() const { return m_historyKeys; }
+    platform::TableView* tableView() const { return mTableView; }
+    // The action panel; shown over the list while `isEditViewShown`.
+    QWidget* mEditView() const { return m_editView; }
+    bool isEditViewShown() const { return mIsShowEditView; }
+    platform::Button* clearButton() const { return mClearButton; }
+    platform::Button* editButton() const { return mEditButton; }
+    platform::Button* exportButton() const { return mExportButton; }
+    // The clear confirmation while it is up.
+    platform::AlertView* clearAlert() const { return mClearAlert; }
+
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    // Actions.
+    void gotoMainVC();
+    void showEditView();
+    void clearAllRecords();
+    void editRecords();
+    // Answers an error text when the file could not be written, or nothing.
+    std::optional<QString> exportRecordsToTxtFile();
+    void exportRecords();
+
+    // Alert, table data source and delegate.
+    void clickedButtonAtIndex(platform::AlertView* alertView, int buttonIndex) override;
+    int numberOfSectionsInTableView(platform::TableView* tableView) override;
+    int numberOfRowsInSection(platform::TableView* tableView, int section) override;
+    platform::TableViewCell* cellForRowAtIndexPath(platform::TableView* tableView,
+                                                   platform::IndexPath indexPath) override;
+    qreal heightForRowAtIndexPath(platform::TableView* tableView,
+                                  platform::IndexPath indexPath) override;
+    void didSelectRowAtIndexPath(platform::TableView* tableView,
+                                 platform::IndexPath indexPath) override;
+    bool canEditRowAtIndexPath(platform::TableView* tableView,
+                               platform::IndexPath indexPath) override;
+    void commitEditingStyle(platform::TableView* tableView,
+                            platform::TableViewCellEditingStyle style,
+                            platform::IndexPath indexPath) override;
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    void hideEditView();
+    void writeBack();
+    QString recordAt(int row) const;
+
+    CommonActionClass& mStore;
+    bool mIsShowEditView = false;
+    qint64 m_type = records::HistoryList;
+    QStringList m_historyKeys;
+    platform::Dictionary m_historyDic;
+    platform::TableView* mTableView = nullptr;
+    QPointer<QWidget> m_editView;  // lives with this screen, drawn in the navigation view
+    platform::Button* mClearButton = nullptr;
+    platform::Button* mEditButton = nullptr;
+    platform::Button* mExportButton = nullptr;
+    QPointer<platform::AlertView> mClearAlert;
+};

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include "platform/alert_view.h"
+#include "platform/controls.h"
+#include "platform/defaults.h"
+#include "platform/device.h"
+#include "platform/navigation_controller.h"
+#include "platform/window.h"
+#include "screens/export_to_computer_view_controller.h"
+#include "screens/history_table_view_controller.h"
+#include "store/common_action_class.h"
+#include "support/temporary_home.h"
+#include "support/wait.h"
+
+using platform::Dictionary;
+
+namespace {
+
+QString record(int hour, const QString& from, const QString& to, const QString& input,
+               const QString& output)
+{
+    const double time =
+        double(QDateTime(QDate(2026, 5, 1), QTime(hour, 5, 9)).toSecsSinceEpoch());
+    return QStringList{"1", QString::asprintf("%f", time), from, to, input, "[Google]", output}
+        .join("+=+");
+}
+
+// The main screen's stand-in: the root under the list.
+class Root final : public platform::ViewController {};
+
+class HistoryScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previousDevice = platform::DeviceProfile::current();
+        defaults = std::make_unique<platform::Defaults>(home.file("defaults.sqlite"));
+        store = std::make_unique<CommonActionClass>(*defaults, home.file("Documents"), QString());
+        sharing = store->sharingFolderPath();
+    }
+    void TearDown() override
+    {
+        for (platform::AlertView* alert : platform::AlertView::visibleAlerts()) delete alert;
+        window.reset();
+        store.reset();
+        defaults.reset();
+        platform::DeviceProfile::setCurrent(m_previousDevice);
+    }
+
+    void open(qint64 type, const char* device = "phone")
+    {
+        const platform::DeviceProfile profile = *platform::DeviceProfile::named(device);
+        platform::DeviceProfile::setCurrent(profile);
+        window = std::make_unique<platform::Window>(QRectF(QPointF(0, 0), profile.bounds));
+        root = new Root;
+        navigation = new platform::NavigationController(root);
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        list = new HistoryTableViewController(*store, type);
+        navigation->pushViewController(list, false);
+    }
+
+    QStringList shownRows() const
+    {
+        QStringList rows;
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list->tableView());
+        for (int i = 0; i < table->childCount(); ++i)
+            rows << table->child(i)->text(QAccessible::Name).section('\n', 0, 1);
+        return rows;
+    }
+    void press(QAbstractButton* button) { button->click(); }
+    void tapAction() { navigation->rightButton()->click(); }
+    QString sharedFile(const QString& name) const
+    {
+        QFile file(QDir(sharing).filePath(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    testsupport::TemporaryHome home;
+    std::unique_ptr<platform::Defaults> defaults;
+    std::unique_ptr<CommonActionClass> store;
+    QString sharing;
+    std::unique_ptr<platform::Window> window;
+    platform::NavigationController* navigation = nullptr;
+    Root* root = nullptr;
+    HistoryTableViewController* list = nullptr;
+
+private:
+    platform::DeviceProfile m_previousDevice;
+};
+
+TEST_F(HistoryScreenTest, ListsNewestFirstByIntegerKeyWithEveryRecordShown)
+{
+    Dictionary history;
+    history.insert("9", record(13, "en", "zh-CHS", "nine", "九"));
+    history.insert("10", record(14, "en", "fr", "ten", "dix") + "+=+bing+=+dix!");
+    history.insert("100", record(0, "zh-CHS", "en", "一百", "hundred"));
+    store->setHistoryDictionary(history);
+    open(records::HistoryList);
+
+    EXPECT_EQ(list->title(), QStringLiteral("History List"));
+    EXPECT_EQ(navigation->rightButton()->text(), QStringLiteral("Action"));
+    EXPECT_TRUE(navigation->rightButton()->isVisible());
+    EXPECT_EQ(list->mHistoryKeys(), (QStringList{"100", "10", "9"}));
+    EXPECT_EQ(shownRows(),
+              (QStringList{"[Chinese (Simplified)] 一百\n[English] hundred",
+                           "[English] ten\n[French] dix", "[English] nine\n[Chinese (Simplified)] 九"}))
+        << "a record with a later result shows its first result like any other row";
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list->tableView());
+    EXPECT_EQ(table->child(0)->text(QAccessible::Name).section('\n', 2),
+              QStringLiteral("[Google]\n2026-05-01 00:05:09"));
+    EXPECT_EQ(table->child(2)->text(QAccessible::Name).section('\n', 3),
+              QStringLiteral("2026-05-01 13:05:09"));
+    EXPECT_DOUBLE_EQ(list->tableView()->rectForRowAtIndexPath({0, 1}).height(), 133.4);
+}
+
+TEST_F(HistoryScreenTest, ChoosingAMarkHandsItOverAndGoesBack)
+{
+    Dictionary marks;
+    marks.insert("4", record(9, "en", "ja", "Thank you very much", " ありがとう \n OR \n どうも"));
+    store->setMarkDictionary(marks);
+    open(records::MarkList);
+    EXPECT_EQ(list->title(), QStringLiteral("Mark List"));
+
+    QAccessibleInterface* row =
+        QAccessible::queryAccessibleInterface(list->tableView())->child(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->text(QAccessible::Name)
+                    .contains(QStringLiteral("[Japanese]  ありがとう \n OR \n どうも")))
+        << "line breaks stay inside the row's text";
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(store->mIsBackFromHis());
+    EXPECT_EQ(store->getFromLanguage(), QStringLiteral("en"));
+    EXPECT_EQ(store->getToLanguage(), QStringLiteral("ja"));
+    EXPECT_EQ(store->mInputStr(), QStringLiteral("Thank you very much"));
+    EXPECT_EQ(store->mOutputStr(), QStringLiteral(" ありがとう \n OR \n どうも"));
+    EXPECT_EQ(navigation->topViewController(), root);
+}
+
+TEST_F(HistoryScreenTest, TheActionPanelSwitchesEditingAndLeavesWithTheList)
+{
+    Dictionary history;
+    history.insert("1", record(8, "en", "de", "one", "eins"));
+    store->setHistoryDictionary(history);
+    open(records::HistoryList);
+    EXPECT_FALSE(list->isEditViewShown());
+
+    tapAction();
+    ASSERT_TRUE(list->isEditViewShown());
+    QWidget* panel = list->mEditView();
+    EXPECT_EQ(panel->parentWidget(), navigation->view());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(list->clearButton()->accessibleName(), QStringLiteral("Clear"));
+    EXPECT_EQ(list->exportButton()->accessibleName(), QStringLiteral("Export"));
+
+    press(list->editButton());
+    EXPECT_FALSE(list->isEditViewShown());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(list->tableView()->isEditing());
+    ASSERT_NE(list->tableView()->cellForRowAtIndexPath({0, 0})->deleteButton(), nullptr);
+
+    tapAction();  // ends editing and shows the panel
+    EXPECT_FALSE(list->tableView()->isEditing());
+    EXPECT_TRUE(list->isEditViewShown());
+    tapAction();
+    EXPECT_FALSE(list->isEditViewShown());
+
+    // Going back while the panel is up takes it away with the list.
+    tapAction();
+    QPointer<QWidget> watched = panel;
+    navigation->backButton()->click();
+    EXPECT_FALSE(watched && watched->isVisible());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return watched.isNull(); }));
+    EXPECT_FALSE(navigation->rightButton()->isVisible());
+}
+
+TEST_F(HistoryScreenTest, DeletionWritesTheListBack)
+{
+    Dictionary history;
+    for (int key : {1, 2, 3})
+        history.insert(QString::number(key), record(key, "en", "fr", QString::number(key), "b"));
+    store->setHistoryDictionary(history);
+    open(records::HistoryList);
+    platform::TableView* table = list->tableView();
+
+    // The delete control of editing mode removes "3" (the top row).
+    list->editRecords();
+    table->cellForRowAtIndexPath({0, 0})->deleteButton()->click();
+    EXPECT_EQ(store->getHistoryDictionary()->keys(), (QStringList{"1", "2"}));
+    EXPECT_EQ(list->mHistoryKeys(), (QStringList{"2", "1"}));
+    EXPECT_EQ(table->numberOfRowsInSection(0), 2);
+
+    // The Delete key on the selected row, out of editing mode.
+    list->showEditView();
+    list->showEditView();
+    table->selectRowAtIndexPath(platform::IndexPath{0, 1}, false,
+                                platform::TableViewScrollPosition::None);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(table, &del);
+    EXPECT_EQ(store->getHistoryDictionary()->keys(), (QStringList{"2"}));
+
+    // A swipe's "Delete" on the only row leaves an empty list, stored as such.
+    table->setSwipedRow(platform::IndexPath{0, 0});
+    table->cellForRowAtIndexPath({0, 0})->deleteButton()->click();
+    ASSERT_TRUE(store->getHistoryDictionary().has_value());
+    EXPECT_TRUE(store->getHistoryDictionary()->isEmpty());
+    EXPECT_EQ(table->numberOfRowsInSection(0), 0);
+}
+
+TEST_F(HistoryScreenTest, ClearingAsksFirstAlsoForAnEmptyList)
+{
+    struct Case {
+        const char* name;
+        int records;
+        int button;
+        int left;
+    };
+    const QList<Case> cases = {
+        {"OK clears", 3, 1, 0}, {"Cancel keeps", 3, 0, 3}, {"an empty list", 0, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dictionary marks;
+        for (int key = 1; key <= c.records; ++key)
+            marks.insert(QString::number(key), record(key, "en", "it", "x", "y"));
+        store->setMarkDictionary(marks);
+        open(records::MarkList);
+        list->clearAllRecords();
+        platform::AlertView* alert = list->clearAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->title(), QStringLiteral("Alert"));
+        EXPECT_EQ(alert->message(), QStringLiteral("Are you ready to clear all the records"));
+        EXPECT_EQ(alert->buttonTitleAtIndex(0), QStringLiteral("Cancel"));
+        EXPECT_EQ(alert->buttonTitleAtIndex(1), QStringLiteral("OK"));
+        alert->tapButton(c.button);
+        ASSERT_TRUE(store->getMarkDictionary().has_value()) << "the key stays present";
+        EXPECT_EQ(store->getMarkDictionary()->size(), c.left);
+        EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), c.left);
+        window.reset();
+    }
+}
+
+TEST_F(HistoryScreenTest, ExportWritesTheFileAndTheHelpEmptiesTheFolderWhenLeft)
+{
+    Dictionary history;
+    history.insert("7", record(13, "en", "zh-CHS", "Good morning", "早上好"));
+    history.insert("12", record(14, "zh-CHS", "en", "谢谢", "Thanks") + "+=+baidu+=+Thank you");
+    store->setHistoryDictionary(history);
+    // The user removed the folder from outside: the export makes it again.
+    QDir(sharing).removeRecursively();
+    open(records::HistoryList);
+    list->showEditView();
+    press(list->exportButton());
+
+    EXPECT_FALSE(list->isEditViewShown());
+    EXPECT_EQ(sharedFile("History.txt"),
+              QStringLiteral("2026-05-01 14:05:09 : \r\n    From: [Chinese (Simplified)] 谢谢 \r\n"
+                             "    to: [English] Thanks \r\n 2026-05-01 13:05:09 : \r\n    From: "
+                             "[English] Good morning \r\n    to: [Chinese (Simplified)] 早上好"));
+    auto* help = dynamic_cast<ExportToComputerViewController*>(navigation->topViewController());
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->helpLabel()->text().contains(sharing))
+        << "the desktop help names this machine's folder";
+    EXPECT_FALSE(help->pictureView()->image().isNull());
+
+    navigation->backButton()->click();
+    EXPECT_EQ(navigation->topViewController(), list);
+    EXPECT_TRUE(QFileInfo(sharing).isDir());
+    EXPECT_TRUE(QDir(sharing).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    EXPECT_EQ(navigation->rightButton()->text(), QStringLiteral("Action"));
+}
+
+TEST_F(HistoryScreenTest, ExportOfNothingWritesNothingButStillHelps)
+{
+    QDir(sharing).mkpath(".");
+    QFile earlier(QDir(sharing).filePath("Mark.txt"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+    open(records::MarkList);
+    list->exportRecords();
+    EXPECT_EQ(sharedFile("Mark.txt"), QStringLiteral("earlier"));
+    EXPECT_NE(dynamic_cast<ExportToComputerViewController*>(navigation->topViewController()),
+              nullptr);
+    EXPECT_TRUE(platform::AlertView::visibleAlerts().isEmpty());
+}
+
+}  // namespace
