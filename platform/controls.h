@@ -94,6 +94,9 @@ public:
     void setAdjustsFontSizeToFitWidth(bool adjusts);
     // The font the text is drawn with at the label's present width.
     QFont fittedFont() const;
+    // The text as drawn at the label's present width: cut with an ellipsis when it does not fit
+    // even in the fitted font (one-line labels only; others answer their text).
+    QString shownText() const;
 
     bool isUserInteractionEnabled() const;
     void setUserInteractionEnabled(bool enabled);
