@@ -87,6 +87,8 @@ protected:
 private:
     void buildTables();
     void removeFromSuperview();
+    // Widens the panel's layout from `from` to `to` points.
+    void spanWidth(qreal from, qreal to);
 
     QPointer<QObject> m_delegate;
     CommonActionClass* m_store = nullptr;

@@ -110,7 +110,9 @@ TEST_F(LanguagePickerTest, EachDeviceLoadsItsOwnLayout)
         ASSERT_NE(panel, nullptr);
         const qreal H = profile.bounds.height();
         EXPECT_EQ(panel->parentWidget(), screen->view());
-        EXPECT_EQ(view::frame(panel), QRectF(QPointF(0, H - c.size.height()), c.size));
+        // A layout narrower than the screen spans it.
+        const qreal W = std::max(c.size.width(), profile.bounds.width());
+        EXPECT_EQ(view::frame(panel), QRectF(0, H - c.size.height(), W, c.size.height()));
         EXPECT_EQ(panel->titleLabel()->text(), QStringLiteral("Select Language"));
         EXPECT_EQ(panel->delegate(), screen);
         EXPECT_EQ(platform::transition::runningKey(panel), QStringLiteral("LangSettingView"));
