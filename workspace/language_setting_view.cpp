@@ -114,8 +114,8 @@ void LanguageSettingView::showInView(QWidget* view)
             // the panel and each wheel is as wide as its rows (half the screen).
             const qreal width = std::max(own.width(), host.width());
             spanWidth(own.width(), width);
-            platform::view::setFrame(
-                this, QRectF(0, host.height() - own.height(), width, own.height()));
+            platform::view::setFrame(this,
+                                     QRectF(0, host.height() - own.height(), width, own.height()));
             show();
             raise();
         },
