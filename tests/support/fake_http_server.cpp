@@ -188,12 +188,11 @@ void FakeHttpServer::accept()
 
 void FakeHttpServer::read(QTcpSocket* socket)
 {
-    if (!m_pending.contains(socket)) {  // its request is complete; later bytes are ignored
-        socket->readAll();
-        return;
-    }
+    const QByteArray bytes = socket->readAll();
+    m_bytesReceived += bytes.size();
+    if (!m_pending.contains(socket)) return;  // its request is complete; later bytes are ignored
     QByteArray& buffer = m_pending[socket];
-    buffer += socket->readAll();
+    buffer += bytes;
     const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
     if (headEnd < 0) {
         if (buffer.size() > kMaxHeadBytes) {
