@@ -1,13 +1,9 @@
 #pragma once
 
 #include <QList>
-#include <QObject>
-#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
-
-class QWidget;
 
 #include "modal_overlay.h"
 #include "weak_delegate.h"
@@ -15,7 +11,6 @@ class QWidget;
 namespace platform {
 
 class ActionSheet;
-class Button;
 
 // What an action sheet tells the object that asked for it, on the main thread.
 class ActionSheetDelegate {

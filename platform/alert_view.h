@@ -1,12 +1,8 @@
 #pragma once
 
 #include <QList>
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
-
-class QWidget;
 
 #include "modal_overlay.h"
 #include "weak_delegate.h"
@@ -14,7 +10,6 @@ class QWidget;
 namespace platform {
 
 class AlertView;
-class Button;
 
 // What an alert tells the object that asked for it. Both calls come on the main thread.
 class AlertViewDelegate {

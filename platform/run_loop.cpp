@@ -50,7 +50,11 @@ RealScheduler::RealScheduler() : d(new Private)
     d->clock.start();
 }
 
-RealScheduler::~RealScheduler() = default;
+RealScheduler::~RealScheduler()
+{
+    // Their calls would reach a scheduler that is gone.
+    for (const QPointer<QTimer>& timer : std::as_const(d->timers)) delete timer.data();
+}
 
 qint64 RealScheduler::elapsedMs() const
 {
