@@ -16,16 +16,26 @@ constexpr qsizetype kMaxHeadBytes = 1 << 20;
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -38,10 +48,9 @@ bool hasHeader(const HeaderList& headers, const QByteArray& name)
 
 QByteArray replyHead(const CannedReply& reply)
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
-                      reasonPhrase(reply.status) + "\r\n";
-    for (const auto& [name, value] : reply.headers)
-        head += name + ": " + value + "\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
     if (!hasHeader(reply.headers, "Content-Length"))
         head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     if (!hasHeader(reply.headers, "Connection")) head += "Connection: close\r\n";
@@ -139,7 +148,10 @@ void FakeHttpServer::setReply(const QByteArray& method, const QByteArray& path,
     m_replies.insert(method + ' ' + path, reply);
 }
 
-void FakeHttpServer::setDefaultReply(const CannedReply& reply) { m_defaultReply = reply; }
+void FakeHttpServer::setDefaultReply(const CannedReply& reply)
+{
+    m_defaultReply = reply;
+}
 
 QUrl FakeHttpServer::url(const QString& pathAndQuery) const
 {
@@ -151,7 +163,10 @@ QString FakeHttpServer::hostAndPort() const
     return QStringLiteral("127.0.0.1:%1").arg(port());
 }
 
-quint16 FakeHttpServer::port() const { return m_server->serverPort(); }
+quint16 FakeHttpServer::port() const
+{
+    return m_server->serverPort();
+}
 
 RecordedRequest FakeHttpServer::lastRequest() const
 {
@@ -249,8 +264,7 @@ CannedReply FakeHttpServer::replyFor(const RecordedRequest& request) const
     if (const auto it = m_replies.constFind(request.method + ' ' + request.path);
         it != m_replies.cend())
         return *it;
-    if (const auto it = m_replies.constFind(' ' + request.path); it != m_replies.cend())
-        return *it;
+    if (const auto it = m_replies.constFind(' ' + request.path); it != m_replies.cend()) return *it;
     return m_defaultReply;
 }
 
