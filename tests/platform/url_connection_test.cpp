@@ -214,7 +214,11 @@ TEST_F(UrlConnectionTest, DefaultTimeOutOutlastsAShortOne)
     QPointer<UrlConnection> connection =
         UrlConnection::start(get(server.url("/silent")), &recorder);
     ASSERT_TRUE(server.waitForRequests(1));
-    testsupport::spin(600);
+    // A connection with a short time-out, started after it, gives up first.
+    Recorder brief;
+    UrlConnection::start(get(server.url("/silent")), &brief, 300);
+    ASSERT_TRUE(brief.waitForEnd());
+    EXPECT_EQ(brief.trace(), "failure");
     EXPECT_EQ(recorder.trace(), "");
     ASSERT_FALSE(connection.isNull());
     EXPECT_FALSE(connection->isFinished());
