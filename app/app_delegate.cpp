@@ -6,6 +6,7 @@
 #include "platform/device.h"
 #include "platform/navigation_controller.h"
 #include "platform/services.h"
+#include "platform/run_loop.h"
 #include "store/common_action_class.h"
 #include "workspace/main_view_controller.h"
 
@@ -39,7 +40,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& /*options*/)
     mServices.configuration = &config;
     mServices.clock = &platform::Clock::current();
     mServices.connections = &mConnections;
-    mServices.scheduler = &mScheduler;
+    mServices.scheduler = &platform::Scheduler::current();
 
     auto* navigation =
         new platform::NavigationController(new MainViewController(mServices, mScreens.get()));

@@ -26,7 +26,6 @@ public:
 
 private:
     NetworkConnectionFactory mConnections;
-    RunLoopScheduler mScheduler;
     std::unique_ptr<AppScreenFactory> mScreens;
     AppServices mServices;
     std::unique_ptr<platform::Window> mWindow;

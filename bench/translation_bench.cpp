@@ -22,6 +22,7 @@
 #include "platform/device.h"
 #include "platform/navigation_controller.h"
 #include "platform/window.h"
+#include "platform/run_loop.h"
 #include "rules/engine_choice.h"
 #include "store/common_action_class.h"
 #include "store/settings_keys.h"
@@ -91,9 +92,9 @@ void TranslateOnce(benchmark::State& state)
 
     platform::Window window(QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds));
     NetworkConnectionFactory connections;
-    RunLoopScheduler scheduler;
     const AppServices services{&store, &platform::Configuration::standard(),
-                               &platform::Clock::current(), &connections, &scheduler};
+                               &platform::Clock::current(), &connections,
+                               &platform::Scheduler::current()};
     auto* screen = new MainViewController(services);
     window.setRootViewController(new platform::NavigationController(screen));
     window.makeKeyAndVisible();

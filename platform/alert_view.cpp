@@ -4,7 +4,6 @@
 #include <QPainter>
 
 #include "controls.h"
-#include "modal_overlay.h"
 #include "run_loop.h"
 #include "view.h"
 
@@ -15,12 +14,6 @@ namespace {
 constexpr qreal kCardWidth = 270;
 constexpr qreal kPadding = 16;
 constexpr qreal kButtonHeight = 44;
-
-QList<AlertView*>& registry()
-{
-    static QList<AlertView*> alerts;
-    return alerts;
-}
 
 // The white card in the middle of the backdrop; draws the hairlines between its buttons.
 class AlertCard final : public QWidget {
@@ -96,22 +89,28 @@ protected:
 
 }  // namespace
 
+namespace {
+QStringList alertButtonTitles(const QString& cancelButtonTitle, const QStringList& others)
+{
+    QStringList titles;
+    if (!cancelButtonTitle.isNull()) titles.append(cancelButtonTitle);
+    titles.append(others);
+    return titles;
+}
+}  // namespace
+
 AlertView::AlertView(const QString& title, const QString& message, AlertViewDelegate* delegate,
                      const QString& cancelButtonTitle, const QStringList& otherButtonTitles,
                      QObject* parent)
-    : QObject(parent), m_title(title), m_message(message)
+    : ModalView(alertButtonTitles(cancelButtonTitle, otherButtonTitles),
+                cancelButtonTitle.isNull() ? -1 : 0, parent),
+      m_title(title),
+      m_message(message)
 {
     setDelegate(delegate);
-    m_hasCancel = !cancelButtonTitle.isNull();
-    if (m_hasCancel) m_buttonTitles.append(cancelButtonTitle);
-    m_buttonTitles.append(otherButtonTitles);
 }
 
-AlertView::~AlertView()
-{
-    registry().removeAll(this);
-    delete m_overlay.data();
-}
+AlertView::~AlertView() = default;
 
 void AlertView::setTitle(const QString& title)
 {
@@ -125,7 +124,10 @@ void AlertView::setMessage(const QString& message)
     updateTexts();
 }
 
-AlertViewDelegate* AlertView::delegate() const { return m_delegate.get(); }
+AlertViewDelegate* AlertView::delegate() const
+{
+    return m_delegate.get();
+}
 
 void AlertView::setDelegate(AlertViewDelegate* delegate)
 {
@@ -134,80 +136,45 @@ void AlertView::setDelegate(AlertViewDelegate* delegate)
 
 int AlertView::firstOtherButtonIndex() const
 {
-    const int first = m_hasCancel ? 1 : 0;
-    return first < m_buttonTitles.size() ? first : -1;
-}
-
-QString AlertView::buttonTitleAtIndex(int index) const
-{
-    return index >= 0 && index < m_buttonTitles.size() ? m_buttonTitles.at(index) : QString();
-}
-
-Button* AlertView::buttonAtIndex(int index) const
-{
-    return index >= 0 && index < m_buttons.size() ? m_buttons.at(index) : nullptr;
+    const int first = cancelButtonIndex() == 0 ? 1 : 0;
+    return first < numberOfButtons() ? first : -1;
 }
 
 void AlertView::show()
 {
-    if (m_visible) return;
-    m_visible = true;
-    registry().append(this);
-    build();
+    present(nullptr);
 }
 
-void AlertView::build()
+void AlertView::buildContent(detail::ModalOverlay* overlay)
 {
-    auto* overlay = new detail::ModalOverlay(nullptr);
     overlay->setAccessibleName(m_title.isEmpty() ? m_message : m_title);
     auto* card = new AlertCard(overlay);
     card->setObjectName(QStringLiteral("alertCard"));
-    m_buttons.clear();
-    for (int index = 0; index < m_buttonTitles.size(); ++index) {
-        auto* button = new Button(card);
-        button->setText(m_buttonTitles.at(index));
-        button->setAccessibleName(m_buttonTitles.at(index));
+    for (int index = 0; index < numberOfButtons(); ++index) {
         QFont font = view::systemFont(17);
-        if (m_hasCancel && index == 0) font.setWeight(QFont::DemiBold);
-        button->setFont(font);
-        connect(button, &QAbstractButton::clicked, this, [this, index] { tapButton(index); });
-        m_buttons.append(button);
+        if (index == cancelButtonIndex()) font.setWeight(QFont::DemiBold);
+        makeButton(card, index, font);
     }
-    m_overlay = overlay;
     updateTexts();
-    overlay->present();
 }
 
 void AlertView::updateTexts()
 {
-    if (!m_overlay) return;
-    auto* card = m_overlay->findChild<AlertCard*>(QStringLiteral("alertCard"));
+    if (!overlay()) return;
+    auto* card = overlay()->findChild<AlertCard*>(QStringLiteral("alertCard"));
     card->title->setText(m_title);
     card->message->setText(m_message);
-    card->layOut(m_buttons, m_hasCancel);
+    card->layOut(buttons(), cancelButtonIndex() == 0);
     card->update();
 }
 
-void AlertView::tapButton(int index)
+void AlertView::clicked(int index)
 {
-    if (!m_visible || index < 0 || index >= m_buttonTitles.size()) return;
-    const QPointer<AlertView> self(this);
     if (AlertViewDelegate* told = delegate()) told->clickedButtonAtIndex(this, index);
-    if (self && m_visible) dismissWithClickedButtonIndex(index, true);
 }
 
-void AlertView::dismissWithClickedButtonIndex(int index, bool /*animated*/)
+void AlertView::dismissed(int index)
 {
-    if (!m_visible) return;
-    m_visible = false;
-    registry().removeAll(this);
-    m_buttons.clear();
-    if (m_overlay) {
-        // The tap that got here may still be running inside one of the overlay's buttons.
-        m_overlay->hide();
-        m_overlay->deleteLater();
-        m_overlay = nullptr;
-    }
     runloop::postToMainThread(this, [this, index] {
         if (AlertViewDelegate* told = delegate()) told->didDismissWithButtonIndex(this, index);
         deleteLater();
@@ -216,7 +183,7 @@ void AlertView::dismissWithClickedButtonIndex(int index, bool /*animated*/)
 
 QList<AlertView*> AlertView::visibleAlerts()
 {
-    return registry();
+    return visibleOfKind<AlertView>();
 }
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -22,25 +24,28 @@ QColor tintColor()
 
 namespace {
 
+// Makes the controls speak to assistive technology as they look and act (see the end of file).
+void installAccessibility();
+
 // The rectangle that `image` covers inside `bounds` under `mode`.
 QRectF placeImage(const QPixmap& image, const QRectF& bounds, ImageView::ContentMode mode)
 {
     const QSizeF own = image.deviceIndependentSize();
     switch (mode) {
-        case ImageView::ContentMode::ScaleToFill:
-            return bounds;
-        case ImageView::ContentMode::ScaleAspectFit: {
-            if (own.isEmpty()) return {};
-            const QSizeF fitted = own.scaled(bounds.size(), Qt::KeepAspectRatio);
-            QRectF placed(QPointF(0, 0), fitted);
-            placed.moveCenter(bounds.center());
-            return placed;
-        }
-        case ImageView::ContentMode::Center: {
-            QRectF placed(QPointF(0, 0), own);
-            placed.moveCenter(bounds.center());
-            return placed;
-        }
+    case ImageView::ContentMode::ScaleToFill:
+        return bounds;
+    case ImageView::ContentMode::ScaleAspectFit: {
+        if (own.isEmpty()) return {};
+        const QSizeF fitted = own.scaled(bounds.size(), Qt::KeepAspectRatio);
+        QRectF placed(QPointF(0, 0), fitted);
+        placed.moveCenter(bounds.center());
+        return placed;
+    }
+    case ImageView::ContentMode::Center: {
+        QRectF placed(QPointF(0, 0), own);
+        placed.moveCenter(bounds.center());
+        return placed;
+    }
     }
     return bounds;
 }
@@ -138,6 +143,7 @@ void ImageView::paintEvent(QPaintEvent* /*event*/)
 
 Button::Button(QWidget* parent) : QAbstractButton(parent), m_titleColor(tintColor())
 {
+    installAccessibility();
     view::setPaintsOwnBackground(this);
     // Reachable from the keyboard, but a click leaves the first responder alone.
     setFocusPolicy(Qt::TabFocus);
@@ -249,6 +255,12 @@ QFont Label::fittedFont() const
     return fitted;
 }
 
+QString Label::shownText() const
+{
+    if (wordWrap() || textFormat() == Qt::RichText) return text();
+    return QFontMetricsF(fittedFont()).elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
 bool Label::isUserInteractionEnabled() const
 {
     return !testAttribute(Qt::WA_TransparentForMouseEvents);
@@ -271,7 +283,7 @@ void Label::paintEvent(QPaintEvent* event)
     // One line, cut at the end with an ellipsis when it does not fit, as the device's labels do.
     const QFont fitted = fittedFont();
     const QRectF bounds = contentsRect();
-    const QString shown = QFontMetricsF(fitted).elidedText(text(), Qt::ElideRight, bounds.width());
+    const QString shown = shownText();
     painter.setFont(fitted);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(bounds, int(alignment()) | Qt::TextSingleLine, shown);
@@ -318,6 +330,8 @@ protected:
 
 SegmentedControl::SegmentedControl(const QStringList& items, QWidget* parent) : QWidget(parent)
 {
+    installAccessibility();
+    setAccessibleName(items.join(QLatin1Char(' ')));
     view::setPaintsOwnBackground(this);
     auto* group = new QButtonGroup(this);
     group->setExclusive(false);  // the control keeps the selection itself
@@ -436,5 +450,90 @@ void Toolbar::paintEvent(QPaintEvent* /*event*/)
     painter.setPen(QColor(0, 0, 0, 60));
     painter.drawLine(QPointF(0, 0.5), QPointF(width(), 0.5));
 }
+
+// ---------------------------------------------------------------------------------------------
+// Accessibility. Qt's own reading of a button acts on "Press" through a delayed click and on
+// "Toggle" by flipping the checked state without a click, so a segment toggled that way would
+// leave two segments checked and tell nobody. Here every action a screen reader can invoke on
+// a button or a segment is exactly a click.
+
+namespace {
+
+class ButtonAccessible final : public QAccessibleWidget {
+public:
+    explicit ButtonAccessible(QAbstractButton* button, bool segment)
+        : QAccessibleWidget(button, segment ? QAccessible::RadioButton : QAccessible::Button),
+          m_segment(segment)
+    {
+    }
+
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString answer = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && answer.isEmpty()) answer = button()->text();
+        return answer;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (m_segment || button()->isCheckable()) {
+            s.checkable = true;
+            s.checked = button()->isChecked();
+        }
+        s.pressed = button()->isDown();
+        return s;
+    }
+
+    QAccessible::Role role() const override
+    {
+        if (m_segment) return QAccessible::RadioButton;
+        return button()->isCheckable() ? QAccessible::CheckBox : QAccessible::Button;
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (widget()->isEnabled()) {
+            names << pressAction();
+            if (m_segment || button()->isCheckable()) names << toggleAction();
+        }
+        return names << QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction() || actionName == toggleAction()) {
+            if (widget()->isEnabled()) button()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(actionName);
+    }
+
+private:
+    bool m_segment;
+};
+
+QAccessibleInterface* controlsAccessibleFactory(const QString& /*key*/, QObject* object)
+{
+    if (auto* segment = dynamic_cast<Segment*>(object)) return new ButtonAccessible(segment, true);
+    if (auto* button = dynamic_cast<Button*>(object)) return new ButtonAccessible(button, false);
+    if (auto* control = dynamic_cast<SegmentedControl*>(object))
+        return new QAccessibleWidget(control, QAccessible::Grouping);
+    return nullptr;
+}
+
+void installAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&controlsAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+}  // namespace
 
 }  // namespace platform

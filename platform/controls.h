@@ -48,7 +48,8 @@ private:
     ContentMode m_mode = ContentMode::ScaleToFill;
 };
 
-// A button that fires `clicked` when a touch ends inside it. It draws, from back to front, its
+// A button that fires `clicked` when a touch ends inside it, or at once when a screen reader
+// invokes its press action. It draws, from back to front, its
 // background colour (rounded by the corner radius), its background image stretched over its
 // bounds, its image at its own size (shrunk to fit), its title, and a shade while pressed. A
 // click does not take the keyboard away from a text view.
@@ -94,6 +95,9 @@ public:
     void setAdjustsFontSizeToFitWidth(bool adjusts);
     // The font the text is drawn with at the label's present width.
     QFont fittedFont() const;
+    // The text as drawn at the label's present width: cut with an ellipsis when it does not fit
+    // even in the fitted font (one-line labels only; others answer their text).
+    QString shownText() const;
 
     bool isUserInteractionEnabled() const;
     void setUserInteractionEnabled(bool enabled);
@@ -106,7 +110,9 @@ private:
 };
 
 // A row of mutually exclusive segments. `valueChanged` fires only when the user picks a segment
-// other than the selected one; setting the selection in code fires nothing.
+// other than the selected one; setting the selection in code fires nothing. A screen reader sees
+// a group of radio buttons, exactly one checked when a segment is selected; the press and toggle
+// actions of a segment are a click on it.
 class SegmentedControl : public QWidget {
     Q_OBJECT
 public:

@@ -1,8 +1,19 @@
 #pragma once
 
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 
-namespace platform::detail {
+class QFont;
+
+namespace platform {
+
+class Button;
+
+namespace detail {
 
 // The dimmed backdrop of an alert or an action sheet: it covers a whole window, above every
 // other child of it, and takes every touch so that nothing behind it can be tapped.
@@ -24,4 +35,77 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-}  // namespace platform::detail
+}  // namespace detail
+
+// What every modal card of buttons (alerts, action sheets and the sheets built on them) shares:
+// its button titles by index, being on screen over a dimmed backdrop, taps by index, and going
+// away. A subclass lays out its card and says what a tap and a dismissal tell its delegate.
+//
+// Life: once shown and dismissed, the view deletes itself on a later pass of the run loop (after
+// `dismissed` has run); hold it in a QPointer. A view that is never shown lives with its QObject
+// parent. Deleting a shown view takes it off the screen without telling anyone.
+class ModalView : public QObject {
+    Q_OBJECT
+public:
+    ~ModalView() override;
+    ModalView(const ModalView&) = delete;
+    ModalView& operator=(const ModalView&) = delete;
+
+    int numberOfButtons() const { return int(m_buttonTitles.size()); }
+    // -1 when there is no cancel button.
+    int cancelButtonIndex() const { return m_cancelIndex; }
+    QString buttonTitleAtIndex(int index) const;
+
+    bool isVisible() const { return m_visible; }
+    // Acts as the user tapping the button at `index`: the delegate hears the tap while the view
+    // is still on screen, then the view is dismissed with that index (unless the delegate
+    // dismissed it already). Nothing when the view is not shown or has no such button.
+    void tapButton(int index);
+    // Takes the view off the screen as if button `index` had been tapped, without telling of a
+    // tap. Nothing when the view is not shown.
+    void dismissWithClickedButtonIndex(int index, bool animated);
+
+    // The drawn view while it is shown (its buttons carry their titles as accessible names).
+    QWidget* overlay() const { return m_overlay; }
+    // The button at `index` while shown; nullptr otherwise.
+    Button* buttonAtIndex(int index) const;
+
+    // Every modal view on screen, oldest first.
+    static QList<ModalView*> visibleModals();
+    // Those of one kind, oldest first.
+    template <typename Kind>
+    static QList<Kind*> visibleOfKind()
+    {
+        QList<Kind*> found;
+        for (ModalView* modal : visibleModals())
+            if (auto* kind = qobject_cast<Kind*>(modal)) found.append(kind);
+        return found;
+    }
+
+protected:
+    // `buttonTitles` by index; `cancelIndex` is -1 or one of them.
+    ModalView(QStringList buttonTitles, int cancelIndex, QObject* parent);
+
+    // Puts the view on screen over `host`'s window (see ModalOverlay); nothing when it is shown.
+    void present(QWidget* host);
+    // Builds the card on `overlay`, making every button with `makeButton`.
+    virtual void buildContent(detail::ModalOverlay* overlay) = 0;
+    // Tells the delegate of a tap on `index`.
+    virtual void clicked(int index) = 0;
+    // The view has left the screen; by default it deletes itself on a later pass.
+    virtual void dismissed(int index);
+
+    // The button of `index`, titled and named by its title, in `parent`; a click on it taps it.
+    Button* makeButton(QWidget* parent, int index, const QFont& font);
+    // The buttons made for the present showing, by index.
+    const QList<Button*>& buttons() const { return m_buttons; }
+
+private:
+    QStringList m_buttonTitles;
+    int m_cancelIndex = -1;
+    bool m_visible = false;
+    QPointer<detail::ModalOverlay> m_overlay;
+    QList<Button*> m_buttons;
+};
+
+}  // namespace platform

@@ -33,7 +33,10 @@ ViewController* NavigationController::topViewController() const
     return m_stack.isEmpty() ? nullptr : m_stack.last();
 }
 
-QList<ViewController*> NavigationController::viewControllers() const { return m_stack; }
+QList<ViewController*> NavigationController::viewControllers() const
+{
+    return m_stack;
+}
 
 QWidget* NavigationController::loadView()
 {

@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QVariantAnimation>
 #include <QWheelEvent>
 
+#include "controls.h"
+#include "run_loop.h"
 #include "view.h"
 
 namespace platform {
@@ -18,6 +22,10 @@ namespace platform {
 namespace {
 constexpr int kTurnMs = 250;
 constexpr qreal kDragThreshold = 4;
+
+// Lets a screen reader see each wheel as a list and each shown row as an item of it (see the
+// end of the file).
+void installAccessibility();
 }  // namespace
 
 // One wheel: its rows' views move with a fractional offset (the row in the middle band).
@@ -27,20 +35,29 @@ public:
         : QWidget(picker), m_picker(picker), m_component(component)
     {
         setFocusPolicy(Qt::StrongFocus);
-        m_animation = new QVariantAnimation(this);
+        m_animation = new Animation(this);
         m_animation->setEasingCurve(QEasingCurve::OutCubic);
-        connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            m_offset = v.toReal();
+        connect(m_animation, &Animation::valueChanged, this, [this](qreal offset) {
+            m_offset = offset;
             layoutRows();
         });
-        connect(m_animation, &QAbstractAnimation::finished, this, [this] { settle(); });
+        connect(m_animation, &Animation::finished, this, [this] { settle(); });
     }
 
     int count() const { return m_count; }
     int selected() const { return m_selected; }
-    bool isTurning() const { return m_animation->state() == QAbstractAnimation::Running; }
+    bool isTurning() const { return m_animation->isRunning(); }
 
     QWidget* shownView(int row) const { return m_shown.value(row, nullptr); }
+    // The row `view` is shown for; -1 when it shows none.
+    int rowOfView(const QWidget* view) const
+    {
+        for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it)
+            if (it.value() == view) return it.key();
+        return -1;
+    }
+    PickerView* picker() const { return m_picker; }
+    int component() const { return m_component; }
 
     void reload()
     {
@@ -65,8 +82,7 @@ public:
         m_animation->stop();
         if (animated && std::abs(m_offset - row) > 1e-9) {
             m_animation->setDuration(kTurnMs);
-            m_animation->setStartValue(m_offset);
-            m_animation->setEndValue(qreal(row));
+            m_animation->setRange(m_offset, qreal(row));
             m_animation->start();
             return;
         }
@@ -190,6 +206,10 @@ private:
                 if (!shown) continue;
                 shown->setParent(this);
                 shown->setAttribute(Qt::WA_TransparentForMouseEvents);
+                // A row's name is read in full: its labels shrink their font to their width
+                // rather than cut it, as the device's picker rows do.
+                for (Label* label : shown->findChildren<Label*>())
+                    label->setAdjustsFontSizeToFitWidth(true);
                 m_shown.insert(row, shown);
             }
             const QSizeF size = view::frame(shown).size();
@@ -207,7 +227,7 @@ private:
     int m_selected = 0;
     qreal m_offset = 0;
     bool m_reportWhenDone = false;
-    QVariantAnimation* m_animation = nullptr;
+    Animation* m_animation = nullptr;
     QMap<int, QWidget*> m_shown;
     QList<QWidget*> m_pool;
     qreal m_pressY = 0;
@@ -262,6 +282,7 @@ private:
 
 PickerView::PickerView(QWidget* parent) : QWidget(parent)
 {
+    installAccessibility();
     view::setPaintsOwnBackground(this);
     view::setBackgroundColor(this, color::white());
     m_shade = new PickerShade(this);
@@ -359,5 +380,82 @@ void PickerView::paintEvent(QPaintEvent* /*event*/)
     QPainter painter(this);
     view::paintBackground(this, painter);
 }
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// A shown row: an item of its wheel's list, selected when the wheel is turned to it. Its action
+// turns the wheel to it and reports the turn, exactly as a click on the row does.
+class PickerRowAccessible final : public QAccessibleWidget {
+public:
+    PickerRowAccessible(QWidget* row, PickerWheel* wheel)
+        : QAccessibleWidget(row, QAccessible::ListItem), m_wheel(wheel)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString answer = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && answer.isEmpty()) {
+            // The texts of the row's labels, in order.
+            QStringList texts;
+            for (QLabel* label : widget()->findChildren<QLabel*>())
+                if (!label->text().isEmpty()) texts << label->text();
+            answer = texts.join(QLatin1Char(' '));
+        }
+        return answer;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        const int row = m_wheel->rowOfView(widget());
+        s.selectable = true;
+        s.selected = row >= 0 && row == m_wheel->selected();
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} << QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName != pressAction()) {
+            QAccessibleWidget::doAction(actionName);
+            return;
+        }
+        const int row = m_wheel->rowOfView(widget());
+        if (row >= 0 && row != m_wheel->selected())
+            m_wheel->picker()->turnToRow(row, m_wheel->component());
+    }
+
+private:
+    PickerWheel* m_wheel;
+};
+
+QAccessibleInterface* pickerAccessibleFactory(const QString& /*key*/, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget) return nullptr;
+    if (auto* wheel = dynamic_cast<PickerWheel*>(widget))
+        return new QAccessibleWidget(wheel, QAccessible::List);
+    if (auto* wheel = dynamic_cast<PickerWheel*>(widget->parentWidget()))
+        return new PickerRowAccessible(widget, wheel);
+    return nullptr;
+}
+
+void installAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&pickerAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+}  // namespace
 
 }  // namespace platform

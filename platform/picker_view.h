@@ -33,7 +33,10 @@ public:
 // the width equally; rows are 44 high. The user turns a wheel by dragging it, with the mouse
 // wheel (a row per notch), with the arrow keys, or by clicking a row above or below the band;
 // each turn that comes to rest is reported to the delegate. Turns made in code
-// (`selectRow`, reloading) are not reported.
+// (`selectRow`, reloading) are not reported. The platform::Label children of row views shrink
+// their font to fit rather than cut the text. A screen reader sees each wheel as a list and each
+// shown row as an item, selected when the wheel is turned to it, whose press action turns the
+// wheel there as a click on the row does.
 class PickerView : public QWidget {
     Q_OBJECT
 public:

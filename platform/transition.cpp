@@ -2,9 +2,9 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QVariantAnimation>
 #include <QWidget>
 
+#include "run_loop.h"
 #include "view.h"
 
 namespace platform::transition {
@@ -15,13 +15,14 @@ constexpr auto kKey = "parlanceTransitionKey";
 constexpr auto kSubtype = "parlanceTransitionSubtype";
 constexpr auto kDriverName = "parlancePushTransition";
 
-// Drives one push: moves the view's new look in and the snapshot of its old look out. Lives as
-// a child of the view, so it ends with it; the snapshot (a child of the old parent) goes with it.
-class PushDriver final : public QVariantAnimation {
+// Drives one push: moves the view's new look in and the snapshot of its old look out, in the
+// frames of the platform's scheduler. Lives as a child of the view, so it ends with it; the
+// snapshot (a child of the old parent) goes with it.
+class PushDriver final : public Animation {
 public:
     PushDriver(QWidget* view, QLabel* snapshot, QPointF snapshotOrigin, bool entering,
                qreal direction)
-        : QVariantAnimation(view),
+        : Animation(view),
           m_view(view),
           m_snapshot(snapshot),
           m_snapshotOrigin(snapshotOrigin),
@@ -30,11 +31,9 @@ public:
           m_frame(view::frame(view))
     {
         setObjectName(QLatin1String(kDriverName));
-        setStartValue(0.0);
-        setEndValue(1.0);
-        connect(this, &QVariantAnimation::valueChanged, this,
-                [this](const QVariant& value) { step(value.toReal()); });
-        connect(this, &QAbstractAnimation::finished, this, [this] {
+        setRange(0.0, 1.0);
+        connect(this, &Animation::valueChanged, this, [this](qreal value) { step(value); });
+        connect(this, &Animation::finished, this, [this] {
             finish();
             deleteLater();
         });

@@ -44,7 +44,10 @@ void setCornerRadius(QWidget* view, qreal radius)
     view->update();
 }
 
-qreal cornerRadius(const QWidget* view) { return view->property(kRadius).toReal(); }
+qreal cornerRadius(const QWidget* view)
+{
+    return view->property(kRadius).toReal();
+}
 
 void setBackgroundColor(QWidget* view, const QColor& color)
 {

@@ -10,6 +10,7 @@ class QObject;
 namespace platform {
 class Clock;
 class Configuration;
+class Scheduler;
 class UrlConnection;
 class UrlConnectionDelegate;
 struct HttpRequest;
@@ -34,24 +35,6 @@ public:
                                    int timeoutMs, qint64 maxReplyBytes) override;
 };
 
-// Runs work on later passes of the main run loop.
-class Scheduler {
-public:
-    virtual ~Scheduler() = default;
-    // Runs `fn` on a later pass of the main run loop, never inside the caller, unless `context`
-    // is gone by then.
-    virtual void post(QObject* context, std::function<void()> fn) = 0;
-    // Runs `fn` once after `milliseconds`, unless `context` is gone by then.
-    virtual void after(int milliseconds, QObject* context, std::function<void()> fn) = 0;
-};
-
-// The platform's main run loop.
-class RunLoopScheduler final : public Scheduler {
-public:
-    void post(QObject* context, std::function<void()> fn) override;
-    void after(int milliseconds, QObject* context, std::function<void()> fn) override;
-};
-
 // The shared services, resolved once when the app starts and handed to every screen through its
 // constructor, so that no screen looks one up and a test hands in its own. None is owned here;
 // each outlives the screens it is handed to.
@@ -60,5 +43,5 @@ struct AppServices {
     const platform::Configuration* configuration = nullptr;
     const platform::Clock* clock = nullptr;
     ConnectionFactory* connections = nullptr;
-    Scheduler* scheduler = nullptr;
+    platform::Scheduler* scheduler = nullptr;  // timers and later passes of the main run loop
 };

@@ -107,10 +107,14 @@ void LanguageSettingView::showInView(QWidget* view)
         [this, view] {
             platform::view::setAlpha(this, 1);
             const QSizeF own = platform::view::frame(this).size();
+            const QSizeF host = platform::view::frame(view).size();
             setParent(view);
-            platform::view::setFrame(
-                this, QRectF(0, platform::view::frame(view).height() - own.height(), own.width(),
-                             own.height()));
+            // A layout narrower than the screen spans it, so nothing of the screen shows beside
+            // the panel and each wheel is as wide as its rows (half the screen).
+            const qreal width = std::max(own.width(), host.width());
+            spanWidth(own.width(), width);
+            platform::view::setFrame(this,
+                                     QRectF(0, host.height() - own.height(), width, own.height()));
             show();
             raise();
         },
@@ -123,6 +127,22 @@ void LanguageSettingView::showInView(QWidget* view)
     if (mLocatePicker) {
         mLocatePicker->selectRow(int(mLeftSelected), 0, false);
         mLocatePicker->selectRow(int(mRightSelected), 1, false);
+    }
+}
+
+void LanguageSettingView::spanWidth(qreal from, qreal to)
+{
+    const qreal grow = to - from;
+    if (grow <= 0) return;
+    // What lies across the middle of the layout (title, picker) widens; what lies in its right
+    // half (the confirm button) keeps its distance to the right edge.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        QRectF frame = platform::view::frame(child);
+        if (frame.left() < from / 2 && frame.right() > from / 2)
+            frame.setWidth(frame.width() + grow);
+        else if (frame.left() >= from / 2)
+            frame.translate(grow, 0);
+        platform::view::setFrame(child, frame);
     }
 }
 

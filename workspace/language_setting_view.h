@@ -91,6 +91,8 @@ protected:
 private:
     void buildTables();
     void removeFromSuperview();
+    // Widens the panel's layout from `from` to `to` points.
+    void spanWidth(qreal from, qreal to);
 
     QPointer<QObject> mDelegate;
     CommonActionClass* mStore = nullptr;

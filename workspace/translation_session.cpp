@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/configuration.h"
 #include "platform/defaults.h"
+#include "platform/run_loop.h"
 #include "rules/bing_client.h"
 #include "rules/engine_table.h"
 #include "rules/reply_text.h"
@@ -194,7 +195,7 @@ void TranslationSession::takeResult(Engine engine, const QString& result)
     saveTranslatorResult(mRequest, engineRow(engine).kind, result, HistoryList);
     // Shown on a later pass of the run loop, after the record has been saved.
     const QString shown = result + u' ';
-    mServices.scheduler->post(this, [this, shown] { emit resultReady(shown); });
+    mServices.scheduler->schedule(0, this, [this, shown] { emit resultReady(shown); });
 }
 
 void TranslationSession::fallOverFrom(Engine engine, bool dropCachedUrl)

@@ -180,7 +180,8 @@ TEST(AppProcess, FirstRunWritesDefaultsOnceAndHelpListsDevices)
         app.setProcessEnvironment(env);
         app.start(QStringLiteral(PARLANCE_APP_BINARY), args);
         EXPECT_TRUE(app.waitForFinished(30000));
-        return std::make_pair(app.exitCode(), app.readAllStandardOutput() + app.readAllStandardError());
+        return std::make_pair(app.exitCode(),
+                              app.readAllStandardOutput() + app.readAllStandardError());
     };
 
     const auto [helpCode, help] = run({"--help"});

@@ -7,7 +7,7 @@
 #include "platform/controls.h"
 #include "platform/view.h"
 #include "platform/window.h"
-#include "support/wait.h"
+#include "support/manual_scheduler.h"
 
 using platform::ActionSheet;
 using platform::AlertView;
@@ -51,6 +51,7 @@ protected:
         for (AlertView* alert : AlertView::visibleAlerts()) delete alert;
         for (ActionSheet* sheet : ActionSheet::visibleSheets()) delete sheet;
     }
+    testsupport::ManualScheduler scheduler;
     platform::Window window{QRectF(0, 0, 320, 568)};
     LoggingDelegate delegate;
 };
@@ -98,10 +99,10 @@ TEST_F(AlertTest, TappingTellsTheClickAtOnceAndTheDismissalOnALaterPass)
     EXPECT_EQ(delegate.log, QStringList{"clicked:1"});
     EXPECT_TRUE(delegate.stillVisibleWhenClicked);
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate.log.size() == 2; }));
+    scheduler.advance(0);
     EXPECT_EQ(delegate.log, (QStringList{"clicked:1", "dismissed:1"}));
     EXPECT_TRUE(delegate.goneWhenDismissed);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return alert.isNull(); })) << "deletes itself";
+    EXPECT_TRUE(alert.isNull()) << "deletes itself";
 }
 
 TEST_F(AlertTest, DismissingInCodeTellsOnlyTheDismissal)
@@ -112,7 +113,8 @@ TEST_F(AlertTest, DismissingInCodeTellsOnlyTheDismissal)
     alert->dismissWithClickedButtonIndex(0, true);
     EXPECT_TRUE(delegate.log.isEmpty()) << "never inside the call that dismissed it";
     alert->dismissWithClickedButtonIndex(0, true);  // already gone: nothing more
-    ASSERT_TRUE(testsupport::waitUntil([&] { return alert.isNull(); }));
+    scheduler.advance(0);
+    ASSERT_TRUE(alert.isNull());
     EXPECT_EQ(delegate.log, QStringList{"dismissed:0"});
 }
 
@@ -123,13 +125,14 @@ TEST_F(AlertTest, NothingBreaksWhenTheDelegateOrTheAlertIsGone)
     alert->show();
     alert->tapButton(0);
     delete gone;
-    EXPECT_TRUE(testsupport::waitUntil([&] { return alert.isNull(); }));
+    scheduler.advance(0);
+    EXPECT_TRUE(alert.isNull());
 
     auto* owned = new AlertView("t", "m", &delegate, "Cancel", {});
     owned->show();
     delete owned;  // its owner let it go while shown
     EXPECT_TRUE(AlertView::visibleAlerts().isEmpty());
-    testsupport::spin(20);
+    scheduler.advance(0);
     EXPECT_TRUE(delegate.log.isEmpty());
 }
 
@@ -143,7 +146,8 @@ TEST_F(AlertTest, AnAlertWithoutButtonsStaysUntilDismissed)
     alert->setMessage(QStringLiteral("changed"));
     EXPECT_EQ(alert->message(), QStringLiteral("changed"));
     alert->dismissWithClickedButtonIndex(0, false);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return alert.isNull(); }));
+    scheduler.advance(0);
+    EXPECT_TRUE(alert.isNull());
     EXPECT_EQ(delegate.log, QStringList{"dismissed:0"});
 }
 
@@ -168,7 +172,8 @@ TEST_F(AlertTest, ActionSheetIndexesOtherButtonsFirstAndCancelLast)
     EXPECT_TRUE(ActionSheet::visibleSheets().isEmpty());
     sheet->tapButton(1);  // gone: nothing
     EXPECT_EQ(delegate.log, QStringList{"sheet:2"});
-    EXPECT_TRUE(testsupport::waitUntil([&] { return sheet.isNull(); }));
+    scheduler.advance(0);
+    EXPECT_TRUE(sheet.isNull());
 
     QPointer<ActionSheet> noCancel = new ActionSheet("t", &delegate, QString(), {"A"});
     EXPECT_EQ(noCancel->cancelButtonIndex(), -1);

@@ -11,8 +11,7 @@ TEST(PasteboardTest, ReadsBackWhatWasSet)
     Pasteboard& pasteboard = Pasteboard::general();
     EXPECT_EQ(&pasteboard, &Pasteboard::general());
     const QString texts[] = {
-        QStringLiteral("hello"),
-        QStringLiteral(" 你好\n OR \n 👋 +=+ text"),
+        QStringLiteral("hello"), QStringLiteral(" 你好\n OR \n 👋 +=+ text"),
         QString(),  // empties what the previous text left
     };
     for (const QString& text : texts) {

@@ -6,7 +6,7 @@
 
 #include "platform/picker_view.h"
 #include "platform/view.h"
-#include "support/wait.h"
+#include "support/manual_scheduler.h"
 
 using platform::PickerView;
 
@@ -61,10 +61,14 @@ protected:
         auto* label = qobject_cast<QLabel*>(picker->viewForRow(row, component));
         return label ? label->text() : QString();
     }
+    testsupport::ManualScheduler scheduler;  // first made, last gone
     QWidget window;
     Source source;
     PickerView* picker = nullptr;
 };
+
+// Longer than any turn of a wheel.
+constexpr int kTurnTimeMs = 1000;
 
 TEST_F(PickerTest, WheelsShareTheWidthAndShowTheirRowsAroundTheBand)
 {
@@ -93,7 +97,14 @@ TEST_F(PickerTest, TurningInCodeIsNotReportedAndKeepsRowsInRange)
     picker->selectRow(3, 0, true);
     EXPECT_EQ(picker->selectedRowInComponent(0), 3) << "the target row, while still turning";
     EXPECT_TRUE(picker->isTurning(0));
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !picker->isTurning(0); }));
+    scheduler.advance(100);
+    EXPECT_TRUE(picker->isTurning(0)) << "a turn takes a while";
+    const QWidget* moving = picker->viewForRow(3, 0);
+    ASSERT_NE(moving, nullptr);
+    EXPECT_NE(platform::view::frame(moving).center().y(), 108) << "between its rows";
+    scheduler.advance(kTurnTimeMs);
+    EXPECT_FALSE(picker->isTurning(0));
+    EXPECT_EQ(platform::view::frame(picker->viewForRow(3, 0)).center().y(), 108);
     EXPECT_TRUE(source.turns.isEmpty());
 }
 
@@ -125,7 +136,9 @@ TEST_F(PickerTest, TheUsersTurnsAreReportedOnceTheyComeToRest)
 {
     picker->turnToRow(7, 0);
     EXPECT_TRUE(source.turns.isEmpty()) << "not while the wheel still moves";
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !source.turns.isEmpty(); }));
+    scheduler.advance(100);
+    EXPECT_TRUE(source.turns.isEmpty()) << "not while the wheel still moves";
+    scheduler.advance(kTurnTimeMs);
     EXPECT_EQ(source.turns, QStringList{"0:7"});
 
     // One notch of the mouse wheel turns one row.
@@ -133,12 +146,14 @@ TEST_F(PickerTest, TheUsersTurnsAreReportedOnceTheyComeToRest)
     QWheelEvent down(QPointF(50, 108), wheel->mapToGlobal(QPointF(50, 108)), QPoint(),
                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(wheel, &down);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return source.turns.size() == 2; }));
+    scheduler.advance(kTurnTimeMs);
+    ASSERT_EQ(source.turns.size(), 2);
     EXPECT_EQ(source.turns.last(), QStringLiteral("1:1"));
 
     // A click on the row below the band turns to it.
     QTest::mouseClick(wheel, Qt::LeftButton, {}, QPoint(50, 108 + 44));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return source.turns.size() == 3; }));
+    scheduler.advance(kTurnTimeMs);
+    ASSERT_EQ(source.turns.size(), 3);
     EXPECT_EQ(source.turns.last(), QStringLiteral("1:2"));
     EXPECT_EQ(picker->selectedRowInComponent(1), 2);
 }

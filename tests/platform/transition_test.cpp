@@ -2,9 +2,10 @@
 
 #include <QLabel>
 
+#include "platform/run_loop.h"
 #include "platform/transition.h"
 #include "platform/view.h"
-#include "support/wait.h"
+#include "support/manual_scheduler.h"
 
 namespace view = platform::view;
 namespace transition = platform::transition;
@@ -21,6 +22,7 @@ protected:
         window.show();
     }
     QList<QLabel*> snapshots() const { return window.findChildren<QLabel*>(); }
+    testsupport::ManualScheduler scheduler;
     QWidget window;
     QWidget* panel = nullptr;
 };
@@ -39,7 +41,17 @@ TEST_F(TransitionTest, APushInKeepsTheFrameAndEndsExactlyThere)
     EXPECT_EQ(view::frame(panel), target) << "the frame is the one set, not the moving one";
     EXPECT_TRUE(snapshots().isEmpty()) << "nothing was shown before";
 
-    ASSERT_TRUE(testsupport::waitUntil([&] { return transition::runningKey(panel).isNull(); }));
+    // On its way the panel follows the eased curve, frame by frame.
+    const int frames = 10;
+    scheduler.advance(frames * platform::Animation::kFrameMs);
+    EXPECT_EQ(transition::runningKey(panel), QStringLiteral("in"));
+    const qreal progress = transition::easeInEaseOut().valueForProgress(
+        qreal(frames * platform::Animation::kFrameMs) / transition::kDefaultDurationMs);
+    EXPECT_NEAR(panel->y(), 308.5 - 260 * (1 - progress), 1);
+    scheduler.advance(transition::kDefaultDurationMs - frames * platform::Animation::kFrameMs - 1);
+    EXPECT_EQ(transition::runningKey(panel), QStringLiteral("in")) << "not over before its time";
+    scheduler.advance(platform::Animation::kFrameMs);
+    EXPECT_TRUE(transition::runningKey(panel).isNull());
     EXPECT_EQ(panel->geometry(), target.toRect());
     EXPECT_EQ(view::frame(panel), target);
 }
@@ -55,7 +67,8 @@ TEST_F(TransitionTest, APushOutSlidesASnapshotAwayAndRemovesIt)
     ASSERT_EQ(snapshots().size(), 1) << "the old look is still seen leaving";
     EXPECT_EQ(transition::runningKey(panel), QStringLiteral("out"));
     EXPECT_EQ(transition::runningSubtype(panel), transition::Subtype::FromBottom);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return snapshots().isEmpty(); }));
+    scheduler.advance(transition::kDefaultDurationMs + platform::Animation::kFrameMs);
+    EXPECT_TRUE(snapshots().isEmpty());
     EXPECT_TRUE(transition::runningKey(panel).isNull());
 
     // A view that is gone before the end takes its snapshot with it.

@@ -106,9 +106,11 @@ protected:
     {
         Recorder sentinel;
         server.setReply("GET", "/sentinel", CannedReply::ok("s"));
-        UrlConnection::start(get(server.url("/sentinel")), &sentinel);
+        QPointer<UrlConnection> last =
+            UrlConnection::start(get(server.url("/sentinel")), &sentinel);
         ASSERT_TRUE(sentinel.waitForEnd());
-        testsupport::spin(20);
+        // Its deletion comes after every event that was posted before it.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return last.isNull(); }));
     }
 
     FakeHttpServer server;
@@ -259,7 +261,11 @@ TEST_F(UrlConnectionTest, DefaultTimeOutOutlastsAShortOne)
     QPointer<UrlConnection> connection =
         UrlConnection::start(get(server.url("/silent")), &recorder);
     ASSERT_TRUE(server.waitForRequests(1));
-    testsupport::spin(600);
+    // A connection with a short time-out, started after it, gives up first.
+    Recorder brief;
+    UrlConnection::start(get(server.url("/silent")), &brief, 300);
+    ASSERT_TRUE(brief.waitForEnd());
+    EXPECT_EQ(brief.trace(), "failure");
     EXPECT_EQ(recorder.trace(), "");
     ASSERT_FALSE(connection.isNull());
     EXPECT_FALSE(connection->isFinished());
@@ -447,9 +453,12 @@ TEST(FakeHttpServerTest, RecordsARequestThatArrivesInPieces)
         "POST /a?b=%5B1%5D&c HTTP/1.1\r\nHost: x\r\nX-One: 1\r\nContent-Length: 11\r\n\r\n"
         "hello world";
     for (qsizetype at = 0; at < request.size(); at += 7) {
-        socket.write(request.mid(at, 7));
+        const QByteArray piece = request.mid(at, 7);
+        socket.write(piece);
         socket.flush();
-        testsupport::spin(1);
+        // The server has read this piece before the next one is sent.
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return server.bytesReceived() == at + piece.size(); }));
     }
     ASSERT_TRUE(server.waitForRequests(1));
     ASSERT_TRUE(testsupport::waitUntil(

@@ -16,16 +16,26 @@ constexpr qsizetype kMaxHeadBytes = 1 << 20;
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -38,11 +48,11 @@ bool hasHeader(const HeaderList& headers, const QByteArray& name)
 
 QByteArray replyHead(const CannedReply& reply)
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
-                      reasonPhrase(reply.status) + "\r\n";
-    for (const auto& [name, value] : reply.headers)
-        head += name + ": " + value + "\r\n";
-    if (!hasHeader(reply.headers, "Content-Length") && !hasHeader(reply.headers, "Transfer-Encoding"))
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
+    if (!hasHeader(reply.headers, "Content-Length") &&
+        !hasHeader(reply.headers, "Transfer-Encoding"))
         head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     if (!hasHeader(reply.headers, "Connection")) head += "Connection: close\r\n";
     return head + "\r\n";
@@ -147,7 +157,10 @@ void FakeHttpServer::setReply(const QByteArray& method, const QByteArray& path,
     m_replies.insert(method + ' ' + path, reply);
 }
 
-void FakeHttpServer::setDefaultReply(const CannedReply& reply) { m_defaultReply = reply; }
+void FakeHttpServer::setDefaultReply(const CannedReply& reply)
+{
+    m_defaultReply = reply;
+}
 
 QUrl FakeHttpServer::url(const QString& pathAndQuery) const
 {
@@ -159,7 +172,10 @@ QString FakeHttpServer::hostAndPort() const
     return QStringLiteral("127.0.0.1:%1").arg(port());
 }
 
-quint16 FakeHttpServer::port() const { return m_server->serverPort(); }
+quint16 FakeHttpServer::port() const
+{
+    return m_server->serverPort();
+}
 
 RecordedRequest FakeHttpServer::lastRequest() const
 {
@@ -196,12 +212,11 @@ void FakeHttpServer::accept()
 
 void FakeHttpServer::read(QTcpSocket* socket)
 {
-    if (!m_pending.contains(socket)) {  // its request is complete; later bytes are ignored
-        socket->readAll();
-        return;
-    }
+    const QByteArray bytes = socket->readAll();
+    m_bytesReceived += bytes.size();
+    if (!m_pending.contains(socket)) return;  // its request is complete; later bytes are ignored
     QByteArray& buffer = m_pending[socket];
-    buffer += socket->readAll();
+    buffer += bytes;
     const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
     if (headEnd < 0) {
         if (buffer.size() > kMaxHeadBytes) {
@@ -275,8 +290,7 @@ CannedReply FakeHttpServer::replyFor(const RecordedRequest& request) const
     if (const auto it = m_replies.constFind(request.method + ' ' + request.path);
         it != m_replies.cend())
         return *it;
-    if (const auto it = m_replies.constFind(' ' + request.path); it != m_replies.cend())
-        return *it;
+    if (const auto it = m_replies.constFind(' ' + request.path); it != m_replies.cend()) return *it;
     return m_defaultReply;
 }
 

@@ -83,6 +83,8 @@ public:
     QList<RecordedRequest> requests() const { return m_requests; }
     // Runs the event loop until `n` requests in all have come; false after `timeoutMs`.
     bool waitForRequests(int n, int timeoutMs = 5000) const;
+    // Bytes read from every connection so far, complete requests or not.
+    qint64 bytesReceived() const { return m_bytesReceived; }
 
     // A port on 127.0.0.1 where nothing listens: bound, then closed again.
     static quint16 refusedPort();
@@ -99,6 +101,7 @@ private:
     CannedReply m_defaultReply;
     QHash<QTcpSocket*, QByteArray> m_pending;  // bytes of requests not yet complete
     QList<RecordedRequest> m_requests;
+    qint64 m_bytesReceived = 0;
 };
 
 }  // namespace testsupport

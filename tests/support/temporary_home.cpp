@@ -29,8 +29,17 @@ TemporaryHome::~TemporaryHome()
         qunsetenv("XDG_CONFIG_HOME");
 }
 
-QString TemporaryHome::dataHome() const { return m_dir.filePath(QStringLiteral("data")); }
-QString TemporaryHome::configHome() const { return m_dir.filePath(QStringLiteral("config")); }
-QString TemporaryHome::file(const QString& relative) const { return m_dir.filePath(relative); }
+QString TemporaryHome::dataHome() const
+{
+    return m_dir.filePath(QStringLiteral("data"));
+}
+QString TemporaryHome::configHome() const
+{
+    return m_dir.filePath(QStringLiteral("config"));
+}
+QString TemporaryHome::file(const QString& relative) const
+{
+    return m_dir.filePath(relative);
+}
 
 }  // namespace testsupport

@@ -12,6 +12,7 @@
 #include "platform/transition.h"
 #include "platform/view.h"
 #include "rules/language_tables.h"
+#include "support/manual_scheduler.h"
 #include "support/wait.h"
 #include "workspace/language_setting_view.h"
 
@@ -38,14 +39,13 @@ protected:
         return screen->langView();
     }
 
-    // Turns a wheel as the user does and waits until the panel has heard of it.
+    // Turns a wheel as the user does and lets it come to rest.
     void turn(LanguageSettingView* panel, int component, int row)
     {
         panel->locatePicker()->turnToRow(row, component);
-        ASSERT_TRUE(testsupport::waitUntil([&] {
-            return !panel->locatePicker()->isTurning(component) &&
-                   (component == 0 ? panel->leftSelected() : panel->rightSelected()) == row;
-        }));
+        scheduler.advance(kRestMs);
+        ASSERT_FALSE(panel->locatePicker()->isTurning(component));
+        ASSERT_EQ(component == 0 ? panel->leftSelected() : panel->rightSelected(), row);
     }
 
     QString targetShown(LanguageSettingView* panel) const
@@ -58,6 +58,10 @@ protected:
     {
         return panel->findChild<QAbstractButton*>(QLatin1String(name));
     }
+
+    // Longer than any slide of the panel or turn of a wheel.
+    static constexpr int kRestMs = 1000;
+    testsupport::ManualScheduler scheduler;
 };
 
 TEST_F(LanguagePickerTest, TablesOfSourcesAndTheirTargets)
@@ -111,7 +115,9 @@ TEST_F(LanguagePickerTest, EachDeviceLoadsItsOwnLayout)
         ASSERT_NE(panel, nullptr);
         const qreal H = profile.bounds.height();
         EXPECT_EQ(panel->parentWidget(), screen->view());
-        EXPECT_EQ(view::frame(panel), QRectF(QPointF(0, H - c.size.height()), c.size));
+        // A layout narrower than the screen spans it.
+        const qreal W = std::max(c.size.width(), profile.bounds.width());
+        EXPECT_EQ(view::frame(panel), QRectF(0, H - c.size.height(), W, c.size.height()));
         EXPECT_EQ(panel->titleLabel()->text(), QStringLiteral("Select Language"));
         EXPECT_EQ(panel->delegate(), screen);
         EXPECT_EQ(platform::transition::runningKey(panel), QStringLiteral("LangSettingView"));
@@ -199,12 +205,15 @@ TEST_F(LanguagePickerTest, TargetWheelFollowsTheSourceWheel)
             const int row = int(LanguageCodeList().indexOf(source));
             sawTurning = false;
             picker->turnToRow(row, 0);
-            ASSERT_TRUE(testsupport::waitUntil([&] {
+            // Frame by frame until both wheels rest.
+            for (int ms = 0; ms < kRestMs && (picker->isTurning(0) || picker->isTurning(1));
+                 ms += platform::Animation::kFrameMs) {
+                scheduler.advance(platform::Animation::kFrameMs);
                 sawTurning = sawTurning || picker->isTurning(1);
-                return panel->leftSelected() == row && !picker->isTurning(0);
-            }));
-            sawTurning = sawTurning || picker->isTurning(1);
-            ASSERT_TRUE(testsupport::waitUntil([&] { return !picker->isTurning(1); }));
+            }
+            ASSERT_EQ(panel->leftSelected(), row);
+            ASSERT_FALSE(picker->isTurning(0));
+            ASSERT_FALSE(picker->isTurning(1));
         }
         EXPECT_EQ(sawTurning, c.targetTurns);
         EXPECT_EQ(picker->numberOfRowsInComponent(1), c.targetRows);
@@ -234,7 +243,10 @@ TEST_F(LanguagePickerTest, CancelLeavesEverythingAsItWas)
     EXPECT_EQ(screen->fromLabel()->text(), platform::localized(QStringLiteral("en")));
     EXPECT_EQ(screen->photoButton()->parentWidget(), screen->inputArea());
     // Taken off the screen a moment later, still the screen's last panel.
-    EXPECT_TRUE(testsupport::waitUntil([&] { return panel->parentWidget() == nullptr; }));
+    scheduler.advance(299);
+    EXPECT_NE(panel->parentWidget(), nullptr) << "not before the slide is over";
+    scheduler.advance(1);
+    EXPECT_EQ(panel->parentWidget(), nullptr);
     EXPECT_EQ(screen->langView(), panel);
     panel->hideLangView();  // already hidden: nothing
     EXPECT_EQ(panel->parentWidget(), nullptr);
@@ -366,7 +378,8 @@ TEST_F(LanguagePickerTest, TheKeyboardAppearingHidesThePicker)
     ASSERT_NE(fresh, nullptr);
     EXPECT_NE(fresh, old.data());
     EXPECT_TRUE(fresh->isShown());
-    EXPECT_TRUE(testsupport::waitUntil([&] { return old.isNull(); }));
+    scheduler.advance(kRestMs);
+    EXPECT_TRUE(old.isNull());
 }
 
 TEST_F(LanguagePickerTest, ALayoutThatYieldsNoPanelOpensNothing)

@@ -14,6 +14,7 @@
 #include "platform/device.h"
 #include "platform/navigation_controller.h"
 #include "platform/window.h"
+#include "platform/run_loop.h"
 #include "rules/app_services.h"
 #include "store/common_action_class.h"
 #include "support/temporary_home.h"
@@ -54,7 +55,7 @@ protected:
         platform::DeviceProfile::setCurrent(profile);
         window = std::make_unique<platform::Window>(QRectF(QPointF(0, 0), profile.bounds));
         services = {store.get(), &platform::Configuration::standard(), &platform::Clock::current(),
-                    &connections, &scheduler};
+                    &connections, &platform::Scheduler::current()};
         screen = new MainViewController(services, screens);
         navigation = new platform::NavigationController(screen);
         window->setRootViewController(navigation);
@@ -67,7 +68,6 @@ protected:
     std::unique_ptr<platform::Defaults> defaults;
     std::unique_ptr<CommonActionClass> store;
     NetworkConnectionFactory connections;
-    RunLoopScheduler scheduler;
     AppServices services;
     ScreenFactory* screens = nullptr;
     std::unique_ptr<platform::Window> window;

@@ -398,7 +398,7 @@ TEST_F(TranslationRoadTest, TheNinthTapOfAFreshInstallAsksForARating)
             EXPECT_EQ(screen->rateAlert()->message(), "Rate us and thank you very much!");
             EXPECT_FALSE(progressShown());
             screen->rateAlert()->tapButton(0);
-            testsupport::spin(20);
+            ASSERT_TRUE(waitUntil([&] { return screen->rateAlert() == nullptr; }));
         } else {
             ASSERT_TRUE(settled());
         }

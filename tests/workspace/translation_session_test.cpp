@@ -10,6 +10,7 @@
 
 #include "platform/configuration.h"
 #include "platform/defaults.h"
+#include "platform/run_loop.h"
 #include "rules/bing_client.h"
 #include "rules/engine_choice.h"
 #include "rules/translation_record.h"
@@ -69,7 +70,8 @@ protected:
         config = std::make_unique<platform::Configuration>(path);
 
         session = std::make_unique<TranslationSession>(
-            AppServices{&store, config.get(), &clock, &connections, &scheduler});
+            AppServices{&store, config.get(), &clock, &connections,
+                        &platform::Scheduler::current()});
         const auto log = [this](const QString& event) { events.append(event); };
         QObject::connect(session.get(), &TranslationSession::progressShown,
                          [log] { log("progress"); });
@@ -121,7 +123,6 @@ protected:
     CommonActionClass store{defaults, home.file(QStringLiteral("Documents")), QString()};
     testsupport::FakeClock clock{QDateTime(QDate(2015, 12, 31), QTime(10, 0), Qt::UTC)};
     NetworkConnectionFactory connections;
-    RunLoopScheduler scheduler;
     FakeHttpServer google;
     FakeHttpServer baidu;
     FakeHttpServer bing;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <map>
+
+#include <QPointer>
+
+#include "platform/run_loop.h"
+
+namespace testsupport {
+
+// A scheduler whose time stands still until the test runs it forward; installed as the
+// platform's scheduler while it lives (the one installed before comes back after it). Timers,
+// delayed calls and animation frames then run only inside `advance`, in the order of their
+// times, each with the scheduler's time set to its own; what they post to the run loop (queued
+// calls, deferred deletions) is delivered after each of them.
+class ManualScheduler final : public platform::Scheduler {
+public:
+    ManualScheduler();
+    ~ManualScheduler() override;
+    ManualScheduler(const ManualScheduler&) = delete;
+    ManualScheduler& operator=(const ManualScheduler&) = delete;
+
+    qint64 elapsedMs() const override { return m_now; }
+    TaskId schedule(int delayMs, QObject* context, std::function<void()> fn) override;
+    void cancel(TaskId id) override;
+
+    // Runs time forward by `ms` (0 delivers what is due now and what is posted).
+    void advance(int ms);
+    // Runs time forward until no task is left, at most `limitMs`; whether none is left.
+    bool runUntilIdle(int limitMs = 60'000);
+    // Tasks not yet run.
+    int pendingCount() const { return int(m_tasks.size()); }
+
+private:
+    struct Task {
+        TaskId id;
+        bool hasContext;
+        QPointer<QObject> context;
+        std::function<void()> fn;
+    };
+    static void deliverPosted();
+
+    platform::Scheduler* m_previous;
+    qint64 m_now = 0;
+    // By due time, then by the order they were asked for.
+    std::multimap<std::pair<qint64, TaskId>, Task> m_tasks;
+};
+
+}  // namespace testsupport
