@@ -27,6 +27,12 @@ const QList<Configuration::Key>& Configuration::keys()
         {"PromotionPort", "8896", false},
         {"RequestTimeoutMs", "60000", false},
         {"StoreAppId", "", false},
+        {"StoreHost", "itunes.apple.com", false},
+        {"StoreReviewHost", "ax.itunes.apple.com", false},
+        {"FacebookSharePage", "https://www.facebook.com/sharer/sharer.php", false},
+        {"TwitterSharePage", "https://twitter.com/intent/tweet", false},
+        {"SinaWeiboSharePage", "https://service.weibo.com/share/share.php", false},
+        {"TencentWeiboSharePage", "", false},
         {"SupportMailAddress", "", false},
     };
     return all;

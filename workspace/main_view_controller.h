@@ -18,6 +18,8 @@
 
 class CommonActionClass;
 class QThreadPool;
+class RatingAndPromotion;
+class ShareChannels;
 
 namespace platform {
 struct Notification;
@@ -100,11 +102,16 @@ public:
     void doFromSound();
     void photoTranslate();
     void showShareActionSheet();
+    // The promotion request (main_view_rating.cpp) and the objects behind rating and sharing.
+    void preGetOtherApp();
+    void doGetOtherApp();
+    RatingAndPromotion& rating();
+    ShareChannels& sharing();
 
     // The result text refuses every change.
     bool shouldChangeTextInRange(platform::TextView* textView, platform::TextRange range,
                                  const QString& replacement) override;
-    using platform::AlertViewDelegate::clickedButtonAtIndex;
+    void clickedButtonAtIndex(platform::AlertView* alertView, int buttonIndex) override;
     void didDismissWithButtonIndex(platform::AlertView* alertView, int buttonIndex) override;
     void clickedButtonAtIndex(platform::ActionSheet* actionSheet, int buttonIndex) override;
     void didReceiveResponse(platform::UrlConnection* connection,
@@ -215,4 +222,6 @@ private:
     Reply mGoogle{Engine::Google};
     // The engines asked for the translation in progress; the fall-over asks none twice.
     QList<Engine> m_askedEngines;
+    RatingAndPromotion* m_rating = nullptr;  // children of the screen, made on first use
+    ShareChannels* m_sharing = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "platform/navigation_controller.h"
 #include "platform/notification_center.h"
 #include "platform/view.h"
+#include "share_channels.h"
 #include "store/common_action_class.h"
 #include "store/settings_keys.h"
 
@@ -129,6 +130,7 @@ void MainViewController::clickedButtonAtIndex(platform::ActionSheet* actionSheet
         mInputView->setFont(arial);
         mOutputView->setFont(arial);
     }
+    sharing().clickedButtonAtIndex(actionSheet, buttonIndex);
 }
 
 // The screens these open (settings, history and marks, daily sentences) are not part of this
