@@ -12,7 +12,8 @@ QUrl mailtoUrl(const QStringList& recipients, const QString& subject, const QStr
     QStringList addresses;
     for (const QString& recipient : recipients)
         if (!recipient.trimmed().isEmpty())
-            addresses.append(QString::fromLatin1(QUrl::toPercentEncoding(recipient.trimmed(), "@")));
+            addresses.append(
+                QString::fromLatin1(QUrl::toPercentEncoding(recipient.trimmed(), "@")));
     QStringList fields;
     if (!subject.isEmpty())
         fields.append(QStringLiteral("subject=") +
@@ -26,7 +27,10 @@ QUrl mailtoUrl(const QStringList& recipients, const QString& subject, const QStr
     return url;
 }
 
-bool MailComposeViewController::canSendMail() { return canSendMail(SchemeHandlers::shared()); }
+bool MailComposeViewController::canSendMail()
+{
+    return canSendMail(SchemeHandlers::shared());
+}
 
 bool MailComposeViewController::canSendMail(const SchemeHandlers& handlers)
 {

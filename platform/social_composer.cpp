@@ -29,10 +29,14 @@ struct ServiceInfo {
 ServiceInfo info(SocialService service)
 {
     switch (service) {
-    case SocialService::Facebook: return {"Facebook", "FacebookSharePage", "quote"};
-    case SocialService::Twitter: return {"Twitter", "TwitterSharePage", "text"};
-    case SocialService::SinaWeibo: return {"Sina Weibo", "SinaWeiboSharePage", "title"};
-    case SocialService::TencentWeibo: return {"Tencent Weibo", "TencentWeiboSharePage", "title"};
+        case SocialService::Facebook:
+            return {"Facebook", "FacebookSharePage", "quote"};
+        case SocialService::Twitter:
+            return {"Twitter", "TwitterSharePage", "text"};
+        case SocialService::SinaWeibo:
+            return {"Sina Weibo", "SinaWeiboSharePage", "title"};
+        case SocialService::TencentWeibo:
+            return {"Tencent Weibo", "TencentWeiboSharePage", "title"};
     }
     return {"", "", ""};
 }
@@ -41,7 +45,8 @@ QUrl sharePage(SocialService service, const Configuration& configuration)
 {
     const QUrl page(configuration.value(QLatin1String(info(service).pageKey)).trimmed(),
                     QUrl::StrictMode);
-    const bool web = page.scheme() == QLatin1String("https") || page.scheme() == QLatin1String("http");
+    const bool web =
+        page.scheme() == QLatin1String("https") || page.scheme() == QLatin1String("http");
     return page.isValid() && web && !page.host().isEmpty() ? page : QUrl();
 }
 
@@ -65,7 +70,10 @@ protected:
 
 }  // namespace
 
-QString socialServiceName(SocialService service) { return QLatin1String(info(service).name); }
+QString socialServiceName(SocialService service)
+{
+    return QLatin1String(info(service).name);
+}
 
 QUrl sharePageUrl(SocialService service, const QString& text, const Configuration& configuration)
 {
@@ -104,7 +112,10 @@ SocialComposeViewController::SocialComposeViewController(SocialService service, 
 {
 }
 
-SocialComposeViewController::~SocialComposeViewController() { delete m_overlay.data(); }
+SocialComposeViewController::~SocialComposeViewController()
+{
+    delete m_overlay.data();
+}
 
 QString SocialComposeViewController::text() const
 {
@@ -169,8 +180,7 @@ void SocialComposeViewController::present(QWidget* view, bool /*animated*/)
 bool SocialComposeViewController::post()
 {
     if (!isPresented()) return false;
-    if (!m_opener.openURL(sharePageUrl(m_service, text(), Configuration::standard())))
-        return false;
+    if (!m_opener.openURL(sharePageUrl(m_service, text(), Configuration::standard()))) return false;
     close();
     return true;
 }

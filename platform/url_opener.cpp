@@ -63,7 +63,10 @@ SchemeHandlers& SchemeHandlers::shared()
     return installed ? *installed : desktopHandlers();
 }
 
-void SchemeHandlers::setShared(SchemeHandlers* handlers) { installedHandlers() = handlers; }
+void SchemeHandlers::setShared(SchemeHandlers* handlers)
+{
+    installedHandlers() = handlers;
+}
 
 XdgSchemeHandlers::XdgSchemeHandlers(QString program, int timeoutMs)
     : m_program(std::move(program)), m_timeoutMs(timeoutMs)
@@ -73,11 +76,12 @@ XdgSchemeHandlers::XdgSchemeHandlers(QString program, int timeoutMs)
 SchemeHandlers::Answer XdgSchemeHandlers::handlerFor(const QString& scheme) const
 {
     if (!isPlainScheme(scheme)) return Answer::Unhandled;
-    const QString tool = m_program.contains(u'/') ? (QFileInfo(m_program).isExecutable() ? m_program : QString())
-                                                  : QStandardPaths::findExecutable(m_program);
+    const QString tool = m_program.contains(u'/')
+                             ? (QFileInfo(m_program).isExecutable() ? m_program : QString())
+                             : QStandardPaths::findExecutable(m_program);
     if (tool.isEmpty()) {
-        CONSOLE << "Cannot tell which program opens" << scheme + u':'
-                << "links: the desktop's" << m_program << "tool (package xdg-utils) is missing";
+        CONSOLE << "Cannot tell which program opens" << scheme + u':' << "links: the desktop's"
+                << m_program << "tool (package xdg-utils) is missing";
         return Answer::Unknown;
     }
     QProcess process;
@@ -103,7 +107,10 @@ UrlOpener& UrlOpener::shared()
     return installed ? *installed : desktopOpener();
 }
 
-void UrlOpener::setShared(UrlOpener* opener) { installedOpener() = opener; }
+void UrlOpener::setShared(UrlOpener* opener)
+{
+    installedOpener() = opener;
+}
 
 DesktopUrlOpener::DesktopUrlOpener(const SchemeHandlers* handlers) : m_handlers(handlers) {}
 

@@ -28,17 +28,25 @@ enum Section { AppSettingSection = 0, OtherSection = 1 };
 enum AppSettingRow { BackgroundRow = 0, CountdownRow = 1 };
 enum OtherRow { TellFriendRow = 0, ContactUsRow = 1, RateMeRow = 2 };
 
-QSizeF screenSize() { return platform::DeviceProfile::current().bounds; }
+QSizeF screenSize()
+{
+    return platform::DeviceProfile::current().bounds;
+}
 
 // The swatch colour of a BackgroundIndex: the platform's named green, gray, magenta and brown.
 std::optional<QColor> swatchColor(qint64 background)
 {
     switch (background) {
-    case 0: return QColor::fromRgbF(0.0, 1.0, 0.0);
-    case 1: return platform::color::gray();
-    case 2: return platform::color::magenta();
-    case 3: return platform::color::brown();
-    default: return std::nullopt;
+        case 0:
+            return QColor::fromRgbF(0.0, 1.0, 0.0);
+        case 1:
+            return platform::color::gray();
+        case 2:
+            return platform::color::magenta();
+        case 3:
+            return platform::color::brown();
+        default:
+            return std::nullopt;
     }
 }
 
@@ -114,8 +122,8 @@ QString SettingViewController::titleForHeaderInSection(platform::TableView* /*ta
     return mKeys.value(section);
 }
 
-platform::TableViewCell* SettingViewController::cellForRowAtIndexPath(platform::TableView* tableView,
-                                                                      IndexPath indexPath)
+platform::TableViewCell* SettingViewController::cellForRowAtIndexPath(
+    platform::TableView* tableView, IndexPath indexPath)
 {
     const QString identifier = QStringLiteral("Cell");
     platform::TableViewCell* cell = tableView->dequeueReusableCellWithIdentifier(identifier);
@@ -137,8 +145,8 @@ platform::TableViewCell* SettingViewController::cellForRowAtIndexPath(platform::
             mBackgroundView = swatch;
             cell->setAccessoryView(swatch);
         } else {
-            auto* label = new platform::Label(
-                QString::number(m_defaults.integerForKey(keys::OCRDelayTime)));
+            auto* label =
+                new platform::Label(QString::number(m_defaults.integerForKey(keys::OCRDelayTime)));
             label->setAlignment(Qt::AlignCenter);
             view::setFrame(label, frame);
             mOCRTimeLabel = label;
@@ -186,9 +194,11 @@ void SettingViewController::setBackgroundColor()
 void SettingViewController::showOCRTimeSheet()
 {
     QStringList titles;
-    for (const qint64 seconds : kCountdownSeconds) titles.append(localized(QString::number(seconds)));
-    mOCRTimeSheet = new platform::ActionSheet(localized(QStringLiteral("Select OCR CountDown Seconds")),
-                                              this, localized(QStringLiteral("Cancel")), titles, this);
+    for (const qint64 seconds : kCountdownSeconds)
+        titles.append(localized(QString::number(seconds)));
+    mOCRTimeSheet =
+        new platform::ActionSheet(localized(QStringLiteral("Select OCR CountDown Seconds")), this,
+                                  localized(QStringLiteral("Cancel")), titles, this);
     const QSizeF size = screenSize();
     mOCRTimeSheet->showFromRect(
         QRectF(0, size.height() - kBottomBarHeight, size.width(), kBottomBarHeight), view(), true);
@@ -213,7 +223,8 @@ void SettingViewController::sendEmail(bool withRecipient)
     if (!platform::MailComposeViewController::canSendMail()) {
         auto* fail = new platform::AlertView(
             localized(QStringLiteral("Fail")),
-            localized(QStringLiteral("Fail To Send Email, Maybe you have not setted the Email Account")),
+            localized(
+                QStringLiteral("Fail To Send Email, Maybe you have not setted the Email Account")),
             nullptr, localized(QStringLiteral("OK")), {}, this);
         fail->show();
         return;

@@ -37,4 +37,7 @@ void MainViewController::preGetOtherApp()
     platform::runloop::postToMainThread(this, [this] { doGetOtherApp(); });
 }
 
-void MainViewController::doGetOtherApp() { mOtherConn = rating().doGetOtherApp(); }
+void MainViewController::doGetOtherApp()
+{
+    mOtherConn = rating().doGetOtherApp();
+}

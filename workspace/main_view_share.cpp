@@ -11,4 +11,7 @@ ShareChannels& MainViewController::sharing()
     return *m_sharing;
 }
 
-void MainViewController::showShareActionSheet() { sharing().showShareActionSheet(); }
+void MainViewController::showShareActionSheet()
+{
+    sharing().showShareActionSheet();
+}

@@ -90,7 +90,8 @@ platform::UrlConnection* RatingAndPromotion::doGetOtherApp()
 {
     const int timeout = m_configuration.intValue(QStringLiteral("RequestTimeoutMs"),
                                                  platform::UrlConnection::kDefaultTimeoutMs);
-    mOtherConn = platform::UrlConnection::start(buildPromotionRequest(m_configuration), this, timeout);
+    mOtherConn =
+        platform::UrlConnection::start(buildPromotionRequest(m_configuration), this, timeout);
     return mOtherConn;
 }
 
@@ -104,10 +105,9 @@ void RatingAndPromotion::didReceiveResponse(platform::UrlConnection* connection,
     if (!answer) return;
     mOtherAppID = answer->appId;
     if (answer->message.isEmpty()) return;
-    mDownloadOtherAlert =
-        new platform::AlertView(QString(), answer->message, m_alertDelegate,
-                                localized(QStringLiteral("Cancel")), {localized(QStringLiteral("OK"))},
-                                this);
+    mDownloadOtherAlert = new platform::AlertView(QString(), answer->message, m_alertDelegate,
+                                                  localized(QStringLiteral("Cancel")),
+                                                  {localized(QStringLiteral("OK"))}, this);
     mDownloadOtherAlert->show();
 }
 

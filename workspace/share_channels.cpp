@@ -13,7 +13,13 @@ using platform::localized;
 
 namespace {
 // The channels' rows in the sheet.
-enum ChannelRow { FacebookRow = 0, MmsRow = 1, TwitterRow = 2, SinaWeiboRow = 3, TencentWeiboRow = 4 };
+enum ChannelRow {
+    FacebookRow = 0,
+    MmsRow = 1,
+    TwitterRow = 2,
+    SinaWeiboRow = 3,
+    TencentWeiboRow = 4
+};
 }  // namespace
 
 ShareChannels::ShareChannels(platform::ViewController& screen, platform::UrlOpener& opener,
@@ -42,12 +48,23 @@ bool ShareChannels::clickedButtonAtIndex(platform::ActionSheet* actionSheet, int
 {
     if (!actionSheet || actionSheet != mShareSheet) return false;
     switch (buttonIndex) {
-    case FacebookRow: sharePhotoWithFacebook(); break;
-    case MmsRow: sharePhotosWithMMS(); break;
-    case TwitterRow: sharePhotoWithTwitter(); break;
-    case SinaWeiboRow: sharePhotoSinaWeibo(); break;
-    case TencentWeiboRow: sharePhotoTencentWeibo(); break;
-    default: break;  // the cancel button
+        case FacebookRow:
+            sharePhotoWithFacebook();
+            break;
+        case MmsRow:
+            sharePhotosWithMMS();
+            break;
+        case TwitterRow:
+            sharePhotoWithTwitter();
+            break;
+        case SinaWeiboRow:
+            sharePhotoSinaWeibo();
+            break;
+        case TencentWeiboRow:
+            sharePhotoTencentWeibo();
+            break;
+        default:
+            break;  // the cancel button
     }
     return true;
 }
@@ -55,8 +72,8 @@ bool ShareChannels::clickedButtonAtIndex(platform::ActionSheet* actionSheet, int
 bool ShareChannels::sharePhotoWithType(platform::SocialService service)
 {
     platform::SocialComposeViewController* composer =
-        platform::SocialComposeViewController::composeViewControllerForServiceType(service, m_opener,
-                                                                                   this);
+        platform::SocialComposeViewController::composeViewControllerForServiceType(service,
+                                                                                   m_opener, this);
     if (!composer) return false;
     // The composer last made is the one kept; an earlier one still open is closed.
     if (mShareVC) mShareVC->cancel();
@@ -70,19 +87,31 @@ void ShareChannels::shareWithChannel(int index)
 {
     const ShareChannel& channel = shareChannels().at(index);
     if (!channel.service || sharePhotoWithType(*channel.service)) return;
-    auto* fail = new platform::AlertView(localized(QStringLiteral("Fail")),
-                                         localized(channel.loginHintKey), nullptr,
-                                         localized(QStringLiteral("OK")), {}, this);
+    auto* fail =
+        new platform::AlertView(localized(QStringLiteral("Fail")), localized(channel.loginHintKey),
+                                nullptr, localized(QStringLiteral("OK")), {}, this);
     fail->show();
 }
 
-void ShareChannels::sharePhotoWithFacebook() { shareWithChannel(FacebookRow); }
+void ShareChannels::sharePhotoWithFacebook()
+{
+    shareWithChannel(FacebookRow);
+}
 
-void ShareChannels::sharePhotoWithTwitter() { shareWithChannel(TwitterRow); }
+void ShareChannels::sharePhotoWithTwitter()
+{
+    shareWithChannel(TwitterRow);
+}
 
-void ShareChannels::sharePhotoSinaWeibo() { shareWithChannel(SinaWeiboRow); }
+void ShareChannels::sharePhotoSinaWeibo()
+{
+    shareWithChannel(SinaWeiboRow);
+}
 
-void ShareChannels::sharePhotoTencentWeibo() { shareWithChannel(TencentWeiboRow); }
+void ShareChannels::sharePhotoTencentWeibo()
+{
+    shareWithChannel(TencentWeiboRow);
+}
 
 void ShareChannels::sharePhotosWithMMS()
 {

@@ -11,9 +11,9 @@
 
 // The sheet's channels in the order of its buttons (the cancel button comes after them).
 struct ShareChannel {
-    QString titleKey;                              // string-table key of the button
+    QString titleKey;                                // string-table key of the button
     std::optional<platform::SocialService> service;  // none: MMS
-    QString loginHintKey;                          // string-table key of the "Fail" message
+    QString loginHintKey;                            // string-table key of the "Fail" message
 };
 const std::array<ShareChannel, 5>& shareChannels();
 

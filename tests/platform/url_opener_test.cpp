@@ -80,11 +80,12 @@ TEST(SchemeHandlersTest, AsksTheDesktopsMimeToolWithoutAShell)
         bool asked;
     };
     const Case cases[] = {
-        {"a mail program", "thunderbird.desktop", 0, "mailto", SchemeHandlers::Answer::Handled, true},
+        {"a mail program", "thunderbird.desktop", 0, "mailto", SchemeHandlers::Answer::Handled,
+         true},
         {"none registered", "", 0, "mailto", SchemeHandlers::Answer::Unhandled, true},
         {"the tool fails", "", 3, "sms", SchemeHandlers::Answer::Unknown, true},
-        {"not a scheme name", "x.desktop", 0, "mailto; rm -rf ~",
-         SchemeHandlers::Answer::Unhandled, false},
+        {"not a scheme name", "x.desktop", 0, "mailto; rm -rf ~", SchemeHandlers::Answer::Unhandled,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,8 +151,8 @@ TEST(ReviewPageLinkTest, FormBySystemVersionComparedAsNumbers)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version + std::string(" ") + c.id);
-        const QUrl link = platform::reviewPageLink(QLatin1String(c.id), QLatin1String(c.version),
-                                                   *file.config);
+        const QUrl link =
+            platform::reviewPageLink(QLatin1String(c.id), QLatin1String(c.version), *file.config);
         EXPECT_TRUE(link.isValid());
         EXPECT_EQ(link.toString(QUrl::FullyEncoded), c.expected);
     }
@@ -173,7 +174,9 @@ TEST(MailComposerTest, MailtoLinkEscapesEveryPart)
         {{}, "Parlance 翻译", "", "mailto:?subject=Parlance%20%E7%BF%BB%E8%AF%91"},
         {{""}, "", "", "mailto:"},
         // A configured address cannot add a field of its own.
-        {{"a@b.example?bcc=eve@x.example"}, "A&B=C", "hi",
+        {{"a@b.example?bcc=eve@x.example"},
+         "A&B=C",
+         "hi",
          "mailto:a@b.example%3Fbcc%3Deve@x.example?subject=A%26B%3DC&body=hi"},
     };
     for (const auto& c : cases) {
@@ -209,14 +212,13 @@ TEST(MailComposerTest, ReportsTheHandOverOnceAndGoesWhenDismissed)
         composer->setSubject("Parlance");
         composer->setToRecipients({"support@example.com"});
         composer->present(true);
-        composer->present(true);  // once only
+        composer->present(true);                  // once only
         EXPECT_TRUE(recorder.results.isEmpty());  // never inside present
         ASSERT_TRUE(testsupport::waitUntil([&] { return composer.isNull(); }));
-        EXPECT_EQ(opener.opened,
-                  QList<QUrl>{QUrl("mailto:support@example.com?subject=Parlance")});
-        EXPECT_EQ(recorder.results, QList<platform::MailComposeResult>{
-                                        taken ? platform::MailComposeResult::Sent
-                                              : platform::MailComposeResult::Failed});
+        EXPECT_EQ(opener.opened, QList<QUrl>{QUrl("mailto:support@example.com?subject=Parlance")});
+        EXPECT_EQ(recorder.results,
+                  QList<platform::MailComposeResult>{taken ? platform::MailComposeResult::Sent
+                                                           : platform::MailComposeResult::Failed});
         EXPECT_EQ(recorder.errors.first().isEmpty(), taken);
     }
 }
@@ -228,19 +230,22 @@ TEST(SocialComposerTest, SharePagesCarryTheTextAsOneValue)
                      {"FacebookSharePage", "ftp://fb.example/share"},
                      {"TencentWeiboSharePage", ""}});
     const QString text = QStringLiteral("Try it: Parlance 翻译 & more #1 a+b=c");
-    const QString escaped =
-        QStringLiteral("Try%20it%3A%20Parlance%20%E7%BF%BB%E8%AF%91%20%26%20more%20%231%20a%2Bb%3Dc");
+    const QString escaped = QStringLiteral(
+        "Try%20it%3A%20Parlance%20%E7%BF%BB%E8%AF%91%20%26%20more%20%231%20a%2Bb%3Dc");
     EXPECT_EQ(platform::sharePageUrl(platform::SocialService::Twitter, text, *file.config)
                   .toString(QUrl::FullyEncoded),
               "https://share.example/intent/tweet?text=" + escaped);
-    const QUrl weibo = platform::sharePageUrl(platform::SocialService::SinaWeibo, text, *file.config);
+    const QUrl weibo =
+        platform::sharePageUrl(platform::SocialService::SinaWeibo, text, *file.config);
     EXPECT_EQ(weibo.toString(QUrl::FullyEncoded),
               "https://weibo.example/share.php?appkey=1&title=" + escaped);
     EXPECT_EQ(QUrlQuery(weibo).queryItemValue("title", QUrl::FullyDecoded), text);
     // No web page (or not a web address): not available.
-    for (const auto service : {platform::SocialService::Facebook, platform::SocialService::TencentWeibo}) {
+    for (const auto service :
+         {platform::SocialService::Facebook, platform::SocialService::TencentWeibo}) {
         EXPECT_FALSE(platform::sharePageUrl(service, text, *file.config).isValid());
-        EXPECT_FALSE(platform::SocialComposeViewController::isAvailableForServiceType(service, *file.config));
+        EXPECT_FALSE(platform::SocialComposeViewController::isAvailableForServiceType(
+            service, *file.config));
     }
     EXPECT_TRUE(platform::SocialComposeViewController::isAvailableForServiceType(
         platform::SocialService::Twitter, *file.config));

@@ -159,9 +159,12 @@ TEST_F(SettingScreenTest, BackgroundCycleIsSavedAtOnce)
         QColor color;  // invalid: the swatch keeps what it had
     };
     const Case cases[] = {
-        {0, true, 1, platform::color::gray()},   {1, true, 2, platform::color::magenta()},
-        {2, true, 3, platform::color::brown()},  {3, true, 0, kGreen},
-        {5, false, 0, kGreen},                   {-1, false, 0, kGreen},
+        {0, true, 1, platform::color::gray()},
+        {1, true, 2, platform::color::magenta()},
+        {2, true, 3, platform::color::brown()},
+        {3, true, 0, kGreen},
+        {5, false, 0, kGreen},
+        {-1, false, 0, kGreen},
         {-3, false, -2, QColor()},
     };
     showWindow(new platform::ViewController);
@@ -258,7 +261,11 @@ TEST_F(SettingScreenTest, MailRowsAndRateMe)
     };
     const Case cases[] = {
         {"Tell Friend", {1, 0}, true, {QUrl("mailto:?subject=Parlance")}, false},
-        {"Contact US", {1, 1}, true, {QUrl("mailto:support@parlance.example?subject=Parlance")}, false},
+        {"Contact US",
+         {1, 1},
+         true,
+         {QUrl("mailto:support@parlance.example?subject=Parlance")},
+         false},
         {"Contact US without mail", {1, 1}, false, {}, true},
         {"Tell Friend without mail", {1, 0}, false, {}, true},
         {"Rate Me", {1, 2}, true, {QUrl("itms-apps://itunes.apple.com/app/id284417353")}, false},

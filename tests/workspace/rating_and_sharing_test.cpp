@@ -152,7 +152,13 @@ TEST_F(RatingAndSharingTest, EachAlertReachesItsBranch)
     const QUrl promoted("itms-apps://itunes.apple.com/app/id987654");
     const Case cases[] = {
         {"rating OK", rating, 1, true, {kOwnReviewLink}, true, {}},
-        {"rating Cancel", rating, 0, true, {}, false, "不喜欢我们吗？能否给我们一个反馈信息，我们会根据您的反馈信息来整改"},
+        {"rating Cancel",
+         rating,
+         0,
+         true,
+         {},
+         false,
+         "不喜欢我们吗？能否给我们一个反馈信息，我们会根据您的反馈信息来整改"},
         {"feedback OK", feedback, 0, true, {kSupportMail}, false, {}},
         {"feedback OK without mail", feedback, 0, false, {}, false, kMailFail},
         {"feedback 取消", feedback, 1, true, {}, false, {}},
@@ -244,8 +250,14 @@ TEST_F(RatingAndSharingTest, PromotionAnswersFromTheOwnServer)
         QString appId;
     };
     const Case cases[] = {
-        {"two parts", {{"Content", "Try%20our%20dictionary+=+123456"}}, "Try our dictionary", "123456"},
-        {"Chinese", {{"Content", "%E8%AF%95%E8%AF%95%E6%96%B0%E5%BA%94%E7%94%A8+=+42"}}, "试试新应用", "42"},
+        {"two parts",
+         {{"Content", "Try%20our%20dictionary+=+123456"}},
+         "Try our dictionary",
+         "123456"},
+        {"Chinese",
+         {{"Content", "%E8%AF%95%E8%AF%95%E6%96%B0%E5%BA%94%E7%94%A8+=+42"}},
+         "试试新应用",
+         "42"},
         {"escaped separator", {{"Content", "Hi%2B%3D%2B7"}}, "Hi", "7"},
         {"one part", {{"Content", "just%20a%20message"}}, "", ""},
         {"three parts", {{"Content", "a+=+1+=+2"}}, "", ""},
@@ -303,8 +315,8 @@ TEST_F(RatingAndSharingTest, ShareSheetAndItsChannels)
     EXPECT_EQ(sheet->title(), "Share With");
     QStringList titles;
     for (int i = 0; i < sheet->numberOfButtons(); ++i) titles.append(sheet->buttonTitleAtIndex(i));
-    EXPECT_EQ(titles, QStringList({"Facebook", "MMS", "Twitter", "Sina Weibo", "Tencent Weibo",
-                                   "Cancel"}));
+    EXPECT_EQ(titles,
+              QStringList({"Facebook", "MMS", "Twitter", "Sina Weibo", "Tencent Weibo", "Cancel"}));
     EXPECT_EQ(sheet->presentedFromRect(), QRectF(0, 667 - 49, 375, 49));
     // The cancel button does nothing.
     sheet->tapButton(5);
