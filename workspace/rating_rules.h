@@ -20,10 +20,6 @@ inline const QString kFeedbackMessage =
 inline const QString kFeedbackMailButton = QStringLiteral("OK");
 inline const QString kFeedbackDeclineButton = QStringLiteral("取消");
 
-// The rating prompts' messages (string-table keys): every tenth translation, photo translation.
-inline const QString kRateMessage = QStringLiteral("Rate us and thank you very much!");
-inline const QString kPhotoRateMessage = QStringLiteral("Please rate us and thank you very much!");
-
 // The failure shown where no mail program is set up (string-table keys).
 inline const QString kMailFailTitle = QStringLiteral("Fail");
 inline const QString kMailFailMessage =
