@@ -50,6 +50,19 @@ QUrl sharePage(SocialService service, const Configuration& configuration)
     return page.isValid() && web && !page.host().isEmpty() ? page : QUrl();
 }
 
+// "https://<StoreHost>/app/id<StoreAppId>", or an invalid URL without a host or an id.
+QUrl appWebPage(const Configuration& configuration)
+{
+    const QString id = configuration.value(QStringLiteral("StoreAppId")).trimmed();
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setAuthority(configuration.value(QStringLiteral("StoreHost")).trimmed(), QUrl::StrictMode);
+    if (id.isEmpty() || !url.isValid() || url.host().isEmpty()) return {};
+    url.setPath(QStringLiteral("/app/id") + QString::fromLatin1(QUrl::toPercentEncoding(id)),
+                QUrl::TolerantMode);
+    return url;
+}
+
 // The white card of the composer.
 class ComposerCard final : public QWidget {
 public:
@@ -84,6 +97,13 @@ QUrl sharePageUrl(SocialService service, const QString& text, const Configuratio
     if (!query.isEmpty()) query += u'&';
     query += QLatin1String(info(service).textField) + u'=' +
              QString::fromLatin1(QUrl::toPercentEncoding(text));
+    // Facebook's page shares a link, not a text alone: the app's page in the store, on the web.
+    if (service == SocialService::Facebook) {
+        const QUrl app = appWebPage(configuration);
+        if (app.isValid())
+            query += QStringLiteral("&u=") +
+                     QString::fromLatin1(QUrl::toPercentEncoding(app.toString(QUrl::FullyEncoded)));
+    }
     page.setQuery(query, QUrl::TolerantMode);
     return page;
 }

@@ -23,6 +23,7 @@ QString socialServiceName(SocialService service);
 
 // The service's web share page with `text` filled in, or an invalid URL when the service has no
 // web share page (the configuration's "<Service>SharePage" is empty or not an http(s) address).
+// Facebook's page also gets the app's store page on the web as the link it shares.
 QUrl sharePageUrl(SocialService service, const QString& text, const Configuration& configuration);
 
 // A post to a social service, written in a small composer over the window: the service's name,

@@ -249,6 +249,19 @@ TEST(SocialComposerTest, SharePagesCarryTheTextAsOneValue)
     }
     EXPECT_TRUE(platform::SocialComposeViewController::isAvailableForServiceType(
         platform::SocialService::Twitter, *file.config));
+
+    // Facebook shares a link: the app's store page on the web, when there is an app id.
+    ConfigFile facebook({{"FacebookSharePage", "https://fb.example/sharer.php"},
+                         {"StoreHost", "store.example"},
+                         {"StoreAppId", "284417353"}});
+    EXPECT_EQ(
+        platform::sharePageUrl(platform::SocialService::Facebook, "hi", *facebook.config)
+            .toString(QUrl::FullyEncoded),
+        "https://fb.example/sharer.php?quote=hi&u=https%3A%2F%2Fstore.example%2Fapp%2Fid284417353");
+    ConfigFile noId({{"FacebookSharePage", "https://fb.example/sharer.php"}, {"StoreAppId", ""}});
+    EXPECT_EQ(platform::sharePageUrl(platform::SocialService::Facebook, "hi", *noId.config)
+                  .toString(QUrl::FullyEncoded),
+              "https://fb.example/sharer.php?quote=hi");
 }
 
 TEST(SocialComposerTest, PostOpensThePageWithTheEditedTextCancelOpensNothing)
