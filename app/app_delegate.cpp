@@ -7,6 +7,7 @@
 #include "platform/navigation_controller.h"
 #include "platform/services.h"
 #include "platform/run_loop.h"
+#include "platform/url_opener.h"
 #include "store/common_action_class.h"
 #include "workspace/main_view_controller.h"
 
@@ -15,7 +16,7 @@ namespace {
 constexpr auto kSpeechTimeout = "20000";
 }  // namespace
 
-AppDelegate::AppDelegate() : mScreens(std::make_unique<AppScreenFactory>()) {}
+AppDelegate::AppDelegate() : mScreens(std::make_unique<AppScreenFactory>(mServices)) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -41,6 +42,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& /*options*/)
     mServices.clock = &platform::Clock::current();
     mServices.connections = &mConnections;
     mServices.scheduler = &platform::Scheduler::current();
+    mServices.urlOpener = &platform::UrlOpener::shared();
 
     auto* navigation =
         new platform::NavigationController(new MainViewController(mServices, mScreens.get()));

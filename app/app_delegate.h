@@ -26,7 +26,7 @@ public:
 
 private:
     NetworkConnectionFactory mConnections;
-    std::unique_ptr<AppScreenFactory> mScreens;
     AppServices mServices;
+    std::unique_ptr<AppScreenFactory> mScreens;  // reads mServices
     std::unique_ptr<platform::Window> mWindow;
 };

@@ -1,13 +1,18 @@
 #include "app_screen_factory.h"
 
-platform::ViewController* AppScreenFactory::makeHistoryList(int /*type*/)
+#include "screens/history_table_view_controller.h"
+#include "screens/setting_view_controller.h"
+#include "store/common_action_class.h"
+
+platform::ViewController* AppScreenFactory::makeHistoryList(int type)
 {
-    return nullptr;
+    return new HistoryTableViewController(*mServices.store, type);
 }
 
 platform::ViewController* AppScreenFactory::makeSettings()
 {
-    return nullptr;
+    return new SettingViewController(mServices.store->defaults(), *mServices.urlOpener,
+                                     *mServices.configuration);
 }
 
 platform::ViewController* AppScreenFactory::makeDailySentences()

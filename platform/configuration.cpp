@@ -37,6 +37,12 @@ const QList<Configuration::Key>& Configuration::keys()
         number(MaxReplyBytes),
         text(StoreAppId),
         text(SupportMailAddress),
+        text(StoreHost),
+        text(StoreReviewHost),
+        text(FacebookSharePage),
+        text(TwitterSharePage),
+        text(SinaWeiboSharePage),
+        text(TencentWeiboSharePage),
     };
     return all;
 }
@@ -118,7 +124,8 @@ QString Configuration::value(const QString& key) const
             {QStringLiteral("GoogleHost"), QStringLiteral("translate.google.com")},
             {QStringLiteral("BaiduHost"), QStringLiteral("api.fanyi.baidu.com")},
         };
-        if (earlierDefaults.value(key) != *stored) return *stored;
+        const auto earlier = earlierDefaults.constFind(key);
+        if (earlier == earlierDefaults.cend() || *earlier != *stored) return *stored;
     }
     for (const Key& known : keys())
         if (key == QLatin1String(known.name)) return QString::fromUtf8(known.defaultValue);

@@ -36,6 +36,17 @@ inline constexpr IntKey RequestTimeoutMs{"RequestTimeoutMs", UrlConnection::kDef
 inline constexpr IntKey MaxReplyBytes{"MaxReplyBytes", int(UrlConnection::kDefaultMaxReplyBytes)};
 inline constexpr TextKey StoreAppId{"StoreAppId", "", false};
 inline constexpr TextKey SupportMailAddress{"SupportMailAddress", "", false};
+// The store's hosts of the app page and of the review list.
+inline constexpr TextKey StoreHost{"StoreHost", "itunes.apple.com", false};
+inline constexpr TextKey StoreReviewHost{"StoreReviewHost", "ax.itunes.apple.com", false};
+// The web share pages of the social services; empty: the service has none.
+inline constexpr TextKey FacebookSharePage{"FacebookSharePage",
+                                           "https://www.facebook.com/sharer/sharer.php", false};
+inline constexpr TextKey TwitterSharePage{"TwitterSharePage", "https://twitter.com/intent/tweet",
+                                          false};
+inline constexpr TextKey SinaWeiboSharePage{"SinaWeiboSharePage",
+                                            "https://service.weibo.com/share/share.php", false};
+inline constexpr TextKey TencentWeiboSharePage{"TencentWeiboSharePage", "", false};
 }  // namespace config
 
 // Service hosts, ports, application ids, keys and addresses: settings, never literals.

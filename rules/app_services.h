@@ -11,6 +11,7 @@ namespace platform {
 class Clock;
 class Configuration;
 class Scheduler;
+class UrlOpener;
 class UrlConnection;
 class UrlConnectionDelegate;
 struct HttpRequest;
@@ -44,4 +45,5 @@ struct AppServices {
     const platform::Clock* clock = nullptr;
     ConnectionFactory* connections = nullptr;
     platform::Scheduler* scheduler = nullptr;  // timers and later passes of the main run loop
+    platform::UrlOpener* urlOpener = nullptr;  // store links, share pages, mail, "sms:"
 };

@@ -8,6 +8,7 @@
 #include "platform/device.h"
 #include "platform/localization.h"
 #include "platform/view.h"
+#include "rating_and_promotion.h"
 #include "store/common_action_class.h"
 
 using platform::localized;
@@ -249,6 +250,8 @@ void MainViewController::viewDidLoad()
     // decoding overlaps with building everything above.
     mInputBG->setImage(platform::Bundle::main().imageNamed(QStringLiteral("srcbg.png")));
     mOutputBG->setImage(platform::Bundle::main().imageNamed(QStringLiteral("destbg.png")));
+
+    rating().schedulePromotion(this, [this] { preGetOtherApp(); });
 }
 
 platform::Toolbar* MainViewController::createToolbar()

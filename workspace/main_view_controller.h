@@ -21,6 +21,8 @@
 class CommonActionClass;
 class QThreadPool;
 class ScreenFactory;
+class RatingAndPromotion;
+class ShareChannels;
 
 namespace platform {
 struct Notification;
@@ -110,11 +112,16 @@ public:
     void doFromSound();
     void photoTranslate();
     void showShareActionSheet();
+    // The promotion request (main_view_rating.cpp) and the objects behind rating and sharing.
+    void preGetOtherApp();
+    void doGetOtherApp();
+    RatingAndPromotion& rating();
+    ShareChannels& sharing();
 
     // The result text refuses every change.
     bool shouldChangeTextInRange(platform::TextView* textView, platform::TextRange range,
                                  const QString& replacement) override;
-    using platform::AlertViewDelegate::clickedButtonAtIndex;
+    void clickedButtonAtIndex(platform::AlertView* alertView, int buttonIndex) override;
     void didDismissWithButtonIndex(platform::AlertView* alertView, int buttonIndex) override;
     void clickedButtonAtIndex(platform::ActionSheet* actionSheet, int buttonIndex) override;
 
@@ -207,4 +214,6 @@ private:
     QPointer<platform::AlertView> mRateAlertView;  // the rating prompt last shown
     QPointer<platform::UrlConnection> mOtherConn;  // the promotion request
     TranslationSession* mSession = nullptr;
+    RatingAndPromotion* mRating = nullptr;  // children of the screen, made on first use
+    ShareChannels* mSharing = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "platform/notification_center.h"
 #include "platform/view.h"
 #include "screen_factory.h"
+#include "share_channels.h"
 #include "store/common_action_class.h"
 #include "store/settings_keys.h"
 
@@ -130,6 +131,7 @@ void MainViewController::clickedButtonAtIndex(platform::ActionSheet* actionSheet
         mInputView->setFont(arial);
         mOutputView->setFont(arial);
     }
+    sharing().clickedButtonAtIndex(actionSheet, buttonIndex);
 }
 
 // Each opens a new screen from the factory; nothing while that screen is not built.

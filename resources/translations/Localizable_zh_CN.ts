@@ -76,6 +76,114 @@
         <translation>请给我们评分，非常感谢！</translation>
     </message>
     <message>
+        <source>Please rate us and thank you very much!</source>
+        <translation>请为我们评分，非常感谢！</translation>
+    </message>
+    <message>
+        <source>Fail To Send Email, Maybe you have not setted the Email Account</source>
+        <translation>邮件发送失败，您可能还没有设置邮件账户</translation>
+    </message>
+    <message>
+        <source>Share With</source>
+        <translation>分享到</translation>
+    </message>
+    <message>
+        <source>Facebook</source>
+        <translation>Facebook</translation>
+    </message>
+    <message>
+        <source>MMS</source>
+        <translation>短信</translation>
+    </message>
+    <message>
+        <source>Twitter</source>
+        <translation>Twitter</translation>
+    </message>
+    <message>
+        <source>Sina Weibo</source>
+        <translation>新浪微博</translation>
+    </message>
+    <message>
+        <source>Tencent Weibo</source>
+        <translation>腾讯微博</translation>
+    </message>
+    <message>
+        <source>Please Login Facebook first: Setting -&gt; Facebook</source>
+        <translation>请先登录 Facebook：设置 -&gt; Facebook</translation>
+    </message>
+    <message>
+        <source>Please Login Twitter first: Setting -&gt; Twitter</source>
+        <translation>请先登录 Twitter：设置 -&gt; Twitter</translation>
+    </message>
+    <message>
+        <source>Please Login Sina Weibo first: Setting -&gt; Sina Weibo</source>
+        <translation>请先登录新浪微博：设置 -&gt; 新浪微博</translation>
+    </message>
+    <message>
+        <source>Please Login Tencent Weibo first: Setting -&gt; Tencent Weibo</source>
+        <translation>请先登录腾讯微博：设置 -&gt; 腾讯微博</translation>
+    </message>
+    <message>
+        <source>Try the great app to do Translator</source>
+        <translation>试试这款很棒的翻译应用</translation>
+    </message>
+    <message>
+        <source>Try the great APP to do Translator</source>
+        <translation>推荐一款很棒的翻译应用</translation>
+    </message>
+    <message>
+        <source>Want To Send Message?</source>
+        <translation>要发送短信吗？</translation>
+    </message>
+    <message>
+        <source>Contents have been copied into clipboard. You can open Message app and PASTE them to text inputbox to send them</source>
+        <translation>内容已复制到剪贴板。您可以打开短信应用，将其粘贴到输入框中发送</translation>
+    </message>
+    <message>
+        <source>Open Message App</source>
+        <translation>打开短信应用</translation>
+    </message>
+    <message>
+        <source>Post</source>
+        <translation>发送</translation>
+    </message>
+    <message>
+        <source>Setting</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>App Setting</source>
+        <translation>应用设置</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Current Background:</source>
+        <translation>当前背景：</translation>
+    </message>
+    <message>
+        <source>OCR CountDown(Second):</source>
+        <translation>拍照倒计时（秒）：</translation>
+    </message>
+    <message>
+        <source>Tell Friend</source>
+        <translation>告诉朋友</translation>
+    </message>
+    <message>
+        <source>Contact US</source>
+        <translation>联系我们</translation>
+    </message>
+    <message>
+        <source>Rate Me</source>
+        <translation>给我评分</translation>
+    </message>
+    <message>
+        <source>Select OCR CountDown Seconds</source>
+        <translation>选择拍照倒计时秒数</translation>
+    </message>
+    <message>
         <source>Current Tanslator Engine DO NOT support selected languages</source>
         <translation>当前翻译引擎不支持所选语言</translation>
     </message>

@@ -17,6 +17,7 @@
 #include "platform/run_loop.h"
 #include "rules/app_services.h"
 #include "store/common_action_class.h"
+#include "support/recording_url_opener.h"
 #include "support/temporary_home.h"
 #include "workspace/main_view_controller.h"
 
@@ -55,7 +56,7 @@ protected:
         platform::DeviceProfile::setCurrent(profile);
         window = std::make_unique<platform::Window>(QRectF(QPointF(0, 0), profile.bounds));
         services = {store.get(), &platform::Configuration::standard(), &platform::Clock::current(),
-                    &connections, &platform::Scheduler::current()};
+                    &connections, &platform::Scheduler::current(), &opener};
         screen = new MainViewController(services, screens);
         navigation = new platform::NavigationController(screen);
         window->setRootViewController(navigation);
@@ -68,6 +69,7 @@ protected:
     std::unique_ptr<platform::Defaults> defaults;
     std::unique_ptr<CommonActionClass> store;
     NetworkConnectionFactory connections;
+    testsupport::RecordingUrlOpener opener;
     AppServices services;
     ScreenFactory* screens = nullptr;
     std::unique_ptr<platform::Window> window;

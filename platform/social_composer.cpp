@@ -1,0 +1,226 @@
+#include "social_composer.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+
+#include "configuration.h"
+#include "controls.h"
+#include "localization.h"
+#include "modal_overlay.h"
+#include "url_opener.h"
+#include "view.h"
+
+namespace platform {
+
+namespace {
+
+constexpr qreal kCardWidth = 300;
+constexpr qreal kCardHeight = 240;
+constexpr qreal kPadding = 12;
+constexpr qreal kBarHeight = 44;
+
+struct ServiceInfo {
+    const char* name;
+    const char* pageKey;    // configuration key of the web share page
+    const char* textField;  // the page's query field for the text
+};
+
+ServiceInfo info(SocialService service)
+{
+    switch (service) {
+        case SocialService::Facebook:
+            return {"Facebook", "FacebookSharePage", "quote"};
+        case SocialService::Twitter:
+            return {"Twitter", "TwitterSharePage", "text"};
+        case SocialService::SinaWeibo:
+            return {"Sina Weibo", "SinaWeiboSharePage", "title"};
+        case SocialService::TencentWeibo:
+            return {"Tencent Weibo", "TencentWeiboSharePage", "title"};
+    }
+    return {"", "", ""};
+}
+
+QUrl sharePage(SocialService service, const Configuration& configuration)
+{
+    const QUrl page(configuration.value(QLatin1String(info(service).pageKey)).trimmed(),
+                    QUrl::StrictMode);
+    const bool web =
+        page.scheme() == QLatin1String("https") || page.scheme() == QLatin1String("http");
+    return page.isValid() && web && !page.host().isEmpty() ? page : QUrl();
+}
+
+// "https://<StoreHost>/app/id<StoreAppId>", or an invalid URL without a host or an id.
+QUrl appWebPage(const Configuration& configuration)
+{
+    const QString id = configuration.value(QStringLiteral("StoreAppId")).trimmed();
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setAuthority(configuration.value(QStringLiteral("StoreHost")).trimmed(), QUrl::StrictMode);
+    if (id.isEmpty() || !url.isValid() || url.host().isEmpty()) return {};
+    url.setPath(QStringLiteral("/app/id") + QString::fromLatin1(QUrl::toPercentEncoding(id)),
+                QUrl::TolerantMode);
+    return url;
+}
+
+// The white card of the composer.
+class ComposerCard final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(250, 250, 250));
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+        painter.setPen(QPen(QColor(0, 0, 0, 50), 0.5));
+        painter.drawLine(QPointF(0, kBarHeight), QPointF(width(), kBarHeight));
+    }
+};
+
+}  // namespace
+
+QString socialServiceName(SocialService service)
+{
+    return QLatin1String(info(service).name);
+}
+
+QUrl sharePageUrl(SocialService service, const QString& text, const Configuration& configuration)
+{
+    QUrl page = sharePage(service, configuration);
+    if (page.isEmpty()) return {};
+    // The text is one query value, escaped whole: "&", "=", "#" and "+" in it stay text.
+    QString query = page.query(QUrl::FullyEncoded);
+    if (!query.isEmpty()) query += u'&';
+    query += QLatin1String(info(service).textField) + u'=' +
+             QString::fromLatin1(QUrl::toPercentEncoding(text));
+    // Facebook's page shares a link, not a text alone: the app's page in the store, on the web.
+    if (service == SocialService::Facebook) {
+        const QUrl app = appWebPage(configuration);
+        if (app.isValid())
+            query += QStringLiteral("&u=") +
+                     QString::fromLatin1(QUrl::toPercentEncoding(app.toString(QUrl::FullyEncoded)));
+    }
+    page.setQuery(query, QUrl::TolerantMode);
+    return page;
+}
+
+bool SocialComposeViewController::isAvailableForServiceType(SocialService service,
+                                                            const Configuration& configuration)
+{
+    return !sharePage(service, configuration).isEmpty();
+}
+
+bool SocialComposeViewController::isAvailableForServiceType(SocialService service)
+{
+    return isAvailableForServiceType(service, Configuration::standard());
+}
+
+SocialComposeViewController* SocialComposeViewController::composeViewControllerForServiceType(
+    SocialService service, UrlOpener& opener, QObject* parent)
+{
+    if (!isAvailableForServiceType(service)) return nullptr;
+    return new SocialComposeViewController(service, opener, parent);
+}
+
+SocialComposeViewController::SocialComposeViewController(SocialService service, UrlOpener& opener,
+                                                         QObject* parent)
+    : QObject(parent), m_service(service), m_opener(opener)
+{
+}
+
+SocialComposeViewController::~SocialComposeViewController()
+{
+    delete m_overlay.data();
+}
+
+QString SocialComposeViewController::text() const
+{
+    return m_textView ? m_textView->toPlainText() : m_initialText;
+}
+
+bool SocialComposeViewController::setInitialText(const QString& text)
+{
+    if (isPresented()) return false;
+    m_initialText = text;
+    return true;
+}
+
+void SocialComposeViewController::present(QWidget* view, bool /*animated*/)
+{
+    if (isPresented()) return;
+    auto* overlay = new detail::ModalOverlay(view);
+    const QString name = socialServiceName(m_service);
+    overlay->setAccessibleName(name);
+    auto* card = new ComposerCard(overlay);
+    const QSizeF host = view::frame(overlay).size();
+    const qreal width = std::min(kCardWidth, host.width() - 2 * kPadding);
+    view::setFrame(card, QRectF((host.width() - width) / 2, std::max(20.0, host.height() / 6),
+                                width, kCardHeight));
+
+    m_cancel = new Button(card);
+    m_post = new Button(card);
+    const struct {
+        Button* button;
+        const char* title;
+        qreal x;
+    } buttons[] = {{m_cancel, "Cancel", 0}, {m_post, "Post", width - 80}};
+    for (const auto& b : buttons) {
+        b.button->setText(localized(QLatin1String(b.title)));
+        b.button->setAccessibleName(b.button->text());
+        b.button->setFont(view::systemFont(17));
+        b.button->setTitleColor(tintColor());
+        view::setFrame(b.button, QRectF(b.x, 0, 80, kBarHeight));
+    }
+    auto* title = new QLabel(name, card);
+    QFont bold = view::systemFont(17);
+    bold.setWeight(QFont::DemiBold);
+    title->setFont(bold);
+    title->setAlignment(Qt::AlignCenter);
+    view::setFrame(title, QRectF(80, 0, width - 160, kBarHeight));
+
+    m_textView = new QPlainTextEdit(card);
+    m_textView->setPlainText(m_initialText);
+    m_textView->setAccessibleName(name);
+    m_textView->setFrameShape(QFrame::NoFrame);
+    m_textView->setFont(view::systemFont(16));
+    view::setFrame(m_textView, QRectF(kPadding, kBarHeight + kPadding, width - 2 * kPadding,
+                                      kCardHeight - kBarHeight - 2 * kPadding));
+
+    connect(m_cancel, &QAbstractButton::clicked, this, &SocialComposeViewController::cancel);
+    connect(m_post, &QAbstractButton::clicked, this, &SocialComposeViewController::post);
+    m_overlay = overlay;
+    overlay->present();
+    m_textView->setFocus();
+}
+
+bool SocialComposeViewController::post()
+{
+    if (!isPresented()) return false;
+    if (!m_opener.openURL(sharePageUrl(m_service, text(), Configuration::standard()))) return false;
+    close();
+    return true;
+}
+
+void SocialComposeViewController::cancel()
+{
+    if (isPresented()) close();
+}
+
+void SocialComposeViewController::close()
+{
+    m_initialText = text();
+    m_textView = nullptr;
+    m_post = nullptr;
+    m_cancel = nullptr;
+    // The tap that got here may still be running inside one of the composer's buttons.
+    m_overlay->hide();
+    m_overlay->deleteLater();
+    m_overlay = nullptr;
+    deleteLater();
+}
+
+}  // namespace platform

@@ -1,0 +1,152 @@
+#include "url_opener.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include "configuration.h"
+#include "console.h"
+#include "device.h"
+
+namespace platform {
+
+namespace {
+
+XdgSchemeHandlers& desktopHandlers()
+{
+    static XdgSchemeHandlers handlers;
+    return handlers;
+}
+
+SchemeHandlers*& installedHandlers()
+{
+    static SchemeHandlers* handlers = nullptr;
+    return handlers;
+}
+
+DesktopUrlOpener& desktopOpener()
+{
+    static DesktopUrlOpener opener;
+    return opener;
+}
+
+UrlOpener*& installedOpener()
+{
+    static UrlOpener* opener = nullptr;
+    return opener;
+}
+
+bool isPlainScheme(const QString& scheme)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*$"));
+    return plain.match(scheme).hasMatch();
+}
+
+// "itms-apps://<host>" from a configured host; an empty or unusable host gives an invalid URL,
+// and a configured value can bring in no path or query of its own.
+QUrl storeUrl(const QString& host)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("itms-apps"));
+    url.setAuthority(host.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return {};
+    return url;
+}
+
+}  // namespace
+
+SchemeHandlers& SchemeHandlers::shared()
+{
+    SchemeHandlers* installed = installedHandlers();
+    return installed ? *installed : desktopHandlers();
+}
+
+void SchemeHandlers::setShared(SchemeHandlers* handlers)
+{
+    installedHandlers() = handlers;
+}
+
+XdgSchemeHandlers::XdgSchemeHandlers(QString program, int timeoutMs)
+    : m_program(std::move(program)), m_timeoutMs(timeoutMs)
+{
+}
+
+SchemeHandlers::Answer XdgSchemeHandlers::handlerFor(const QString& scheme) const
+{
+    if (!isPlainScheme(scheme)) return Answer::Unhandled;
+    const QString tool = m_program.contains(u'/')
+                             ? (QFileInfo(m_program).isExecutable() ? m_program : QString())
+                             : QStandardPaths::findExecutable(m_program);
+    if (tool.isEmpty()) {
+        CONSOLE << "Cannot tell which program opens" << scheme + u':' << "links: the desktop's"
+                << m_program << "tool (package xdg-utils) is missing";
+        return Answer::Unknown;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(tool, {QStringLiteral("query"), QStringLiteral("default"),
+                         QStringLiteral("x-scheme-handler/") + scheme.toLower()});
+    if (!process.waitForStarted(m_timeoutMs) || !process.waitForFinished(m_timeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        CONSOLE << "Cannot tell which program opens" << scheme + u':' << "links:" << m_program
+                << "did not answer";
+        return Answer::Unknown;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return Answer::Unknown;
+    return process.readAllStandardOutput().trimmed().isEmpty() ? Answer::Unhandled
+                                                               : Answer::Handled;
+}
+
+UrlOpener& UrlOpener::shared()
+{
+    UrlOpener* installed = installedOpener();
+    return installed ? *installed : desktopOpener();
+}
+
+void UrlOpener::setShared(UrlOpener* opener)
+{
+    installedOpener() = opener;
+}
+
+DesktopUrlOpener::DesktopUrlOpener(const SchemeHandlers* handlers) : m_handlers(handlers) {}
+
+bool DesktopUrlOpener::openURL(const QUrl& url)
+{
+    if (!url.isValid() || url.scheme().isEmpty()) return false;
+    const SchemeHandlers& handlers = m_handlers ? *m_handlers : SchemeHandlers::shared();
+    // Only the scheme is written: a link's query may hold what the user wrote.
+    if (handlers.handlerFor(url.scheme()) == SchemeHandlers::Answer::Unhandled) {
+        CONSOLE << "No program opens" << url.scheme() + u':' << "links";
+        return false;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+QUrl reviewPageLink(const QString& appId, const QString& systemVersion,
+                    const Configuration& configuration)
+{
+    const QString id = QString::fromLatin1(QUrl::toPercentEncoding(appId));
+    if (compareVersions(systemVersion, QStringLiteral("7.0")) < 0) {
+        QUrl url = storeUrl(configuration.value(QStringLiteral("StoreReviewHost")));
+        if (url.isEmpty()) return {};
+        url.setPath(QStringLiteral("/WebObjects/MZStore.woa/wa/viewContentsUserReviews"));
+        url.setQuery(QStringLiteral("type=Purple+Software&id=") + id, QUrl::TolerantMode);
+        return url;
+    }
+    QUrl url = storeUrl(configuration.value(QStringLiteral("StoreHost")));
+    if (url.isEmpty()) return {};
+    url.setPath(QStringLiteral("/app/id") + id, QUrl::TolerantMode);
+    return url;
+}
+
+QUrl reviewPageLinkForThisApp(const Configuration& configuration)
+{
+    return reviewPageLink(configuration.value(QStringLiteral("StoreAppId")),
+                          DeviceProfile::current().systemVersion, configuration);
+}
+
+}  // namespace platform

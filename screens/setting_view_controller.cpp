@@ -1,0 +1,246 @@
+#include "setting_view_controller.h"
+
+#include <optional>
+
+#include "platform/alert_view.h"
+#include "platform/configuration.h"
+#include "platform/controls.h"
+#include "platform/defaults.h"
+#include "platform/device.h"
+#include "platform/localization.h"
+#include "platform/url_opener.h"
+#include "platform/view.h"
+#include "store/settings_keys.h"
+
+using platform::IndexPath;
+using platform::localized;
+namespace view = platform::view;
+
+namespace {
+
+// The height of the main screen's bottom bar, which the table leaves free until it is shown.
+constexpr qreal kBottomBarHeight = 49;
+
+// The countdown sheet's buttons, by index.
+constexpr qint64 kCountdownSeconds[] = {5, 10, 20};
+
+enum Section { AppSettingSection = 0, OtherSection = 1 };
+enum AppSettingRow { BackgroundRow = 0, CountdownRow = 1 };
+enum OtherRow { TellFriendRow = 0, ContactUsRow = 1, RateMeRow = 2 };
+
+QSizeF screenSize()
+{
+    return platform::DeviceProfile::current().bounds;
+}
+
+// The swatch colour of a BackgroundIndex: the platform's named green, gray, magenta and brown.
+std::optional<QColor> swatchColor(qint64 background)
+{
+    switch (background) {
+        case 0:
+            return QColor::fromRgbF(0.0, 1.0, 0.0);
+        case 1:
+            return platform::color::gray();
+        case 2:
+            return platform::color::magenta();
+        case 3:
+            return platform::color::brown();
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+SettingViewController::SettingViewController(platform::Defaults& defaults,
+                                             platform::UrlOpener& opener,
+                                             const platform::Configuration& configuration,
+                                             QObject* parent)
+    : platform::ViewController(parent),
+      m_defaults(defaults),
+      m_opener(opener),
+      m_configuration(configuration)
+{
+}
+
+void SettingViewController::viewDidLoad()
+{
+    setTitle(localized(QStringLiteral("Setting")));
+    m_tableView = new platform::TableView(platform::TableViewStyle::Plain, view());
+    m_tableView->setAccessibleName(title());
+    m_tableView->setDataSource(this);
+    m_tableView->setDelegate(this);
+    const QSizeF size = screenSize();
+    setTableFrame(QRectF(0, 0, size.width(), size.height() - kBottomBarHeight));
+
+    mKeys = {localized(QStringLiteral("App Setting")), localized(QStringLiteral("Other"))};
+    const QList<QStringList> rows = {
+        {QStringLiteral("Current Background:"), QStringLiteral("OCR CountDown(Second):")},
+        {QStringLiteral("Tell Friend"), QStringLiteral("Contact US"), QStringLiteral("Rate Me")},
+    };
+    mDictionary.clear();
+    for (int section = 0; section < mKeys.size(); ++section) {
+        QStringList titles;
+        for (const QString& key : rows.at(section)) titles.append(localized(key));
+        mDictionary.insert(section, titles);
+    }
+    m_tableView->reloadData();
+}
+
+void SettingViewController::viewDidAppear(bool /*animated*/)
+{
+    // Once shown, the table takes the whole screen, at every showing.
+    const QSizeF size = screenSize();
+    setTableFrame(QRectF(0, 0, size.width(), size.height()));
+}
+
+void SettingViewController::setTableFrame(const QRectF& frame)
+{
+    mMainVCRect = frame;
+    view::setFrame(m_tableView, frame);
+}
+
+int SettingViewController::numberOfSectionsInTableView(platform::TableView* /*tableView*/)
+{
+    return int(mDictionary.size());
+}
+
+int SettingViewController::numberOfRowsInSection(platform::TableView* /*tableView*/, int section)
+{
+    return int(mDictionary.value(section).size());
+}
+
+QString SettingViewController::titleForHeaderInSection(platform::TableView* /*tableView*/,
+                                                       int section)
+{
+    return mKeys.value(section);
+}
+
+platform::TableViewCell* SettingViewController::cellForRowAtIndexPath(
+    platform::TableView* tableView, IndexPath indexPath)
+{
+    const QString identifier = QStringLiteral("Cell");
+    platform::TableViewCell* cell = tableView->dequeueReusableCellWithIdentifier(identifier);
+    if (!cell)
+        cell = new platform::TableViewCell(platform::TableViewCellStyle::Default, identifier);
+    const QString rowTitle = mDictionary.value(indexPath.section).value(indexPath.row);
+    cell->setAccessibleName(QString());
+
+    if (indexPath.section == AppSettingSection) {
+        const qreal w = view::frame(cell).width();
+        const QRectF frame(0.6 * w, 2, 0.3 * w, 40);
+        if (indexPath.row == BackgroundRow) {
+            auto* swatch = new platform::ImageView;
+            view::setCornerRadius(swatch, 10);
+            const std::optional<QColor> color =
+                swatchColor(m_defaults.integerForKey(keys::Background));
+            view::setBackgroundColor(swatch, color.value_or(platform::color::clear()));
+            view::setFrame(swatch, frame);
+            mBackgroundView = swatch;
+            cell->setAccessoryView(swatch);
+        } else {
+            auto* label =
+                new platform::Label(QString::number(m_defaults.integerForKey(keys::OCRDelayTime)));
+            label->setAlignment(Qt::AlignCenter);
+            view::setFrame(label, frame);
+            mOCRTimeLabel = label;
+            cell->setAccessoryView(label);
+            // The value is part of what the row reads as.
+            cell->setAccessibleName(rowTitle + u' ' + label->text());
+            m_ocrCell = cell;
+        }
+        cell->setAccessoryType(platform::TableViewCellAccessoryType::None);
+    } else {
+        // A reused cell gives up the view it showed for a setting.
+        cell->setAccessoryView(nullptr);
+        cell->setAccessoryType(platform::TableViewCellAccessoryType::DisclosureIndicator);
+    }
+    cell->textLabel()->setText(rowTitle);
+    return cell;
+}
+
+void SettingViewController::didSelectRowAtIndexPath(platform::TableView* /*tableView*/,
+                                                    IndexPath indexPath)
+{
+    if (indexPath.section == AppSettingSection) {
+        if (indexPath.row == BackgroundRow) setBackgroundColor();
+        if (indexPath.row == CountdownRow) showOCRTimeSheet();
+    } else if (indexPath.section == OtherSection) {
+        if (indexPath.row == TellFriendRow) sendEmail(false);
+        if (indexPath.row == ContactUsRow) sendEmail(true);
+        if (indexPath.row == RateMeRow) rateApp();
+    }
+}
+
+void SettingViewController::setBackgroundColor()
+{
+    const qint64 old = m_defaults.integerForKey(keys::Background);
+    const qint64 next = old > 2 ? 0 : old + 1;
+    m_defaults.setInteger(keys::Background, next);
+    m_defaults.synchronize();
+    const std::optional<QColor> color = swatchColor(next);
+    if (color && mBackgroundView) {
+        view::setBackgroundColor(mBackgroundView, *color);
+        mBackgroundView->update();
+    }
+}
+
+void SettingViewController::showOCRTimeSheet()
+{
+    QStringList titles;
+    for (const qint64 seconds : kCountdownSeconds)
+        titles.append(localized(QString::number(seconds)));
+    mOCRTimeSheet =
+        new platform::ActionSheet(localized(QStringLiteral("Select OCR CountDown Seconds")), this,
+                                  localized(QStringLiteral("Cancel")), titles, this);
+    const QSizeF size = screenSize();
+    mOCRTimeSheet->showFromRect(
+        QRectF(0, size.height() - kBottomBarHeight, size.width(), kBottomBarHeight), view(), true);
+}
+
+void SettingViewController::clickedButtonAtIndex(platform::ActionSheet* actionSheet,
+                                                 int buttonIndex)
+{
+    if (!actionSheet || actionSheet != mOCRTimeSheet) return;
+    if (buttonIndex < 0 || buttonIndex >= int(std::size(kCountdownSeconds))) return;
+    const qint64 seconds = kCountdownSeconds[buttonIndex];
+    // Not saved explicitly: the next countdown reads it from the store all the same.
+    m_defaults.setInteger(keys::OCRDelayTime, seconds);
+    if (mOCRTimeLabel) mOCRTimeLabel->setText(QString::number(seconds));
+    if (m_ocrCell)
+        m_ocrCell->setAccessibleName(mDictionary.value(AppSettingSection).value(CountdownRow) +
+                                     u' ' + QString::number(seconds));
+}
+
+void SettingViewController::sendEmail(bool withRecipient)
+{
+    if (!platform::MailComposeViewController::canSendMail()) {
+        auto* fail = new platform::AlertView(
+            localized(QStringLiteral("Fail")),
+            localized(
+                QStringLiteral("Fail To Send Email, Maybe you have not setted the Email Account")),
+            nullptr, localized(QStringLiteral("OK")), {}, this);
+        fail->show();
+        return;
+    }
+    auto* composer = new platform::MailComposeViewController(m_opener, this);
+    composer->setMailComposeDelegate(this);
+    composer->setSubject(localized(QStringLiteral("APP")));
+    if (withRecipient)
+        composer->setToRecipients({m_configuration.value(QStringLiteral("SupportMailAddress"))});
+    m_mailComposer = composer;
+    composer->present(true);
+}
+
+void SettingViewController::didFinishWithResult(platform::MailComposeViewController* controller,
+                                                platform::MailComposeResult /*result*/,
+                                                const QString& /*error*/)
+{
+    if (controller) controller->dismiss(true);
+}
+
+void SettingViewController::rateApp()
+{
+    // A store page that no program opens is not reported.
+    m_opener.openURL(platform::reviewPageLinkForThisApp(m_configuration));
+}

@@ -1,0 +1,328 @@
+// Opening URLs on the desktop, the store links, the mail composer's hand-over and the social
+// composer.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QDesktopServices>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include "platform/configuration.h"
+#include "platform/controls.h"
+#include "platform/mail_composer.h"
+#include "platform/social_composer.h"
+#include "platform/url_opener.h"
+#include "support/recording_url_opener.h"
+#include "support/temporary_home.h"
+#include "support/wait.h"
+
+using platform::SchemeHandlers;
+using testsupport::FakeSchemeHandlers;
+using testsupport::RecordingUrlOpener;
+
+namespace {
+
+// A configuration file with the given values in place of the defaults.
+class ConfigFile {
+public:
+    explicit ConfigFile(const QList<QPair<QString, QString>>& values)
+    {
+        QFile file(m_dir.filePath(QStringLiteral("parlance.conf")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray text = "[services]\n";
+        for (const auto& [key, value] : values) text += key.toUtf8() + '=' + value.toUtf8() + '\n';
+        file.write(text);
+        file.close();
+        config = std::make_unique<platform::Configuration>(file.fileName());
+    }
+    QTemporaryDir m_dir;
+    std::unique_ptr<platform::Configuration> config;
+};
+
+// A stand-in for the desktop's xdg-mime: a shell script that writes its arguments to a file,
+// then prints `output` and exits with `status`.
+class FakeXdgMime {
+public:
+    FakeXdgMime(const QByteArray& output, int status)
+    {
+        QFile script(path());
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$@\" > '" + QFile::encodeName(argsPath()) + "'\n");
+        if (!output.isEmpty()) script.write("echo '" + output + "'\n");
+        script.write("exit " + QByteArray::number(status) + "\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    QString path() const { return m_dir.filePath(QStringLiteral("xdg-mime")); }
+    QString argsPath() const { return m_dir.filePath(QStringLiteral("args")); }
+    QByteArray arguments() const
+    {
+        QFile file(argsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+TEST(SchemeHandlersTest, AsksTheDesktopsMimeToolWithoutAShell)
+{
+    struct Case {
+        const char* name;
+        QByteArray output;
+        int status;
+        const char* scheme;
+        SchemeHandlers::Answer answer;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"a mail program", "thunderbird.desktop", 0, "mailto", SchemeHandlers::Answer::Handled,
+         true},
+        {"none registered", "", 0, "mailto", SchemeHandlers::Answer::Unhandled, true},
+        {"the tool fails", "", 3, "sms", SchemeHandlers::Answer::Unknown, true},
+        {"not a scheme name", "x.desktop", 0, "mailto; rm -rf ~", SchemeHandlers::Answer::Unhandled,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeXdgMime tool(c.output, c.status);
+        const platform::XdgSchemeHandlers handlers(tool.path());
+        EXPECT_EQ(handlers.handlerFor(QLatin1String(c.scheme)), c.answer);
+        EXPECT_EQ(tool.arguments(),
+                  c.asked ? "query default x-scheme-handler/" + QByteArray(c.scheme) : "");
+    }
+    // Without the tool the desktop cannot be asked, and mail counts as not set up.
+    const platform::XdgSchemeHandlers missing(QStringLiteral("parlance-no-such-xdg-mime-tool"));
+    EXPECT_EQ(missing.handlerFor(QStringLiteral("mailto")), SchemeHandlers::Answer::Unknown);
+    EXPECT_FALSE(platform::MailComposeViewController::canSendMail(missing));
+    FakeXdgMime mailer("thunderbird.desktop", 0);
+    EXPECT_TRUE(platform::MailComposeViewController::canSendMail(
+        platform::XdgSchemeHandlers(mailer.path())));
+}
+
+// Receives the URLs that QDesktopServices would hand to the desktop.
+class UrlSink : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+TEST(DesktopUrlOpenerTest, HandsOnOnlyWhatAProgramTakes)
+{
+    UrlSink sink;
+    QDesktopServices::setUrlHandler(QStringLiteral("sms"), &sink, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("itms-apps"), &sink, "open");
+    FakeSchemeHandlers handlers({QStringLiteral("sms")});
+    platform::DesktopUrlOpener opener(&handlers);
+    EXPECT_TRUE(opener.openURL(QUrl(QStringLiteral("sms:"))));
+    EXPECT_FALSE(opener.openURL(QUrl(QStringLiteral("itms-apps://itunes.apple.com/app/id1"))));
+    EXPECT_FALSE(opener.openURL(QUrl()));
+    EXPECT_EQ(sink.urls, QList<QUrl>{QUrl(QStringLiteral("sms:"))});
+    QDesktopServices::unsetUrlHandler(QStringLiteral("sms"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("itms-apps"));
+}
+
+TEST(ReviewPageLinkTest, FormBySystemVersionComparedAsNumbers)
+{
+    ConfigFile file({{"StoreHost", "store.example"}, {"StoreReviewHost", "reviews.example"}});
+    const QString reviews = QStringLiteral(
+        "itms-apps://reviews.example/WebObjects/MZStore.woa/wa/"
+        "viewContentsUserReviews?type=Purple+Software&id=");
+    const QString page = QStringLiteral("itms-apps://store.example/app/id");
+    const struct {
+        const char* version;
+        const char* id;
+        QString expected;
+    } cases[] = {
+        {"6.1", "284417353", reviews + "284417353"},
+        {"6.1.3", "284417353", reviews + "284417353"},
+        {"7.0", "284417353", page + "284417353"},
+        {"7", "284417353", page + "284417353"},
+        {"10.2", "284417353", page + "284417353"},  // "10.2" < "7.0" as text
+        // Whatever an id holds stays one value of the link.
+        {"10.2", "1&id=2/../x?y#z", page + "1%26id%3D2%2F..%2Fx%3Fy%23z"},
+        {"6.1", "1&id=2#z", reviews + "1%26id%3D2%23z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version + std::string(" ") + c.id);
+        const QUrl link =
+            platform::reviewPageLink(QLatin1String(c.id), QLatin1String(c.version), *file.config);
+        EXPECT_TRUE(link.isValid());
+        EXPECT_EQ(link.toString(QUrl::FullyEncoded), c.expected);
+    }
+    // The configured hosts bring in nothing but a host.
+    ConfigFile bad({{"StoreHost", "evil.example/path?x=1"}, {"StoreReviewHost", ""}});
+    EXPECT_FALSE(platform::reviewPageLink("1", "7.0", *bad.config).isValid());
+    EXPECT_FALSE(platform::reviewPageLink("1", "6.0", *bad.config).isValid());
+}
+
+TEST(MailComposerTest, MailtoLinkEscapesEveryPart)
+{
+    const struct {
+        QStringList to;
+        QString subject;
+        QString body;
+        QString expected;
+    } cases[] = {
+        {{"support@example.com"}, "Parlance", "", "mailto:support@example.com?subject=Parlance"},
+        {{}, "Parlance 翻译", "", "mailto:?subject=Parlance%20%E7%BF%BB%E8%AF%91"},
+        {{""}, "", "", "mailto:"},
+        // A configured address cannot add a field of its own.
+        {{"a@b.example?bcc=eve@x.example"},
+         "A&B=C",
+         "hi",
+         "mailto:a@b.example%3Fbcc%3Deve@x.example?subject=A%26B%3DC&body=hi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        EXPECT_EQ(platform::mailtoUrl(c.to, c.subject, c.body).toString(QUrl::FullyEncoded),
+                  c.expected);
+    }
+}
+
+class CompletionRecorder : public QObject, public platform::MailComposeViewControllerDelegate {
+public:
+    void didFinishWithResult(platform::MailComposeViewController* controller,
+                             platform::MailComposeResult result, const QString& error) override
+    {
+        results.append(result);
+        errors.append(error);
+        controller->dismiss(true);
+    }
+    QList<platform::MailComposeResult> results;
+    QStringList errors;
+};
+
+TEST(MailComposerTest, ReportsTheHandOverOnceAndGoesWhenDismissed)
+{
+    for (const bool taken : {true, false}) {
+        SCOPED_TRACE(taken);
+        RecordingUrlOpener opener;
+        opener.accepts = taken;
+        CompletionRecorder recorder;
+        QPointer<platform::MailComposeViewController> composer =
+            new platform::MailComposeViewController(opener);
+        composer->setMailComposeDelegate(&recorder);
+        composer->setSubject("Parlance");
+        composer->setToRecipients({"support@example.com"});
+        composer->present(true);
+        composer->present(true);                  // once only
+        EXPECT_TRUE(recorder.results.isEmpty());  // never inside present
+        ASSERT_TRUE(testsupport::waitUntil([&] { return composer.isNull(); }));
+        EXPECT_EQ(opener.opened, QList<QUrl>{QUrl("mailto:support@example.com?subject=Parlance")});
+        EXPECT_EQ(recorder.results,
+                  QList<platform::MailComposeResult>{taken ? platform::MailComposeResult::Sent
+                                                           : platform::MailComposeResult::Failed});
+        EXPECT_EQ(recorder.errors.first().isEmpty(), taken);
+    }
+}
+
+TEST(SocialComposerTest, SharePagesCarryTheTextAsOneValue)
+{
+    ConfigFile file({{"TwitterSharePage", "https://share.example/intent/tweet"},
+                     {"SinaWeiboSharePage", "https://weibo.example/share.php?appkey=1"},
+                     {"FacebookSharePage", "ftp://fb.example/share"},
+                     {"TencentWeiboSharePage", ""}});
+    const QString text = QStringLiteral("Try it: Parlance 翻译 & more #1 a+b=c");
+    const QString escaped = QStringLiteral(
+        "Try%20it%3A%20Parlance%20%E7%BF%BB%E8%AF%91%20%26%20more%20%231%20a%2Bb%3Dc");
+    EXPECT_EQ(platform::sharePageUrl(platform::SocialService::Twitter, text, *file.config)
+                  .toString(QUrl::FullyEncoded),
+              "https://share.example/intent/tweet?text=" + escaped);
+    const QUrl weibo =
+        platform::sharePageUrl(platform::SocialService::SinaWeibo, text, *file.config);
+    EXPECT_EQ(weibo.toString(QUrl::FullyEncoded),
+              "https://weibo.example/share.php?appkey=1&title=" + escaped);
+    EXPECT_EQ(QUrlQuery(weibo).queryItemValue("title", QUrl::FullyDecoded), text);
+    // No web page (or not a web address): not available.
+    for (const auto service :
+         {platform::SocialService::Facebook, platform::SocialService::TencentWeibo}) {
+        EXPECT_FALSE(platform::sharePageUrl(service, text, *file.config).isValid());
+        EXPECT_FALSE(platform::SocialComposeViewController::isAvailableForServiceType(
+            service, *file.config));
+    }
+    EXPECT_TRUE(platform::SocialComposeViewController::isAvailableForServiceType(
+        platform::SocialService::Twitter, *file.config));
+
+    // Facebook shares a link: the app's store page on the web, when there is an app id.
+    ConfigFile facebook({{"FacebookSharePage", "https://fb.example/sharer.php"},
+                         {"StoreHost", "store.example"},
+                         {"StoreAppId", "284417353"}});
+    EXPECT_EQ(
+        platform::sharePageUrl(platform::SocialService::Facebook, "hi", *facebook.config)
+            .toString(QUrl::FullyEncoded),
+        "https://fb.example/sharer.php?quote=hi&u=https%3A%2F%2Fstore.example%2Fapp%2Fid284417353");
+    ConfigFile noId({{"FacebookSharePage", "https://fb.example/sharer.php"}, {"StoreAppId", ""}});
+    EXPECT_EQ(platform::sharePageUrl(platform::SocialService::Facebook, "hi", *noId.config)
+                  .toString(QUrl::FullyEncoded),
+              "https://fb.example/sharer.php?quote=hi");
+}
+
+TEST(SocialComposerTest, PostOpensThePageWithTheEditedTextCancelOpensNothing)
+{
+    testsupport::TemporaryHome home;
+    RecordingUrlOpener opener;
+    QWidget window;
+    window.resize(375, 667);
+    window.show();
+
+    // Posting through the accessibility interface, as a screen reader would; its press is a
+    // click that lands a moment later.
+    const auto press = [](platform::Button* button) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::Button);
+        ASSERT_NE(accessible->actionInterface(), nullptr);
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return clicked.count() == 1; }));
+    };
+
+    QPointer<platform::SocialComposeViewController> composer =
+        platform::SocialComposeViewController::composeViewControllerForServiceType(
+            platform::SocialService::Twitter, opener);
+    ASSERT_NE(composer, nullptr);
+    composer->setInitialText("Try the great app to do Translator: Parlance");
+    composer->present(&window, true);
+    ASSERT_TRUE(composer->isPresented());
+    EXPECT_FALSE(composer->setInitialText("too late"));
+    EXPECT_EQ(composer->textView()->toPlainText(), "Try the great app to do Translator: Parlance");
+    EXPECT_EQ(composer->postButton()->accessibleName(), "Post");
+    composer->textView()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(composer->textView(), " hi");
+    composer->textView()->insertPlainText(QStringLiteral(" 你好"));
+
+    // No program takes the page: nothing happens, the composer and its text stay.
+    opener.accepts = false;
+    press(composer->postButton());
+    ASSERT_FALSE(composer.isNull());
+    EXPECT_TRUE(composer->isPresented());
+    opener.accepts = true;
+    press(composer->postButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return composer.isNull(); }));
+    ASSERT_EQ(opener.opened.size(), 2);
+    EXPECT_EQ(QUrlQuery(opener.opened.last()).queryItemValue("text", QUrl::FullyDecoded),
+              "Try the great app to do Translator: Parlance hi 你好");
+    EXPECT_EQ(opener.opened.last().host(), "twitter.com");
+
+    composer = platform::SocialComposeViewController::composeViewControllerForServiceType(
+        platform::SocialService::Twitter, opener);
+    composer->present(&window, true);
+    press(composer->cancelButton());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return composer.isNull(); }));
+    EXPECT_EQ(opener.opened.size(), 2);
+    // Tencent Weibo has no web share page: no composer.
+    EXPECT_EQ(platform::SocialComposeViewController::composeViewControllerForServiceType(
+                  platform::SocialService::TencentWeibo, opener),
+              nullptr);
+}
+
+}  // namespace
+
+#include "url_opener_test.moc"

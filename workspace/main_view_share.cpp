@@ -1,0 +1,17 @@
+// The main screen's share button; the sheet and its channels live in ShareChannels.
+#include "main_view_controller.h"
+
+#include "platform/url_opener.h"
+#include "share_channels.h"
+
+ShareChannels& MainViewController::sharing()
+{
+    if (!mSharing)
+        mSharing = new ShareChannels(*this, *mServices.urlOpener, this, this, this);
+    return *mSharing;
+}
+
+void MainViewController::showShareActionSheet()
+{
+    sharing().showShareActionSheet();
+}

@@ -1,0 +1,131 @@
+#include "share_channels.h"
+
+#include <QUrl>
+
+#include "platform/device.h"
+#include "platform/localization.h"
+#include "platform/pasteboard.h"
+#include "platform/url_opener.h"
+#include "platform/view_controller.h"
+#include "workspace/share_rules.h"
+
+using platform::localized;
+
+namespace {
+// The channels' rows in the sheet.
+enum ChannelRow {
+    FacebookRow = 0,
+    MmsRow = 1,
+    TwitterRow = 2,
+    SinaWeiboRow = 3,
+    TencentWeiboRow = 4
+};
+}  // namespace
+
+ShareChannels::ShareChannels(platform::ViewController& screen, platform::UrlOpener& opener,
+                             platform::AlertViewDelegate* alertDelegate,
+                             platform::ActionSheetDelegate* sheetDelegate, QObject* parent)
+    : QObject(parent),
+      m_screen(screen),
+      m_opener(opener),
+      m_alertDelegate(alertDelegate),
+      m_sheetDelegate(sheetDelegate)
+{
+}
+
+void ShareChannels::showShareActionSheet()
+{
+    QStringList titles;
+    for (const ShareChannel& channel : shareChannels()) titles.append(localized(channel.titleKey));
+    mShareSheet = new platform::ActionSheet(localized(kShareSheetTitle), m_sheetDelegate,
+                                            localized(QStringLiteral("Cancel")), titles, this);
+    const QSizeF bounds = platform::DeviceProfile::current().bounds;
+    mShareSheet->showFromRect(QRectF(0, bounds.height() - 49, bounds.width(), 49), m_screen.view(),
+                              true);
+}
+
+bool ShareChannels::clickedButtonAtIndex(platform::ActionSheet* actionSheet, int buttonIndex)
+{
+    if (!actionSheet || actionSheet != mShareSheet) return false;
+    switch (buttonIndex) {
+        case FacebookRow:
+            sharePhotoWithFacebook();
+            break;
+        case MmsRow:
+            sharePhotosWithMMS();
+            break;
+        case TwitterRow:
+            sharePhotoWithTwitter();
+            break;
+        case SinaWeiboRow:
+            sharePhotoSinaWeibo();
+            break;
+        case TencentWeiboRow:
+            sharePhotoTencentWeibo();
+            break;
+        default:
+            break;  // the cancel button
+    }
+    return true;
+}
+
+bool ShareChannels::sharePhotoWithType(platform::SocialService service)
+{
+    platform::SocialComposeViewController* composer =
+        platform::SocialComposeViewController::composeViewControllerForServiceType(service,
+                                                                                   m_opener, this);
+    if (!composer) return false;
+    // The composer last made is the one kept; an earlier one still open is closed.
+    if (mShareVC) mShareVC->cancel();
+    mShareVC = composer;
+    composer->setInitialText(recommendationText(kSocialSentenceKey));
+    composer->present(m_screen.view(), true);
+    return true;
+}
+
+void ShareChannels::shareWithChannel(int index)
+{
+    const ShareChannel& channel = shareChannels().at(index);
+    if (!channel.service || sharePhotoWithType(*channel.service)) return;
+    auto* fail =
+        new platform::AlertView(localized(QStringLiteral("Fail")), localized(channel.loginHintKey),
+                                nullptr, localized(QStringLiteral("OK")), {}, this);
+    fail->show();
+}
+
+void ShareChannels::sharePhotoWithFacebook()
+{
+    shareWithChannel(FacebookRow);
+}
+
+void ShareChannels::sharePhotoWithTwitter()
+{
+    shareWithChannel(TwitterRow);
+}
+
+void ShareChannels::sharePhotoSinaWeibo()
+{
+    shareWithChannel(SinaWeiboRow);
+}
+
+void ShareChannels::sharePhotoTencentWeibo()
+{
+    shareWithChannel(TencentWeiboRow);
+}
+
+void ShareChannels::sharePhotosWithMMS()
+{
+    platform::Pasteboard::general().setString(recommendationText(kMmsSentenceKey));
+    mOpenMMSAlertView = new platform::AlertView(
+        localized(kMmsAlertTitle), localized(kMmsAlertMessage), m_alertDelegate,
+        localized(QStringLiteral("Cancel")), {localized(kOpenMessageAppButton)}, this);
+    mOpenMMSAlertView->show();
+}
+
+bool ShareChannels::clickedButtonAtIndex(platform::AlertView* alertView, int buttonIndex)
+{
+    if (!alertView || alertView != mOpenMMSAlertView) return false;
+    // No recipient and no body: the user pastes the text there.
+    if (buttonIndex == 1) m_opener.openURL(QUrl(QStringLiteral("sms:")));
+    return true;
+}
