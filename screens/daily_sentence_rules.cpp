@@ -52,11 +52,12 @@ int numberOfRows(const QList<SubTitleGroup>& groups, int section, bool isShow)
     return int(groups.at(section).sentences.size());
 }
 
-std::optional<RowRef> scrollTargetAfterToggle(const QList<SubTitleGroup>& groups, int section,
-                                              bool isShow)
+std::optional<ScrollTarget> scrollTargetAfterToggle(const QList<SubTitleGroup>& groups, int section,
+                                                    bool isShow)
 {
-    if (numberOfRows(groups, section, isShow) == 0) return std::nullopt;
-    return RowRef{section, 0};
+    if (!isShow || section < 0 || section >= groups.size()) return std::nullopt;
+    if (groups.at(section).sentences.isEmpty()) return ScrollTarget{section, std::nullopt};
+    return ScrollTarget{section, 0};
 }
 
 QString trimmedForSpeech(const QString& text)

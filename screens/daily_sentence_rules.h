@@ -37,15 +37,15 @@ std::optional<QString> sentenceText(const QList<SubTitleGroup>& groups, int code
 int numberOfRows(const QList<SubTitleGroup>& groups, int section, bool isShow);
 
 // Where the table scrolls after a header of `section` flipped the flag to `isShow`: row 0 of that
-// section after an expansion; nothing after a collapse, and nothing when that group has no
-// sentence (it has no row 0), so the table stays where it is.
-struct RowRef {
+// section after an expansion; the section's header when that group has no sentence (it has no
+// row 0); nothing after a collapse, or for a section that is not there.
+struct ScrollTarget {
     int section = 0;
-    int row = 0;
-    friend bool operator==(const RowRef&, const RowRef&) = default;
+    std::optional<int> row;  // nothing: the header
+    friend bool operator==(const ScrollTarget&, const ScrollTarget&) = default;
 };
-std::optional<RowRef> scrollTargetAfterToggle(const QList<SubTitleGroup>& groups, int section,
-                                              bool isShow);
+std::optional<ScrollTarget> scrollTargetAfterToggle(const QList<SubTitleGroup>& groups, int section,
+                                                    bool isShow);
 
 // Spaces (any space character, the ideographic one included) and tabs trimmed from both ends;
 // line breaks stay.

@@ -93,12 +93,13 @@ TEST(DailySentenceRules, OneFlagExpandsEveryGroupAndTheTappedOneComesToTheTop)
     struct Case {
         int section;
         bool isShow;
-        std::optional<daily::RowRef> target;
+        std::optional<daily::ScrollTarget> target;
     };
     const Case cases[] = {
-        {0, true, daily::RowRef{0, 0}}, {2, true, daily::RowRef{2, 0}},
-        {1, true, std::nullopt},   // an empty group: nothing to scroll to, and no failure
-        {2, false, std::nullopt},  // a collapse never scrolls
+        {0, true, daily::ScrollTarget{0, 0}},
+        {2, true, daily::ScrollTarget{2, 0}},
+        {1, true, daily::ScrollTarget{1, std::nullopt}},  // an empty group: its header
+        {2, false, std::nullopt},                         // a collapse never scrolls
         {7, true, std::nullopt},
     };
     for (const Case& c : cases)
