@@ -2,7 +2,12 @@
 
 #include <array>
 
+#include "platform/controls.h"
+#include "platform/device.h"
 #include "platform/localization.h"
+#include "platform/navigation_controller.h"
+#include "platform/view.h"
+#include "store/common_action_class.h"
 
 using platform::localized;
 
@@ -58,3 +63,112 @@ void moveEntry(QStringList& rows, int from, int to)
 }
 
 }  // namespace engine_order
+
+namespace {
+
+const QString kCellIdentifier = QStringLiteral("Cell");
+
+}  // namespace
+
+EngineOrderTableViewController::EngineOrderTableViewController(CommonActionClass& store,
+                                                               platform::TableViewStyle /*style*/,
+                                                               QObject* parent)
+    : platform::ViewController(parent), m_store(store)
+{
+}
+
+QWidget* EngineOrderTableViewController::loadView()
+{
+    m_table = new platform::TableView(platform::TableViewStyle::Grouped);
+    m_table->setAccessibleName(localized(QStringLiteral("Engine")));
+    platform::view::setFrame(m_table,
+                             QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds));
+    m_table->setDataSource(this);
+    m_table->setDelegate(this);
+    return m_table;
+}
+
+void EngineOrderTableViewController::viewDidLoad()
+{
+    platform::ViewController::viewDidLoad();
+    showEditButton();
+    // Built once, from the selection stored now; a selection outside the six orders shows no
+    // rows, so nothing can be moved and nothing is stored.
+    m_engineOrder = engine_order::namesForOrder(m_store.mEngineList());
+    m_table->reloadData();
+}
+
+void EngineOrderTableViewController::viewDidAppear(bool animated)
+{
+    platform::ViewController::viewDidAppear(animated);
+    // The navigation bar drops the right button whenever its top screen changes.
+    showEditButton();
+}
+
+void EngineOrderTableViewController::didReceiveMemoryWarning()
+{
+    platform::ViewController::didReceiveMemoryWarning();
+}
+
+void EngineOrderTableViewController::showEditButton()
+{
+    platform::NavigationController* navigation = navigationController();
+    if (!navigation || navigation->topViewController() != this) return;
+    navigation->setRightButton(
+        localized(isEditing() ? QStringLiteral("Done") : QStringLiteral("Edit")), this,
+        [this] { setEditing(!isEditing(), true); });
+}
+
+bool EngineOrderTableViewController::isEditing() const
+{
+    return m_table && m_table->isEditing();
+}
+
+void EngineOrderTableViewController::setEditing(bool editing, bool animated)
+{
+    view();
+    m_table->setEditing(editing, animated);
+    showEditButton();
+}
+
+void EngineOrderTableViewController::updateEngineOrder()
+{
+    if (!m_engineOrder) return;
+    m_store.setEngineOrder(engine_order::orderForNames(*m_engineOrder));
+}
+
+int EngineOrderTableViewController::numberOfSectionsInTableView(platform::TableView* /*tableView*/)
+{
+    return 1;
+}
+
+int EngineOrderTableViewController::numberOfRowsInSection(platform::TableView* /*tableView*/,
+                                                          int /*section*/)
+{
+    return m_engineOrder ? int(m_engineOrder->size()) : 0;
+}
+
+platform::TableViewCell* EngineOrderTableViewController::cellForRowAtIndexPath(
+    platform::TableView* tableView, platform::IndexPath indexPath)
+{
+    platform::TableViewCell* cell = tableView->dequeueReusableCellWithIdentifier(kCellIdentifier);
+    if (!cell)
+        cell = new platform::TableViewCell(platform::TableViewCellStyle::Default, kCellIdentifier);
+    cell->textLabel()->setText(m_engineOrder ? m_engineOrder->value(indexPath.row) : QString());
+    return cell;
+}
+
+bool EngineOrderTableViewController::canMoveRowAtIndexPath(platform::TableView* /*tableView*/,
+                                                           platform::IndexPath indexPath)
+{
+    return indexPath.section != 1;
+}
+
+void EngineOrderTableViewController::moveRowAtIndexPath(platform::TableView* /*tableView*/,
+                                                        platform::IndexPath from,
+                                                        platform::IndexPath to)
+{
+    if (!m_engineOrder) return;
+    engine_order::moveEntry(*m_engineOrder, from.row, to.row);
+    updateEngineOrder();
+}
