@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kMaxLines = 2;
 constexpr qreal kLineHeight = 45;
+// The device's default label font size.
+constexpr qreal kLabelFontSize = 17;
 const char* const kTagProperty = "parlanceTag";
 
 QTextOption wrapping()
@@ -54,6 +56,7 @@ public:
     {
         setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         setAdjustsFontSizeToFitWidth(true);
+        setFont(view::systemFont(kLabelFontSize));
     }
 
 protected:
