@@ -376,11 +376,24 @@ TEST_F(DailyBrowserTest, TheStandInSpeakerReportsCompletionToTheLastScreenSetUp)
     EXPECT_TRUE(first.errors.isEmpty());
     EXPECT_EQ(second.errors, QList<int>{0});
 
-    // A screen that has gone hears nothing, and nothing fails.
+    // The sentence screen writes the completion to the console; once it has gone it hears
+    // nothing, and nothing fails.
     openBrowser();
     DailySentenceViewController* screen = openCategory(0);
     ASSERT_NE(screen, nullptr);
     stand.setDelegate(screen);
+    static QStringList console;
+    console.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString& message) {
+            if (QLatin1String(context.category) == QLatin1String("parlance")) console << message;
+        });
+    stand.speak(QStringLiteral("Where is the lift?"), 5);
+    const bool heard = QTest::qWaitFor([] { return !console.isEmpty(); });
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(heard);
+    EXPECT_EQ(console, QStringList{QStringLiteral("onCompleted error=0")});
+
     stand.speak(QStringLiteral("Where is the lift?"), 5);
     navigation->backButton()->click();
     QTest::qWait(50);
