@@ -8,8 +8,6 @@
 #include "sentence_speaker.h"
 #include "store/common_action_class.h"
 
-class QObject;
-
 // The sentence pairs of one category: its groups as 40-point headers, in database order, and,
 // once expanded, every pair of every group in 90-point rows. One flag expands or collapses every
 // group at once, whichever header is tapped. The screen only reads.
