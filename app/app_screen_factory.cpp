@@ -1,5 +1,6 @@
 #include "app_screen_factory.h"
 
+#include "screens/daily_type_view_controller.h"
 #include "screens/history_table_view_controller.h"
 #include "screens/setting_view_controller.h"
 #include "store/common_action_class.h"
@@ -17,5 +18,5 @@ platform::ViewController* AppScreenFactory::makeSettings()
 
 platform::ViewController* AppScreenFactory::makeDailySentences()
 {
-    return nullptr;
+    return new DailyTypeViewController(*mServices.store, mSpeaker);
 }

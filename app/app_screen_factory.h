@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rules/app_services.h"
+#include "screens/sentence_speaker.h"
 #include "workspace/screen_factory.h"
 
 // The screens the main screen pushes, each made afresh over the app's services.
@@ -16,4 +17,5 @@ public:
 
 private:
     const AppServices& mServices;
+    CompletingSentenceSpeaker mSpeaker;
 };

@@ -25,6 +25,8 @@ MainScreenLayout mainScreenLayout(QSizeF bounds, platform::Idiom idiom,
     const qreal Y0 = l.y0;
 
     l.engineSwitch = QRectF(0.2 * W, l.topMargin, 0.6 * W, 34);
+    const qreal switchRight = l.engineSwitch.right();
+    l.dailyButton = QRectF(switchRight + (W - switchRight - 34) / 2, l.topMargin, 34, 34);
 
     l.inputArea = QRectF(0.03 * W, Y0, 0.94 * W, 0.26 * H);
     const qreal aw = l.inputArea.width();

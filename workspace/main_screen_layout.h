@@ -19,6 +19,9 @@ struct MainScreenLayout {
 
     // On the screen's view.
     QRectF engineSwitch;
+    // The daily-sentence button: a square as high as the engine switch, centred in the room
+    // the switch leaves on its right.
+    QRectF dailyButton;
     QRectF inputArea;
     QRectF inputText;
     QRectF fromButton;

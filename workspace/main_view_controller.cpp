@@ -65,7 +65,7 @@ void MainViewController::preloadImages()
     platform::Bundle::main().preloadImages(
         {"srcbg.png", "destbg.png", "mainbg.png", "mic.png", "phototranslate.png",
          "translate.png", "swap.png", "clipboard.png", "markadd.png", "play.png", "setting.png",
-         "fonts.png", "mark.png", "history.png", "share.png"});
+         "fonts.png", "mark.png", "history.png", "share.png", "book.png"});
 }
 
 platform::Button* MainViewController::bottomButton(int index) const
@@ -245,6 +245,13 @@ void MainViewController::viewDidLoad()
                             QLatin1String(bottom[i].accessibleKey), l.bottomButtons[i], 0);
         connect(mBottomButtons[i], &QAbstractButton::clicked, this, bottom[i].action);
     }
+
+    // The daily-sentence browser's only entry, in the room right of the engine switch.
+    platform::Button* dailyButton = makeImageButton(root, QStringLiteral("book.png"),
+                                                    QStringLiteral("Daily Sentence"),
+                                                    l.dailyButton, 5);
+    dailyButton->setObjectName(QStringLiteral("dailyButton"));
+    connect(dailyButton, &QAbstractButton::clicked, this, &MainViewController::openDialyView);
 
     // The text areas' pictures are the largest to decode; they are taken last, so that their
     // decoding overlaps with building everything above.

@@ -32,6 +32,7 @@ readonly ICONS=(
     mark:bookmarks
     history:history
     share:share
+    book:book
 )
 
 # language code : flag-icons 4:3 flag. "tlh" is drawn below instead.

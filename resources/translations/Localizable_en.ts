@@ -8,6 +8,10 @@
         <translation>Parlance</translation>
     </message>
     <message>
+        <source>Daily Sentence</source>
+        <translation>Daily Sentence</translation>
+    </message>
+    <message>
         <source>zh-CHS</source>
         <translation>Chinese (Simplified)</translation>
     </message>

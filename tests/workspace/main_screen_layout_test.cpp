@@ -13,6 +13,7 @@ TEST(MainScreenLayout, WorkedExampleOfA320By568Phone)
     EXPECT_EQ(l.topMargin, 20);
     EXPECT_EQ(l.y0, 64);
     EXPECT_TRUE(sameFrame(l.engineSwitch, {64, 20, 192, 34}));
+    EXPECT_TRUE(sameFrame(l.dailyButton, {271, 20, 34, 34}));
     EXPECT_TRUE(sameFrame(l.inputArea, {9.6, 64, 300.8, 147.68}));
     EXPECT_NEAR(l.inputSide, 42.56, 1e-9);
     EXPECT_TRUE(sameFrame(l.fromButton, {9.6, 223.04, 124.8, 56.8}));
@@ -70,6 +71,12 @@ TEST(MainScreenLayout, MarginsAndBarsFollowDeviceAndSystemVersion)
         EXPECT_EQ(l.topMargin, c.T);
         EXPECT_EQ(l.y0, c.T + 44);
         EXPECT_TRUE(sameFrame(l.engineSwitch, {0.2 * W, c.T, 0.6 * W, 34}));
+        // The daily-sentence button stays in the top row, clear of the switch and the edge.
+        EXPECT_EQ(l.dailyButton.top(), c.T);
+        EXPECT_EQ(l.dailyButton.size(), QSizeF(34, 34));
+        EXPECT_GT(l.dailyButton.left(), l.engineSwitch.right());
+        EXPECT_LT(l.dailyButton.right(), W);
+        EXPECT_NEAR(l.dailyButton.center().x(), 0.9 * W, 1e-9);
         EXPECT_TRUE(sameFrame(l.inputArea, {0.03 * W, c.T + 44, 0.94 * W, 0.26 * H}));
         EXPECT_TRUE(sameFrame(l.bottomBar, {0, c.T + 44 + c.barFactor * H, W, c.barSide}));
         const qreal g = c.gapFactor * W;

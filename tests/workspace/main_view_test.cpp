@@ -38,6 +38,13 @@ protected:
         QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
         ASSERT_TRUE(text->hasFocus());
     }
+
+    // The daily-sentence entry has no field of the screen; it is found by its object name.
+    platform::Button* dailyButton() const
+    {
+        return screen->view()->findChild<platform::Button*>(QStringLiteral("dailyButton"),
+                                                            Qt::FindDirectChildrenOnly);
+    }
 };
 
 // Every frame of the built screen is the layout's for that device, in the right parent.
@@ -69,6 +76,7 @@ TEST_F(MainViewTest, BuildsEveryFrameOfTheLayoutOnEveryDevice)
             QRectF frame;
         } parts[] = {
             {"engine switch", screen->segmentedControl(), root, l.engineSwitch},
+            {"daily sentence", dailyButton(), root, l.dailyButton},
             {"input area", screen->inputArea(), root, l.inputArea},
             {"source text", screen->inputView(), root, l.inputText},
             {"voice", screen->soundButton(), screen->inputArea(), l.voiceButton},
@@ -124,7 +132,8 @@ TEST_F(MainViewTest, ChildrenComeInTheirOrderBehindAnyBackgroundPicture)
             children << widget;
     const QList<QWidget*> expected{
         screen->segmentedControl(), screen->inputArea(), screen->inputView(),  screen->fromButton(),
-        screen->swapButton(),       screen->toButton(),  screen->outputArea(), screen->bottomBar()};
+        screen->swapButton(),       screen->toButton(),  screen->outputArea(), screen->bottomBar(),
+        dailyButton()};
     EXPECT_EQ(children, expected);
     EXPECT_TRUE(screen->inputView()->toPlainText().isEmpty());
     EXPECT_TRUE(screen->outputView()->toPlainText().isEmpty());
@@ -393,6 +402,7 @@ TEST_F(MainViewTest, EveryControlHasItsAccessibleName)
         {screen->bottomButton(2), "Marks"},
         {screen->bottomButton(3), "History"},
         {screen->bottomButton(4), "Share"},
+        {dailyButton(), "Daily Sentence"},
     };
     for (const auto& control : controls)
         EXPECT_EQ(control.widget->accessibleName(),

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include "platform/weak_delegate.h"
+
+// What a screen hears back from the process-wide speech synthesiser. Every callback arrives on
+// the main thread; all but the completion may be ignored.
+class SentenceSpeakerDelegate {
+public:
+    virtual ~SentenceSpeakerDelegate() = default;
+    virtual void onSpeakBegin() {}
+    virtual void onBufferProgress(int /*progress*/, const QString& /*message*/) {}
+    virtual void onSpeakProgress(int /*progress*/) {}
+    virtual void onSpeakPaused() {}
+    virtual void onSpeakResumed() {}
+    // `error` is 0 when the text was spoken to its end.
+    virtual void onCompleted(int error) = 0;
+};
+
+// The process-wide speech synthesiser as the sentence screen uses it. It is shared: whichever
+// screen set itself up as the delegate last hears the callbacks.
+class SentenceSpeaker {
+public:
+    virtual ~SentenceSpeaker() = default;
+
+    // Held weakly when the delegate is a QObject (platform::WeakDelegate).
+    virtual void setDelegate(SentenceSpeakerDelegate* delegate) = 0;
+    virtual SentenceSpeakerDelegate* delegate() const = 0;
+    // A setting of the synthesiser, such as "voice_name".
+    virtual void setParameter(const QString& value, const QString& key) = 0;
+    // Speaks `text`, the sentence of the play button `code`; the completion goes to the delegate.
+    virtual void speak(const QString& text, int code) = 0;
+};
+
+// Stands in for the synthesiser until a real one is connected: it speaks nothing, and reports
+// each request as completed without error, from the run loop, as a synthesiser would.
+class CompletingSentenceSpeaker final : public QObject, public SentenceSpeaker {
+    Q_OBJECT
+public:
+    explicit CompletingSentenceSpeaker(QObject* parent = nullptr);
+
+    void setDelegate(SentenceSpeakerDelegate* delegate) override { m_delegate.set(delegate); }
+    SentenceSpeakerDelegate* delegate() const override { return m_delegate.get(); }
+    void setParameter(const QString& value, const QString& key) override;
+    QString parameter(const QString& key) const { return m_parameters.value(key); }
+    void speak(const QString& text, int code) override;
+
+private:
+    platform::WeakDelegate<SentenceSpeakerDelegate> m_delegate;
+    QHash<QString, QString> m_parameters;
+};
