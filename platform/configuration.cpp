@@ -28,6 +28,13 @@ const QList<Configuration::Key>& Configuration::keys()
         {"RequestTimeoutMs", "60000", false},
         {"StoreAppId", "", false},
         {"SupportMailAddress", "", false},
+        {"TranscriptionHost", "", false},
+        {"TranscriptionPath", "/v1/audio/transcriptions", false},
+        {"TranscriptionApiKey", "", true},
+        {"TranscriptionModel", "whisper-1", false},
+        {"SpeechInputFile", "", false},
+        {"TextToSpeechHost", "", false},
+        {"TextToSpeechToken", "", true},
     };
     return all;
 }

@@ -92,6 +92,7 @@ void MainViewController::viewDidLoad()
 
     operationQueue = new QThreadPool(this);
     setTitle(localized(QStringLiteral("APP")));
+    initSpeechLib();
 
     // The engine switch shows the stored engine; a selection outside 1-3 shows Google and
     // stays stored as it is.
@@ -238,6 +239,7 @@ void MainViewController::viewDidLoad()
                             QLatin1String(bottom[i].accessibleKey), l.bottomButtons[i], 0);
         connect(mBottomButtons[i], &QAbstractButton::clicked, this, bottom[i].action);
     }
+    makeVoiceRecognizers();
 
     // The text areas' pictures are the largest to decode; they are taken last, so that their
     // decoding overlaps with building everything above.

@@ -11,6 +11,7 @@
 #include "platform/action_sheet.h"
 #include "platform/alert_view.h"
 #include "platform/controls.h"
+#include "platform/speech_recognizers.h"
 #include "platform/text_view.h"
 #include "platform/url_connection.h"
 #include "platform/view_controller.h"
@@ -18,6 +19,7 @@
 
 class CommonActionClass;
 class QThreadPool;
+class VoiceInput;
 
 namespace platform {
 struct Notification;
@@ -35,7 +37,10 @@ class MainViewController final : public platform::ViewController,
                                  public platform::TextViewDelegate,
                                  public platform::AlertViewDelegate,
                                  public platform::ActionSheetDelegate,
-                                 public platform::UrlConnectionDelegate {
+                                 public platform::UrlConnectionDelegate,
+                                 public platform::RecognizerDialogDelegate,
+                                 public platform::SpeechRecognizerDelegate,
+                                 public platform::SpeechSynthesizerDelegate {
     Q_OBJECT
 public:
     // Without a store, the shared store is looked up while the view loads: the main screen is
@@ -98,6 +103,18 @@ public:
     void doAddMark();
     void doPlayTextSound();
     void doFromSound();
+    // Dictation and speech (main_view_voice.cpp): forwards to the screen's VoiceInput.
+    VoiceInput* voiceInput();
+    void initSpeechLib();
+    void makeVoiceRecognizers();
+    void clearSpeechFiles();
+    void onResults(const QList<QVariantMap>& results, bool isLast) override;
+    void onError(const platform::SpeechError& error) override;
+    void didFinishRecognition(platform::SpeechRecognizer* recognizer,
+                              const platform::RecognitionResult& result) override;
+    void didFailRecognition(platform::SpeechRecognizer* recognizer,
+                            const platform::SpeechError& error) override;
+    void onCompleted(const platform::SpeechError& error) override;
     void photoTranslate();
     void showShareActionSheet();
 
@@ -204,6 +221,7 @@ private:
     QPointer<platform::ImageView> mBackgroundView;
     QPointer<LanguageSettingView> mLangView;
     QThreadPool* operationQueue = nullptr;
+    VoiceInput* m_voice = nullptr;  // child of this screen
 
     // The translation road.
     QPointer<platform::AlertView> mAlertView;      // the progress alert last shown

@@ -11,6 +11,7 @@
 #include "platform/run_loop.h"
 #include "store/common_action_class.h"
 #include "translation_record.h"
+#include "voice_input.h"
 
 using platform::localized;
 using platform::UrlConnection;
@@ -122,6 +123,7 @@ void MainViewController::cancelAllRequests()
           &mGoogle.conn}) {
         if (*field) (*field)->cancel();
     }
+    if (m_voice) m_voice->cancelSpeechRequest();
 }
 
 void MainViewController::didDismissWithButtonIndex(platform::AlertView* /*alertView*/,
