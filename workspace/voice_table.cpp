@@ -53,7 +53,8 @@ platform::HttpRequest buildSpeakRequest(const QString& authority, const QString&
     QUrl url = serviceUrl(authority, QStringLiteral("/v2/http.svc/speak"));
     if (!url.isValid()) return request;
     const auto pair = [](const char* key, const QString& value) {
-        return QByteArray(key) + '=' + QUrl::toPercentEncoding(value);
+        // "*" stays as it is: it ends the service token and is allowed in a query.
+        return QByteArray(key) + '=' + QUrl::toPercentEncoding(value, "*");
     };
     const QByteArray query = pair("appId", token) + '&' + pair("language", language) + '&' +
                              pair("format", QStringLiteral("audio/mp3")) + '&' +
