@@ -45,9 +45,10 @@ const QList<Result>& results()
         {"zh-CHS", hundred("今天下午三点在二楼会议室开会，请大家提前准备好上个季度的销售数据和"
                            "下个季度的计划。如果有问题，可以直接给我发邮件或者打电话。会议大约"
                            "持续一个小时，结束后我们一起去吃晚饭。")},
-        {"zh-CHS", hundred("我们明天早上九点在 Central Station 见面，然后坐 Airport Express 去机场，"
-                           "航班 CA 1234 十一点起飞。Please bring your passport and the printed "
-                           "ticket.")},
+        {"zh-CHS",
+         hundred("我们明天早上九点在 Central Station 见面，然后坐 Airport Express 去机场，"
+                 "航班 CA 1234 十一点起飞。Please bring your passport and the printed "
+                 "ticket.")},
         {"en", hundred("Could you tell me where the nearest pharmacy is? I need something for a "
                        "headache and my phone has no signal here.")},
     };
@@ -98,7 +99,8 @@ struct Screen {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
         qputenv("PARLANCE_TEXT_TO_SPEECH_HOST", "");
         defaults = std::make_unique<platform::Defaults>(home.filePath("defaults.sqlite"));
-        store = std::make_unique<CommonActionClass>(*defaults, home.filePath("Documents"), QString());
+        store =
+            std::make_unique<CommonActionClass>(*defaults, home.filePath("Documents"), QString());
         window = std::make_unique<platform::Window>(
             QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds));
         screen = new MainViewController(store.get());

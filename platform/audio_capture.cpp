@@ -13,7 +13,10 @@ namespace platform {
 
 AudioCapture::AudioCapture(QObject* parent) : QObject(parent) {}
 
-AudioCapture::~AudioCapture() { stop(); }
+AudioCapture::~AudioCapture()
+{
+    stop();
+}
 
 QString AudioCapture::configuredInputFile()
 {
@@ -59,7 +62,8 @@ bool AudioCapture::start(const QString& recordingPath, QString* error)
     if (!recordingPath.isEmpty()) {
         m_file.setFileName(recordingPath);
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            *error = QStringLiteral("The recording could not be written: %1.").arg(m_file.errorString());
+            *error =
+                QStringLiteral("The recording could not be written: %1.").arg(m_file.errorString());
             m_source.reset();
             return false;
         }

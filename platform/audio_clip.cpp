@@ -9,7 +9,10 @@ namespace platform {
 
 AudioClipDecoder::AudioClipDecoder(QObject* parent) : QObject(parent) {}
 
-AudioClipDecoder::~AudioClipDecoder() { cancel(); }
+AudioClipDecoder::~AudioClipDecoder()
+{
+    cancel();
+}
 
 void AudioClipDecoder::cancel()
 {
@@ -55,15 +58,16 @@ void AudioClipDecoder::decode(const QByteArray& clip)
         m_audio.samples.append(buffer.constData<char>(), buffer.byteCount());
     });
     connect(m_decoder.get(), &QAudioDecoder::finished, this, &AudioClipDecoder::finishCompressed);
-    connect(m_decoder.get(), qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), this,
-            [this, generation](QAudioDecoder::Error) {
-                const QString why = m_decoder ? m_decoder->errorString() : QString();
-                QTimer::singleShot(0, this, [this, generation, why] {
-                    if (generation != m_generation) return;
-                    cancel();
-                    emit failed(why.isEmpty() ? QStringLiteral("the clip could not be decoded") : why);
-                });
+    connect(
+        m_decoder.get(), qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), this,
+        [this, generation](QAudioDecoder::Error) {
+            const QString why = m_decoder ? m_decoder->errorString() : QString();
+            QTimer::singleShot(0, this, [this, generation, why] {
+                if (generation != m_generation) return;
+                cancel();
+                emit failed(why.isEmpty() ? QStringLiteral("the clip could not be decoded") : why);
             });
+        });
     m_decoder->start();
     if (m_decoder->error() != QAudioDecoder::NoError) {
         const QString why = m_decoder->errorString();

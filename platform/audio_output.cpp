@@ -61,7 +61,8 @@ private:
         while (!m_pending.isEmpty()) {
             const qsizetype room = m_sink->bytesFree();
             if (room <= 0) break;
-            const qint64 written = m_device->write(m_pending.constData(), qMin(room, m_pending.size()));
+            const qint64 written =
+                m_device->write(m_pending.constData(), qMin(room, m_pending.size()));
             if (written <= 0) break;
             m_pending.remove(0, written);
         }
@@ -92,6 +93,9 @@ AudioOutput& AudioOutput::shared()
     return *slot();
 }
 
-void AudioOutput::setShared(AudioOutput* output) { slot() = output; }
+void AudioOutput::setShared(AudioOutput* output)
+{
+    slot() = output;
+}
 
 }  // namespace platform

@@ -35,8 +35,8 @@ ListeningPanel::ListeningPanel(QWidget* host, const QPointF& centre, const QStri
     palette.setColor(QPalette::Window, QColor(245, 245, 245));
     m_card->setPalette(palette);
     view::setCornerRadius(m_card, 10);
-    view::setFrame(m_card, QRectF(at.x() - kCardWidth / 2, at.y() - kCardHeight / 2, kCardWidth,
-                                  kCardHeight));
+    view::setFrame(
+        m_card, QRectF(at.x() - kCardWidth / 2, at.y() - kCardHeight / 2, kCardWidth, kCardHeight));
 
     auto* layout = new QVBoxLayout(m_card);
     m_title = new QLabel(title, m_card);
@@ -69,8 +69,14 @@ ListeningPanel::~ListeningPanel()
     delete m_overlay.data();
 }
 
-QString ListeningPanel::title() const { return m_overlay ? m_title->text() : QString(); }
-QString ListeningPanel::message() const { return m_overlay ? m_message->text() : QString(); }
+QString ListeningPanel::title() const
+{
+    return m_overlay ? m_title->text() : QString();
+}
+QString ListeningPanel::message() const
+{
+    return m_overlay ? m_message->text() : QString();
+}
 void ListeningPanel::setMessage(const QString& message)
 {
     if (!m_overlay) return;
@@ -81,8 +87,14 @@ void ListeningPanel::setLevel(qreal level)
 {
     if (m_overlay) m_meter->setValue(qBound(0, int(level * 100), 100));
 }
-int ListeningPanel::levelPercent() const { return m_overlay ? m_meter->value() : 0; }
-QString ListeningPanel::buttonTitle() const { return m_overlay ? m_button->text() : QString(); }
+int ListeningPanel::levelPercent() const
+{
+    return m_overlay ? m_meter->value() : 0;
+}
+QString ListeningPanel::buttonTitle() const
+{
+    return m_overlay ? m_button->text() : QString();
+}
 void ListeningPanel::setButtonTitle(const QString& title)
 {
     if (!m_overlay) return;
@@ -98,6 +110,9 @@ void ListeningPanel::tapButton()
     if (m_overlay && m_button->isEnabled()) m_button->click();
 }
 
-QList<ListeningPanel*> ListeningPanel::visiblePanels() { return shown(); }
+QList<ListeningPanel*> ListeningPanel::visiblePanels()
+{
+    return shown();
+}
 
 }  // namespace platform

@@ -32,8 +32,8 @@ class ListeningSession : public QObject {
 public:
     using Done = std::function<void(bool ok, const QString& textOrMessage, int code)>;
 
-    ListeningSession(QWidget* host, const QPointF& centre, const QString& title,
-                     QString language, QString recordingPath, Done done)
+    ListeningSession(QWidget* host, const QPointF& centre, const QString& title, QString language,
+                     QString recordingPath, Done done)
         : m_panel(std::make_unique<ListeningPanel>(host, centre, title)),
           m_language(std::move(language)),
           m_recordingPath(std::move(recordingPath)),
@@ -41,11 +41,14 @@ public:
     {
         m_panel->setMessage(QStringLiteral("Speak now"));
         connect(m_panel.get(), &ListeningPanel::buttonTapped, this, [this] {
-            if (m_state == State::Listening) finishListening();
-            else if (m_state == State::Ended) m_panel.reset();
+            if (m_state == State::Listening)
+                finishListening();
+            else if (m_state == State::Ended)
+                m_panel.reset();
         });
-        connect(&m_capture, &AudioCapture::levelChanged, this,
-                [this](qreal level) { if (m_panel) m_panel->setLevel(level); });
+        connect(&m_capture, &AudioCapture::levelChanged, this, [this](qreal level) {
+            if (m_panel) m_panel->setLevel(level);
+        });
         connect(&m_capture, &AudioCapture::ended, this, &ListeningSession::finishListening);
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, &ListeningSession::finishListening);
@@ -223,9 +226,15 @@ void RecognizerDialog::cancel()
     if (m_session) m_session->cancel();
 }
 
-bool RecognizerDialog::isListening() const { return m_session && m_session->isActive(); }
+bool RecognizerDialog::isListening() const
+{
+    return m_session && m_session->isActive();
+}
 
-ListeningPanel* RecognizerDialog::panel() const { return m_session ? m_session->panel() : nullptr; }
+ListeningPanel* RecognizerDialog::panel() const
+{
+    return m_session ? m_session->panel() : nullptr;
+}
 
 void RecognizerDialog::report(const QString& text)
 {
@@ -282,8 +291,14 @@ void SpeechRecognizer::cancel()
     if (m_session) m_session->cancel();
 }
 
-bool SpeechRecognizer::isListening() const { return m_session && m_session->isActive(); }
+bool SpeechRecognizer::isListening() const
+{
+    return m_session && m_session->isActive();
+}
 
-ListeningPanel* SpeechRecognizer::panel() const { return m_session ? m_session->panel() : nullptr; }
+ListeningPanel* SpeechRecognizer::panel() const
+{
+    return m_session ? m_session->panel() : nullptr;
+}
 
 }  // namespace platform

@@ -94,7 +94,8 @@ class SpeechRecognizer;
 class SpeechRecognizerDelegate {
 public:
     virtual ~SpeechRecognizerDelegate() = default;
-    virtual void didFinishRecognition(SpeechRecognizer* recognizer, const RecognitionResult& result) = 0;
+    virtual void didFinishRecognition(SpeechRecognizer* recognizer,
+                                      const RecognitionResult& result) = 0;
     virtual void didFailRecognition(SpeechRecognizer* recognizer, const SpeechError& error) = 0;
 };
 

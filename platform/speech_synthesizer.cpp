@@ -60,8 +60,8 @@ int render(RenderJob& job, const QString& text, const QString& voiceName, const 
 {
     job.sampleRate = engineSampleRate();
     if (job.sampleRate == 0) return speech_error::kEngineUnavailable;
-    const bool named = !voiceName.isEmpty() &&
-                       espeak_SetVoiceByName(voiceName.toUtf8().constData()) == EE_OK;
+    const bool named =
+        !voiceName.isEmpty() && espeak_SetVoiceByName(voiceName.toUtf8().constData()) == EE_OK;
     if (!named && espeak_SetVoiceByName(voice.toUtf8().constData()) != EE_OK) {
         espeak_VOICE wanted{};
         const QByteArray language = voice.toUtf8();
@@ -105,7 +105,7 @@ bool SpeechSynthesizer::setParameter(const QString& value, const QString& key)
 QString SpeechSynthesizer::voiceForLanguage(const QString& code)
 {
     static const QHash<QString, QString> special{
-        {"zh-CHS", "cmn"}, {"zh-CHT", "cmn"}, {"yue", "yue"}, {"en", "en-us"},
+        {"zh-CHS", "cmn"}, {"zh-CHT", "cmn"}, {"yue", "yue"},  {"en", "en-us"},
         {"tlh", "piqd"},   {"no", "nb"},      {"fr", "fr-fr"}, {"pt", "pt"},
     };
     return special.value(code, code);
@@ -118,12 +118,12 @@ void SpeechSynthesizer::startSpeaking(const QString& text, const QString& langua
     g_wanted = generation;
     m_speaking = true;
     m_begun = false;
-    const QString voice =
-        voiceForLanguage(language.isEmpty() ? (hasHan(text) ? QStringLiteral("zh-CHS")
-                                                            : QStringLiteral("en"))
-                                            : language);
+    const QString voice = voiceForLanguage(
+        language.isEmpty() ? (hasHan(text) ? QStringLiteral("zh-CHS") : QStringLiteral("en"))
+                           : language);
     // A named voice serves only requests that name no language of their own.
-    const QString voiceName = language.isEmpty() ? parameter(QStringLiteral("voice_name")) : QString();
+    const QString voiceName =
+        language.isEmpty() ? parameter(QStringLiteral("voice_name")) : QString();
     QPointer<SpeechSynthesizer> self(this);
     m_worker->start([self, generation, text, voice, voiceName] {
         RenderJob job;
@@ -140,7 +140,8 @@ void SpeechSynthesizer::startSpeaking(const QString& text, const QString& langua
         };
         const int code = render(job, text, voiceName, voice);
         QMetaObject::invokeMethod(
-            self.data(), [self, generation, code] {
+            self.data(),
+            [self, generation, code] {
                 if (self) self->onRenderFinished(generation, code);
             },
             Qt::QueuedConnection);

@@ -215,7 +215,10 @@ Transcription::Transcription(const TranscriptionEndpoint& endpoint, const QStrin
 {
 }
 
-Transcription::~Transcription() { cancel(); }
+Transcription::~Transcription()
+{
+    cancel();
+}
 
 void Transcription::start()
 {
@@ -236,7 +239,10 @@ void Transcription::didReceiveResponse(UrlConnection*, const UrlResponse& respon
     m_body.clear();
 }
 
-void Transcription::didReceiveData(UrlConnection*, const QByteArray& data) { m_body += data; }
+void Transcription::didReceiveData(UrlConnection*, const QByteArray& data)
+{
+    m_body += data;
+}
 
 void Transcription::connectionDidFinishLoading(UrlConnection*)
 {

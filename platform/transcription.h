@@ -30,7 +30,7 @@ PcmAudio toSpeechFormat(const PcmAudio& audio);
 
 // Where a transcription goes and how, from the configuration.
 struct TranscriptionEndpoint {
-    QUrl url;       // invalid when no recogniser is set up
+    QUrl url;        // invalid when no recogniser is set up
     QString apiKey;  // sent as a bearer token when set; never logged
     QString model;
 

@@ -18,9 +18,15 @@ VoiceInput* MainViewController::voiceInput()
     return m_voice;
 }
 
-void MainViewController::initSpeechLib() { voiceInput()->initSpeechLib(this); }
+void MainViewController::initSpeechLib()
+{
+    voiceInput()->initSpeechLib(this);
+}
 
-void MainViewController::makeVoiceRecognizers() { voiceInput()->makeRecognizers(view(), this, this); }
+void MainViewController::makeVoiceRecognizers()
+{
+    voiceInput()->makeRecognizers(view(), this, this);
+}
 
 void MainViewController::doFromSound()
 {
@@ -35,7 +41,10 @@ void MainViewController::doPlayTextSound()
                                   store().getToLanguage());
 }
 
-void MainViewController::clearSpeechFiles() { voiceInput()->clearSpeechFiles(); }
+void MainViewController::clearSpeechFiles()
+{
+    voiceInput()->clearSpeechFiles();
+}
 
 void MainViewController::onResults(const QList<QVariantMap>& results, bool isLast)
 {

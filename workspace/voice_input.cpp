@@ -33,7 +33,10 @@ VoiceInput::VoiceInput(AppendText appendText, CommonActionClass& store,
     });
 }
 
-VoiceInput::~VoiceInput() { cancelSpeechRequest(); }
+VoiceInput::~VoiceInput()
+{
+    cancelSpeechRequest();
+}
 
 void VoiceInput::initSpeechLib(platform::SpeechSynthesizerDelegate* delegate)
 {
@@ -61,21 +64,22 @@ void VoiceInput::doFromSound()
 {
     const VoiceRoute route = voiceRouteFor(m_store.getFromLanguage());
     switch (route.recognizer) {
-    case VoiceRecognizer::Dialog:
-        if (!m_dialog) return;
-        m_dialog->setParameter(route.language, QStringLiteral("language"));
-        if (!route.accent.isEmpty()) m_dialog->setParameter(route.accent, QStringLiteral("accent"));
-        m_dialog->start();
-        break;
-    case VoiceRecognizer::Second: {
-        if (!m_second) return;
-        m_second->setLocale(route.locale);
-        QString error;  // the popup shows it; the screen shows nothing
-        m_second->listenAndRecognizeWithTimeout(kSecondRecognizerTimeoutSeconds, &error);
-        break;
-    }
-    case VoiceRecognizer::None:
-        break;
+        case VoiceRecognizer::Dialog:
+            if (!m_dialog) return;
+            m_dialog->setParameter(route.language, QStringLiteral("language"));
+            if (!route.accent.isEmpty())
+                m_dialog->setParameter(route.accent, QStringLiteral("accent"));
+            m_dialog->start();
+            break;
+        case VoiceRecognizer::Second: {
+            if (!m_second) return;
+            m_second->setLocale(route.locale);
+            QString error;  // the popup shows it; the screen shows nothing
+            m_second->listenAndRecognizeWithTimeout(kSecondRecognizerTimeoutSeconds, &error);
+            break;
+        }
+        case VoiceRecognizer::None:
+            break;
     }
 }
 
@@ -90,7 +94,10 @@ void VoiceInput::onResults(const QList<QVariantMap>& results, bool /*isLast*/)
     clearSpeechFiles();
 }
 
-void VoiceInput::onError(const platform::SpeechError& /*error*/) { clearSpeechFiles(); }
+void VoiceInput::onError(const platform::SpeechError& /*error*/)
+{
+    clearSpeechFiles();
+}
 
 void VoiceInput::onRecognitionResult(const platform::RecognitionResult& result)
 {
@@ -123,9 +130,10 @@ void VoiceInput::doPlayTextSound(const QString& resultText, const QString& targe
     m_decoder.cancel();
     const QString host = m_config.value(QStringLiteral("TextToSpeechHost")).trimmed();
     const platform::HttpRequest request =
-        host.isEmpty() ? platform::HttpRequest{}
-                       : buildSpeakRequest(host, m_config.value(QStringLiteral("TextToSpeechToken")),
-                                           targetCode, resultText);
+        host.isEmpty()
+            ? platform::HttpRequest{}
+            : buildSpeakRequest(host, m_config.value(QStringLiteral("TextToSpeechToken")),
+                                targetCode, resultText);
     if (!request.url.isValid()) {
         m_speakConn = nullptr;
         speakLocally();

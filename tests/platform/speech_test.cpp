@@ -130,11 +130,13 @@ TEST(TranscriptionProtocol, RepliesGiveTheirTextOrAPlainError)
     for (const auto& c : cases) {
         QString text;
         QString error;
-        EXPECT_EQ(platform::readTranscriptionReply(QByteArray(c.body), &text, &error), c.ok) << c.body;
+        EXPECT_EQ(platform::readTranscriptionReply(QByteArray(c.body), &text, &error), c.ok)
+            << c.body;
         if (c.ok)
             EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.body;
         else
-            EXPECT_TRUE(error.contains(QString::fromUtf8(c.text))) << c.body << " -> " << error.toStdString();
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.text)))
+                << c.body << " -> " << error.toStdString();
     }
 }
 
@@ -147,8 +149,10 @@ TEST(TranscriptionProtocol, EndpointComesFromTheConfiguredHostAndPath)
         const char* url;  // empty: no recogniser set up
     } cases[] = {
         {"", "/v1/audio/transcriptions", ""},
-        {"127.0.0.1:8080", "/v1/audio/transcriptions", "http://127.0.0.1:8080/v1/audio/transcriptions"},
-        {"https://api.example.com", "/v1/audio/transcriptions", "https://api.example.com/v1/audio/transcriptions"},
+        {"127.0.0.1:8080", "/v1/audio/transcriptions",
+         "http://127.0.0.1:8080/v1/audio/transcriptions"},
+        {"https://api.example.com", "/v1/audio/transcriptions",
+         "https://api.example.com/v1/audio/transcriptions"},
         {"http://localhost:9000/", "inference", "http://localhost:9000/inference"},
         {"example.com/evil?x=1", "/v1", ""},
         {"exa mple.com", "/v1", ""},
@@ -165,7 +169,8 @@ TEST(TranscriptionProtocol, EndpointComesFromTheConfiguredHostAndPath)
     }
 }
 
-class RecognizerTest : public ::testing::Test, public platform::RecognizerDialogDelegate,
+class RecognizerTest : public ::testing::Test,
+                       public platform::RecognizerDialogDelegate,
                        public platform::SpeechRecognizerDelegate {
 protected:
     void SetUp() override
@@ -180,8 +185,9 @@ protected:
         env.set("PARLANCE_TRANSCRIPTION_PATH", QStringLiteral("/v1/audio/transcriptions"));
         env.set("PARLANCE_TRANSCRIPTION_API_KEY", QStringLiteral("sk-test"));
         env.set("PARLANCE_SPEECH_INPUT_FILE", recording);
-        server.setReply("POST", "/v1/audio/transcriptions",
-                        CannedReply::ok(R"({"text":"bonjour"})", {{"Content-Type", "application/json"}}));
+        server.setReply(
+            "POST", "/v1/audio/transcriptions",
+            CannedReply::ok(R"({"text":"bonjour"})", {{"Content-Type", "application/json"}}));
     }
     void TearDown() override
     {
@@ -200,7 +206,8 @@ protected:
         errors.append(error.errorCode);
         ++calls;
     }
-    void didFinishRecognition(platform::SpeechRecognizer*, const platform::RecognitionResult& r) override
+    void didFinishRecognition(platform::SpeechRecognizer*,
+                              const platform::RecognitionResult& r) override
     {
         texts.append(r.recognitionText);
         ++calls;
@@ -232,7 +239,8 @@ TEST_F(RecognizerTest, DialogRecordsSendsAndReportsTheTextAsAKey)
     ASSERT_TRUE(dialog.start());
     // The recording file is written while the dialog listens.
     EXPECT_TRUE(QFile::exists(platform::RecognizerDialog::recordingPath()));
-    EXPECT_EQ(QFileInfo(platform::RecognizerDialog::recordingPath()).size(), 16000 * 2 * 400 / 1000);
+    EXPECT_EQ(QFileInfo(platform::RecognizerDialog::recordingPath()).size(),
+              16000 * 2 * 400 / 1000);
     ASSERT_TRUE(dialog.panel());
     EXPECT_EQ(dialog.panel()->buttonTitle(), "Done");
     ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
@@ -259,7 +267,8 @@ TEST_F(RecognizerTest, DialogFailuresReachTheDelegateAndShowInTheDialog)
         CannedReply reply;
         const char* shown;
     } cases[] = {
-        {"server error", CannedReply::withStatus(500, R"({"error":{"message":"boom"}})"), "status 500"},
+        {"server error", CannedReply::withStatus(500, R"({"error":{"message":"boom"}})"),
+         "status 500"},
         {"malformed reply", CannedReply::ok("<html>oops</html>"), "could not be read"},
         {"reply without text", CannedReply::ok(R"({"segments":[]})"), "no text"},
         {"connection closed", CannedReply::closeWithoutAnswer(), "could not be reached"},
@@ -351,7 +360,10 @@ protected:
         synth().stopSpeaking();
         synth().setDelegate(nullptr);
     }
-    static platform::SpeechSynthesizer& synth() { return platform::SpeechSynthesizer::sharedInstance(); }
+    static platform::SpeechSynthesizer& synth()
+    {
+        return platform::SpeechSynthesizer::sharedInstance();
+    }
 
     void onSpeakBegin() override { ++begins; }
     void onCompleted(const platform::SpeechError& error) override { codes.append(error.errorCode); }

@@ -40,7 +40,8 @@ protected:
         env.set("PARLANCE_SPEECH_INPUT_FILE", wav);
         env.set("PARLANCE_TRANSCRIPTION_HOST", recogniser.hostAndPort());
         env.unset("PARLANCE_TEXT_TO_SPEECH_HOST");
-        env.set("PARLANCE_TEXT_TO_SPEECH_TOKEN", QStringLiteral("AbCdEfGh0123456789AbCdEfGh0123456789AbCdEfGh*"));
+        env.set("PARLANCE_TEXT_TO_SPEECH_TOKEN",
+                QStringLiteral("AbCdEfGh0123456789AbCdEfGh0123456789AbCdEfGh*"));
         // Dictations stay in recognition unless a test answers them.
         recogniser.setDefaultReply(CannedReply::neverAnswer());
     }
@@ -81,7 +82,8 @@ TEST_F(VoiceInputTest, LoadingMakesTheRecognisersAndTheSynthesiserSetUp)
     EXPECT_EQ(dialog->parameter("domain"), "iat");
     EXPECT_EQ(dialog->parameter("result_type"), "plain");
     EXPECT_EQ(dialog->parameter("asr_ptt"), "0");
-    EXPECT_EQ(dialog->centre(), QPointF(screen->view()->width() / 2.0, screen->view()->height() / 2.0));
+    EXPECT_EQ(dialog->centre(),
+              QPointF(screen->view()->width() / 2.0, screen->view()->height() / 2.0));
     ASSERT_TRUE(voice().secondRecognizer());
     EXPECT_EQ(voice().secondRecognizer()->freeFormType(), 3);
     EXPECT_EQ(voice().secondRecognizer()->delegate(), screen);
@@ -128,7 +130,8 @@ TEST_F(VoiceInputTest, TheSourceCodeChoosesTheRecogniser)
             EXPECT_EQ(second->lastTimeout(), 10.0);
         }
         const bool starts = *c.language || *c.locale;
-        EXPECT_TRUE(waitUntil([&] { return recogniser.requestCount() == requests + (starts ? 1 : 0); }));
+        EXPECT_TRUE(
+            waitUntil([&] { return recogniser.requestCount() == requests + (starts ? 1 : 0); }));
         EXPECT_TRUE(platform::AlertView::visibleAlerts().isEmpty());
     }
 }
@@ -168,7 +171,8 @@ TEST_F(VoiceInputTest, SecondRecogniserResultsAppendAndLeaveTheFileAlone)
     writeRecordFile();
     screen->didFinishRecognition(voice().secondRecognizer(), {QStringLiteral(" Obrigado")});
     EXPECT_EQ(screen->inputView()->text(), "S Obrigado");
-    screen->didFailRecognition(voice().secondRecognizer(), {platform::recognition_error::kFailed, "x"});
+    screen->didFailRecognition(voice().secondRecognizer(),
+                               {platform::recognition_error::kFailed, "x"});
     EXPECT_EQ(screen->inputView()->text(), "S Obrigado");
     EXPECT_TRUE(QFile::exists(recordFile()));
     EXPECT_TRUE(platform::AlertView::visibleAlerts().isEmpty());
@@ -209,7 +213,8 @@ TEST_F(VoiceInputTest, PlayButtonSpeaksTheResultOrNothing)
     // The service's clip: a WAV of a known, recognisable pattern.
     platform::PcmAudio clip{{}, 16000, 1};
     for (int i = 0; i < 4000; ++i) clip.samples.append(char(i % 7), 1).append(char(0), 1);
-    speech.setDefaultReply(CannedReply::ok(platform::wavFile(clip), {{"Content-Type", "audio/wav"}}));
+    speech.setDefaultReply(
+        CannedReply::ok(platform::wavFile(clip), {{"Content-Type", "audio/wav"}}));
     store->setToLanguage(QStringLiteral("fr"));
 
     // Empty result: no request and no sound.
@@ -225,10 +230,13 @@ TEST_F(VoiceInputTest, PlayButtonSpeaksTheResultOrNothing)
     const testsupport::RecordedRequest request = speech.lastRequest();
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.path, "/v2/http.svc/speak");
-    EXPECT_TRUE(request.query.startsWith("appId=AbCdEfGh0123456789AbCdEfGh0123456789AbCdEfGh*&language=fr&format=audio%2Fmp3&options=MinSize%7Cmale&text="))
+    EXPECT_TRUE(
+        request.query.startsWith("appId=AbCdEfGh0123456789AbCdEfGh0123456789AbCdEfGh*&language=fr&"
+                                 "format=audio%2Fmp3&options=MinSize%7Cmale&text="))
         << request.query.toStdString();
-    EXPECT_EQ(QUrlQuery(QString::fromLatin1(request.query)).queryItemValue("text", QUrl::FullyDecoded),
-              "Bonjour & à bientôt");
+    EXPECT_EQ(
+        QUrlQuery(QString::fromLatin1(request.query)).queryItemValue("text", QUrl::FullyDecoded),
+        "Bonjour & à bientôt");
     ASSERT_TRUE(waitUntil([&] { return output.samples == clip.samples; }));
     EXPECT_EQ(output.format.sampleRate(), 16000);
     // The clip is not a translation.
@@ -288,8 +296,10 @@ TEST_F(VoiceInputTest, CompletionIsWrittenToTheConsole)
 {
     static QStringList lines;
     lines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& message) { lines.append(message); });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            lines.append(message);
+        });
     showScreen();
     screen->onCompleted(platform::SpeechError{20002, {}});
     qInstallMessageHandler(previous);

@@ -89,7 +89,8 @@ TEST_F(VoiceRoadTest, ASpokenPhraseIsHeardTranslatedAndSpokenBack)
     ASSERT_TRUE(platform::readWav(fields.value("file"), &heard, nullptr));
     EXPECT_EQ(heard.sampleRate, 16000);
     EXPECT_EQ(heard.channels, 1);
-    EXPECT_NEAR(double(heard.frameCount()) / 16000, double(spoken.frameCount()) / spoken.sampleRate, 0.01);
+    EXPECT_NEAR(double(heard.frameCount()) / 16000, double(spoken.frameCount()) / spoken.sampleRate,
+                0.01);
     EXPECT_GT(likeness(spoken, heard), 0.8);
 
     screen->translateButton()->click();
@@ -103,7 +104,8 @@ TEST_F(VoiceRoadTest, ASpokenPhraseIsHeardTranslatedAndSpokenBack)
     EXPECT_GT(output.samples.size(), output.format.sampleRate());
     const auto* s = reinterpret_cast<const qint16*>(output.samples.constData());
     int peak = 0;
-    for (qsizetype i = 0; i < output.samples.size() / 2; ++i) peak = qMax(peak, std::abs(int(s[i])));
+    for (qsizetype i = 0; i < output.samples.size() / 2; ++i)
+        peak = qMax(peak, std::abs(int(s[i])));
     EXPECT_GT(peak, 1000);
 }
 

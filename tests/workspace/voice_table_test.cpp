@@ -32,7 +32,7 @@ TEST(VoiceTable, EachSourceCodeChoosesItsRecognizerAndSettings)
         {"th", {}},
         {"tlh", {}},
         {"", {}},
-        {"EN", {}},     // codes match exactly
+        {"EN", {}},  // codes match exactly
         {"zh-chs", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(voiceRouteFor(QLatin1String(c.code)), c.route) << c.code;
@@ -58,9 +58,9 @@ TEST(VoiceTable, DialogResultsJoinTheKeysOfTheFirstDictionary)
 
 TEST(VoiceTable, SpeakRequestKeepsThePathAndTheKeyOrder)
 {
-    const platform::HttpRequest request = buildSpeakRequest(
-        QStringLiteral("127.0.0.1:8123"), QStringLiteral("T0ken*"), QStringLiteral("zh-CHS"),
-        QStringLiteral("你好 & bye=1"));
+    const platform::HttpRequest request =
+        buildSpeakRequest(QStringLiteral("127.0.0.1:8123"), QStringLiteral("T0ken*"),
+                          QStringLiteral("zh-CHS"), QStringLiteral("你好 & bye=1"));
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.url.path(), "/v2/http.svc/speak");
     EXPECT_EQ(request.url.authority(), "127.0.0.1:8123");
