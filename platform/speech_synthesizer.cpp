@@ -106,7 +106,7 @@ QString SpeechSynthesizer::voiceForLanguage(const QString& code)
 {
     static const QHash<QString, QString> special{
         {"zh-CHS", "cmn"}, {"zh-CHT", "cmn"}, {"yue", "yue"},  {"en", "en-us"},
-        {"tlh", "piqd"},   {"no", "nb"},      {"fr", "fr-fr"}, {"pt", "pt"},
+        {"tlh", "piqd"},   {"no", "nb"},      {"pt", "pt"},
     };
     return special.value(code, code);
 }
