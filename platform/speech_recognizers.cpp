@@ -198,7 +198,8 @@ QString RecognizerDialog::transcriptionLanguage(const QString& language, const Q
 bool RecognizerDialog::start()
 {
     if (isListening()) return false;
-    m_session.reset();  // closes the card of an earlier dictation still showing its message
+    // The earlier dictation's card goes too; later, as this may run inside its last callback.
+    if (m_session) m_session.release()->deleteLater();
     m_session = std::make_unique<Session>(
         m_host.data(), m_centre, QStringLiteral("Listening"),
         transcriptionLanguage(parameter(QStringLiteral("language")),
@@ -264,7 +265,7 @@ bool SpeechRecognizer::listenAndRecognizeWithTimeout(double seconds, QString* er
         why = QStringLiteral("Already listening.");
         return false;
     }
-    m_session.reset();
+    if (m_session) m_session.release()->deleteLater();
     QWidget* host = m_host.data();
     const QPointF centre = host ? QPointF(host->width() / 2.0, host->height() / 2.0) : QPointF();
     m_session = std::make_unique<Session>(

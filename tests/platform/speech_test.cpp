@@ -260,6 +260,27 @@ TEST_F(RecognizerTest, DialogRecordsSendsAndReportsTheTextAsAKey)
     EXPECT_NEAR(sent.frameCount(), 6400, 1);
 }
 
+TEST_F(RecognizerTest, ADelegateMayStartTheNextDictationFromItsCallback)
+{
+    struct Again : platform::RecognizerDialogDelegate {
+        platform::RecognizerDialog* dialog = nullptr;
+        QStringList heard;
+        void onResults(const QList<QVariantMap>& r, bool) override
+        {
+            heard.append(r.isEmpty() ? QString() : r.first().firstKey());
+            if (heard.size() < 3) dialog->start();
+        }
+        void onError(const platform::SpeechError&) override { heard.append("error"); }
+    } again;
+    platform::RecognizerDialog dialog(QPointF(100, 100), nullptr);
+    again.dialog = &dialog;
+    dialog.setDelegate(&again);
+    ASSERT_TRUE(dialog.start());
+    ASSERT_TRUE(waitUntil([&] { return again.heard.size() == 3; }));
+    EXPECT_EQ(again.heard, (QStringList{"bonjour", "bonjour", "bonjour"}));
+    EXPECT_FALSE(dialog.isListening());
+}
+
 TEST_F(RecognizerTest, DialogFailuresReachTheDelegateAndShowInTheDialog)
 {
     const struct {
