@@ -82,6 +82,12 @@ void ListeningPanel::setMessage(const QString& message)
     if (!m_overlay) return;
     m_message->setText(message);
     m_message->setAccessibleName(message);
+    // The card grows about its centre to show the whole message, up to the window's height.
+    const QRectF frame = view::frame(m_card);
+    const int wanted = m_card->layout()->heightForWidth(int(kCardWidth));
+    const qreal limit = m_overlay->height() > 0 ? m_overlay->height() - 20.0 : wanted;
+    const qreal height = qBound(kCardHeight, qreal(wanted), qMax(kCardHeight, limit));
+    view::setFrame(m_card, QRectF(frame.x(), frame.center().y() - height / 2, kCardWidth, height));
 }
 void ListeningPanel::setLevel(qreal level)
 {

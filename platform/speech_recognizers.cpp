@@ -20,8 +20,8 @@ namespace {
 QString noRecogniserMessage()
 {
     return QStringLiteral(
-               "No speech recogniser is set up. Set TranscriptionHost in %1 (or the "
-               "environment variable %2) to a transcription server.")
+               "No speech recogniser is set up. Set TranscriptionHost to a transcription "
+               "server in %1, or the environment variable %2.")
         .arg(Configuration::standard().filePath(),
              Configuration::environmentName(QStringLiteral("TranscriptionHost")));
 }
