@@ -43,6 +43,13 @@ const QList<Configuration::Key>& Configuration::keys()
         text(TwitterSharePage),
         text(SinaWeiboSharePage),
         text(TencentWeiboSharePage),
+        text(TranscriptionHost),
+        text(TranscriptionPath),
+        text(TranscriptionApiKey),
+        text(TranscriptionModel),
+        text(SpeechInputFile),
+        text(TextToSpeechHost),
+        text(TextToSpeechToken),
     };
     return all;
 }

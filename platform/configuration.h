@@ -47,6 +47,16 @@ inline constexpr TextKey TwitterSharePage{"TwitterSharePage", "https://twitter.c
 inline constexpr TextKey SinaWeiboSharePage{"SinaWeiboSharePage",
                                             "https://service.weibo.com/share/share.php", false};
 inline constexpr TextKey TencentWeiboSharePage{"TencentWeiboSharePage", "", false};
+// The speech recogniser of dictation: host (or https://host), path, key and model.
+inline constexpr TextKey TranscriptionHost{"TranscriptionHost", "", false};
+inline constexpr TextKey TranscriptionPath{"TranscriptionPath", "/v1/audio/transcriptions", false};
+inline constexpr TextKey TranscriptionApiKey{"TranscriptionApiKey", "", true};
+inline constexpr TextKey TranscriptionModel{"TranscriptionModel", "whisper-1", false};
+// A WAV recording dictated in place of the microphone.
+inline constexpr TextKey SpeechInputFile{"SpeechInputFile", "", false};
+// The speech service of the play button and its token.
+inline constexpr TextKey TextToSpeechHost{"TextToSpeechHost", "", false};
+inline constexpr TextKey TextToSpeechToken{"TextToSpeechToken", "", true};
 }  // namespace config
 
 // Service hosts, ports, application ids, keys and addresses: settings, never literals.

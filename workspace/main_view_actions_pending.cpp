@@ -3,8 +3,4 @@
 // road is built.
 #include "main_view_controller.h"
 
-void MainViewController::doPlayTextSound() {}
-
-void MainViewController::doFromSound() {}
-
 void MainViewController::photoTranslate() {}

@@ -99,6 +99,7 @@ void MainViewController::viewDidLoad()
 
     operationQueue = new QThreadPool(this);
     setTitle(localized(QStringLiteral("APP")));
+    initSpeechLib();
 
     // The engine switch shows the stored engine; a selection outside 1-3 shows Google and
     // stays stored as it is.
@@ -245,6 +246,7 @@ void MainViewController::viewDidLoad()
                             QLatin1String(bottom[i].accessibleKey), l.bottomButtons[i], 0);
         connect(mBottomButtons[i], &QAbstractButton::clicked, this, bottom[i].action);
     }
+    makeVoiceRecognizers();
 
     // The daily-sentence browser's only entry, in the room right of the engine switch.
     platform::Button* dailyButton = makeImageButton(root, QStringLiteral("book.png"),

@@ -10,6 +10,7 @@
 #include "platform/action_sheet.h"
 #include "platform/alert_view.h"
 #include "platform/controls.h"
+#include "platform/speech_recognizers.h"
 #include "platform/text_view.h"
 #include "platform/url_connection.h"
 #include "platform/view_controller.h"
@@ -23,6 +24,7 @@ class QThreadPool;
 class ScreenFactory;
 class RatingAndPromotion;
 class ShareChannels;
+class VoiceInput;
 
 namespace platform {
 struct Notification;
@@ -40,7 +42,10 @@ struct Notification;
 class MainViewController final : public platform::ViewController,
                                  public platform::TextViewDelegate,
                                  public platform::AlertViewDelegate,
-                                 public platform::ActionSheetDelegate {
+                                 public platform::ActionSheetDelegate,
+                                 public platform::RecognizerDialogDelegate,
+                                 public platform::SpeechRecognizerDelegate,
+                                 public platform::SpeechSynthesizerDelegate {
     Q_OBJECT
 public:
     // `services` outlive the screen; `screens` (not owned, may be null) makes the screens the
@@ -110,6 +115,18 @@ public:
     void doAddMark();
     void doPlayTextSound();
     void doFromSound();
+    // Dictation and speech (main_view_voice.cpp): forwards to the screen's VoiceInput.
+    VoiceInput* voiceInput();
+    void initSpeechLib();
+    void makeVoiceRecognizers();
+    void clearSpeechFiles();
+    void onResults(const QList<QVariantMap>& results, bool isLast) override;
+    void onError(const platform::SpeechError& error) override;
+    void didFinishRecognition(platform::SpeechRecognizer* recognizer,
+                              const platform::RecognitionResult& result) override;
+    void didFailRecognition(platform::SpeechRecognizer* recognizer,
+                            const platform::SpeechError& error) override;
+    void onCompleted(const platform::SpeechError& error) override;
     void photoTranslate();
     void showShareActionSheet();
     // The promotion request (main_view_rating.cpp) and the objects behind rating and sharing.
@@ -208,6 +225,7 @@ private:
     QPointer<platform::ImageView> mBackgroundView;
     QPointer<LanguageSettingView> mLangView;
     QThreadPool* operationQueue = nullptr;
+    VoiceInput* mVoice = nullptr;  // child of this screen
 
     // The translation road.
     QPointer<platform::AlertView> mAlertView;      // the progress alert last shown

@@ -3,6 +3,7 @@
 #include "main_view_controller.h"
 
 #include "platform/localization.h"
+#include "voice_input.h"
 
 using platform::localized;
 
@@ -54,6 +55,7 @@ void MainViewController::cancelAllRequests()
 {
     mSession->cancel();
     if (mOtherConn) mOtherConn->cancel();
+    if (mVoice) mVoice->cancelSpeechRequest();
 }
 
 void MainViewController::didDismissWithButtonIndex(platform::AlertView* /*alertView*/,

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+
+namespace platform {
+
+// The speech clients' own card over the window: a title, a level meter, a line of message and
+// one button ("Done" while listening). It dims the window behind it like an alert. Tests find
+// the cards on screen through visiblePanels().
+class ListeningPanel final : public QObject {
+    Q_OBJECT
+public:
+    // Centred at `centre` of `host` (in host coordinates); without a host, in the key window.
+    ListeningPanel(QWidget* host, const QPointF& centre, const QString& title);
+    ~ListeningPanel() override;
+    ListeningPanel(const ListeningPanel&) = delete;
+    ListeningPanel& operator=(const ListeningPanel&) = delete;
+
+    QString title() const;
+    QString message() const;
+    void setMessage(const QString& message);
+    // 0 to 1.
+    void setLevel(qreal level);
+    int levelPercent() const;
+    QString buttonTitle() const;
+    void setButtonTitle(const QString& title);
+    void setButtonEnabled(bool enabled);
+    QPushButton* button() const { return m_overlay ? m_button : nullptr; }
+    QWidget* card() const { return m_overlay ? m_card : nullptr; }
+
+    // As the user tapping the button.
+    void tapButton();
+
+    static QList<ListeningPanel*> visiblePanels();
+
+signals:
+    void buttonTapped();
+
+private:
+    QPointer<QWidget> m_overlay;
+    QWidget* m_card = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_message = nullptr;
+    QProgressBar* m_meter = nullptr;
+    QPushButton* m_button = nullptr;
+};
+
+}  // namespace platform

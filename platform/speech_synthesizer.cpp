@@ -1,0 +1,218 @@
+#include "speech_synthesizer.h"
+
+#include <atomic>
+#include <functional>
+
+#include <espeak-ng/speak_lib.h>
+
+#include <QAudioFormat>
+#include <QHash>
+#include <QPointer>
+#include <QThreadPool>
+
+#include "audio_output.h"
+
+namespace platform {
+
+namespace {
+
+// The request whose samples are still wanted; the engine's callback stops rendering any other.
+std::atomic<quint64> g_wanted{0};
+
+struct RenderJob {
+    quint64 generation = 0;
+    std::function<void(const QByteArray&, int)> deliver;  // posts samples to the main thread
+    int sampleRate = 0;
+};
+
+int onSynth(short* wav, int numsamples, espeak_EVENT* events)
+{
+    auto* job = events ? static_cast<RenderJob*>(events->user_data) : nullptr;
+    if (!job) return 0;
+    if (g_wanted.load() != job->generation) return 1;  // abandoned: stop rendering
+    if (wav && numsamples > 0)
+        job->deliver(QByteArray(reinterpret_cast<const char*>(wav), qsizetype(numsamples) * 2),
+                     job->sampleRate);
+    return 0;
+}
+
+// The engine's sample rate once it is up, or 0 when it cannot start. Worker thread only.
+int engineSampleRate()
+{
+    // 50 ms pieces: the first sound comes after one piece of rendering, not a whole clause.
+    static const int rate = [] {
+        const int r = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr, 0);
+        if (r > 0) espeak_SetSynthCallback(&onSynth);
+        return r > 0 ? r : 0;
+    }();
+    return rate;
+}
+
+bool hasHan(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x3400 && c.unicode() <= 0x9FFF) return true;
+    return false;
+}
+
+// Worker thread: selects the voice and renders `text`, returning a completion code.
+int render(RenderJob& job, const QString& text, const QString& voiceName, const QString& voice)
+{
+    job.sampleRate = engineSampleRate();
+    if (job.sampleRate == 0) return speech_error::kEngineUnavailable;
+    const bool named =
+        !voiceName.isEmpty() && espeak_SetVoiceByName(voiceName.toUtf8().constData()) == EE_OK;
+    if (!named && espeak_SetVoiceByName(voice.toUtf8().constData()) != EE_OK) {
+        espeak_VOICE wanted{};
+        const QByteArray language = voice.toUtf8();
+        wanted.languages = language.constData();
+        if (espeak_SetVoiceByProperties(&wanted) != EE_OK) espeak_SetVoiceByName("en");
+    }
+    const QByteArray utf8 = text.toUtf8();
+    const espeak_ERROR result = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0,
+                                             POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &job);
+    if (g_wanted.load() != job.generation) return speech_error::kInterrupted;
+    return result == EE_OK ? speech_error::kNone : speech_error::kSynthesisFailed;
+}
+
+}  // namespace
+
+SpeechSynthesizer& SpeechSynthesizer::sharedInstance()
+{
+    static SpeechSynthesizer instance;
+    return instance;
+}
+
+SpeechSynthesizer::SpeechSynthesizer() : m_worker(std::make_unique<QThreadPool>())
+{
+    m_worker->setMaxThreadCount(1);
+    m_worker->setExpiryTimeout(-1);
+}
+
+SpeechSynthesizer::~SpeechSynthesizer()
+{
+    g_wanted = 0;
+    m_worker->waitForDone();
+}
+
+bool SpeechSynthesizer::setParameter(const QString& value, const QString& key)
+{
+    if (key.isEmpty()) return false;
+    m_parameters.insert(key, value);
+    return true;
+}
+
+QString SpeechSynthesizer::voiceForLanguage(const QString& code)
+{
+    static const QHash<QString, QString> special{
+        {"zh-CHS", "cmn"}, {"zh-CHT", "cmn"}, {"yue", "yue"},  {"en", "en-us"},
+        {"tlh", "piqd"},   {"no", "nb"},      {"pt", "pt"},
+    };
+    return special.value(code, code);
+}
+
+void SpeechSynthesizer::startSpeaking(const QString& text, const QString& language)
+{
+    if (m_speaking) complete(speech_error::kInterrupted);
+    const quint64 generation = ++m_generation;
+    g_wanted = generation;
+    m_speaking = true;
+    m_begun = false;
+    const QString voice = voiceForLanguage(
+        language.isEmpty() ? (hasHan(text) ? QStringLiteral("zh-CHS") : QStringLiteral("en"))
+                           : language);
+    // A named voice serves only requests that name no language of their own.
+    const QString voiceName =
+        language.isEmpty() ? parameter(QStringLiteral("voice_name")) : QString();
+    QPointer<SpeechSynthesizer> self(this);
+    m_worker->start([self, generation, text, voice, voiceName] {
+        RenderJob job;
+        job.generation = generation;
+        job.deliver = [self, generation](const QByteArray& pcm, int rate) {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, generation, pcm, rate] {
+                    if (!self || generation != self->m_generation) return;
+                    self->m_sampleRate = rate;
+                    self->onRendered(generation, pcm);
+                },
+                Qt::QueuedConnection);
+        };
+        const int code = render(job, text, voiceName, voice);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, generation, code] {
+                if (self) self->onRenderFinished(generation, code);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void SpeechSynthesizer::playSamples(const QByteArray& pcm, int sampleRate, int channels)
+{
+    if (m_speaking) complete(speech_error::kInterrupted);
+    const quint64 generation = ++m_generation;
+    g_wanted = generation;
+    m_speaking = true;
+    QAudioFormat format;
+    format.setSampleRate(sampleRate);
+    format.setChannelCount(channels);
+    format.setSampleFormat(QAudioFormat::Int16);
+    AudioOutput& output = AudioOutput::shared();
+    if (!output.start(format)) {
+        complete(speech_error::kNoAudioOutput);
+        return;
+    }
+    m_begun = true;
+    if (auto* d = delegate()) d->onSpeakBegin();
+    output.write(pcm);
+    output.finish();
+    complete(speech_error::kNone);
+}
+
+void SpeechSynthesizer::onRendered(quint64 generation, const QByteArray& pcm)
+{
+    if (generation != m_generation || !m_speaking) return;
+    AudioOutput& output = AudioOutput::shared();
+    if (!m_begun) {
+        QAudioFormat format;
+        format.setSampleRate(m_sampleRate);
+        format.setChannelCount(1);
+        format.setSampleFormat(QAudioFormat::Int16);
+        if (!output.start(format)) {
+            g_wanted = 0;  // nothing to play on: stop rendering
+            complete(speech_error::kNoAudioOutput);
+            return;
+        }
+        m_begun = true;
+        if (auto* d = delegate()) d->onSpeakBegin();
+    }
+    output.write(pcm);
+}
+
+void SpeechSynthesizer::onRenderFinished(quint64 generation, int code)
+{
+    if (generation != m_generation || !m_speaking) return;
+    if (m_begun) AudioOutput::shared().finish();
+    complete(code);
+}
+
+void SpeechSynthesizer::stopSpeaking()
+{
+    if (!m_speaking) return;
+    g_wanted = 0;
+    ++m_generation;
+    AudioOutput::shared().stop();
+    complete(speech_error::kInterrupted);
+}
+
+void SpeechSynthesizer::complete(int code)
+{
+    m_speaking = false;
+    m_begun = false;
+    SpeechError error;
+    error.errorCode = code;
+    if (auto* d = delegate()) d->onCompleted(error);
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace testsupport {
+
+// Sets environment variables for one test and puts the earlier values back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv() = default;
+    ~ScopedEnv()
+    {
+        for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
+            if (it->second.isNull())
+                qunsetenv(it->first.constData());
+            else
+                qputenv(it->first.constData(), it->second);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+    void set(const char* name, const QString& value)
+    {
+        m_saved.append({name, qgetenv(name)});
+        qputenv(name, value.toUtf8());
+    }
+    void unset(const char* name)
+    {
+        m_saved.append({name, qgetenv(name)});
+        qunsetenv(name);
+    }
+
+private:
+    QList<QPair<QByteArray, QByteArray>> m_saved;  // null value: was not set
+};
+
+}  // namespace testsupport

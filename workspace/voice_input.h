@@ -1,0 +1,94 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "platform/audio_clip.h"
+#include "platform/speech_recognizers.h"
+#include "platform/speech_synthesizer.h"
+#include "platform/url_connection.h"
+
+class CommonActionClass;
+class QWidget;
+
+namespace platform {
+class Configuration;
+}  // namespace platform
+
+// The main screen's dictation and speech: it owns the two recognisers, holds the shared
+// synthesiser, appends what is recognised to the source text, removes the dialog recogniser's
+// recording file, and speaks the result text for the play button. The screen stays the
+// delegate of the speech clients (the synthesiser reports to one screen at a time) and forwards
+// their callbacks here.
+class VoiceInput final : public QObject, private platform::UrlConnectionDelegate {
+    Q_OBJECT
+public:
+    // Adds recognised text to the end of the source text.
+    using AppendText = std::function<void(const QString&)>;
+
+    // `documentsDirectory` holds the dialog recogniser's recording file.
+    VoiceInput(AppendText appendText, CommonActionClass& store,
+               const platform::Configuration& config, QString documentsDirectory,
+               QObject* parent = nullptr);
+    ~VoiceInput() override;
+
+    // Load steps: the shared synthesiser with `delegate` and its voice; then the two
+    // recognisers, the dialog centred on `host`'s centre.
+    void initSpeechLib(platform::SpeechSynthesizerDelegate* delegate);
+    void makeRecognizers(QWidget* host, platform::RecognizerDialogDelegate* dialogDelegate,
+                         platform::SpeechRecognizerDelegate* secondDelegate);
+
+    // Starts a dictation for the stored source code (the screen has closed its keyboard).
+    void doFromSound();
+    // Speaks `resultText` in `targetCode`: through the configured speech service's clip, else
+    // (and when that fails) with the synthesiser on the machine. Nothing for an empty text.
+    void doPlayTextSound(const QString& resultText, const QString& targetCode);
+    // Cancels the speech request in flight, if any; no fallback speech follows.
+    void cancelSpeechRequest();
+
+    // The clients' callbacks, forwarded by the screen.
+    void onResults(const QList<QVariantMap>& results, bool isLast);
+    void onError(const platform::SpeechError& error);
+    void onRecognitionResult(const platform::RecognitionResult& result);
+    void onRecognitionFailure(const platform::SpeechError& error);
+    void onCompleted(const platform::SpeechError& error);
+
+    // Removes the dialog recogniser's recording file when there is one.
+    void clearSpeechFiles();
+    QString recordingFilePath() const;
+
+    platform::RecognizerDialog* dialogRecognizer() const { return m_dialog.get(); }
+    platform::SpeechRecognizer* secondRecognizer() const { return m_second.get(); }
+    platform::SpeechSynthesizer* synthesizer() const { return m_synthesizer; }
+    platform::UrlConnection* speechConnection() const { return m_speakConn; }
+
+private:
+    void append(const QString& text);
+    void speakLocally();
+    void didReceiveResponse(platform::UrlConnection* connection,
+                            const platform::UrlResponse& response) override;
+    void didReceiveData(platform::UrlConnection* connection, const QByteArray& data) override;
+    void connectionDidFinishLoading(platform::UrlConnection* connection) override;
+    void didFailWithError(platform::UrlConnection* connection, const QString& error) override;
+
+    AppendText m_appendText;
+    CommonActionClass& m_store;
+    const platform::Configuration& m_config;
+    QString m_documents;
+    platform::SpeechSynthesizer* m_synthesizer = nullptr;
+    std::unique_ptr<platform::RecognizerDialog> m_dialog;
+    std::unique_ptr<platform::SpeechRecognizer> m_second;
+
+    // The play button's request, in a field of its own: a newer one replaces it, and events of a
+    // replaced one are ignored.
+    QPointer<platform::UrlConnection> m_speakConn;
+    QByteArray m_clip;
+    int m_clipStatus = 0;
+    QString m_speakText;
+    QString m_speakLanguage;
+    platform::AudioClipDecoder m_decoder;
+};
