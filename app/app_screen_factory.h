@@ -17,5 +17,5 @@ public:
 
 private:
     const AppServices& mServices;
-    CompletingSentenceSpeaker mSpeaker;
+    SynthesizerSentenceSpeaker mSpeaker;
 };

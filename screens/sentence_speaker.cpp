@@ -16,3 +16,53 @@ void CompletingSentenceSpeaker::speak(const QString& /*text*/, int /*code*/)
         if (SentenceSpeakerDelegate* listener = m_delegate.get()) listener->onCompleted(0);
     });
 }
+
+SynthesizerSentenceSpeaker::SynthesizerSentenceSpeaker(QObject* parent) : QObject(parent) {}
+
+void SynthesizerSentenceSpeaker::setDelegate(SentenceSpeakerDelegate* delegate)
+{
+    m_delegate.set(delegate);
+    // The latest screen to take the synthesiser hears it, as with the main screen.
+    platform::SpeechSynthesizer::sharedInstance().setDelegate(this);
+}
+
+void SynthesizerSentenceSpeaker::setParameter(const QString& value, const QString& key)
+{
+    platform::SpeechSynthesizer::sharedInstance().setParameter(value, key);
+}
+
+void SynthesizerSentenceSpeaker::speak(const QString& text, int /*code*/)
+{
+    platform::SpeechSynthesizer::sharedInstance().startSpeaking(text);
+}
+
+void SynthesizerSentenceSpeaker::onSpeakBegin()
+{
+    if (SentenceSpeakerDelegate* listener = m_delegate.get()) listener->onSpeakBegin();
+}
+
+void SynthesizerSentenceSpeaker::onBufferProgress(int progress, const QString& message)
+{
+    if (SentenceSpeakerDelegate* listener = m_delegate.get())
+        listener->onBufferProgress(progress, message);
+}
+
+void SynthesizerSentenceSpeaker::onSpeakProgress(int progress)
+{
+    if (SentenceSpeakerDelegate* listener = m_delegate.get()) listener->onSpeakProgress(progress);
+}
+
+void SynthesizerSentenceSpeaker::onSpeakPaused()
+{
+    if (SentenceSpeakerDelegate* listener = m_delegate.get()) listener->onSpeakPaused();
+}
+
+void SynthesizerSentenceSpeaker::onSpeakResumed()
+{
+    if (SentenceSpeakerDelegate* listener = m_delegate.get()) listener->onSpeakResumed();
+}
+
+void SynthesizerSentenceSpeaker::onCompleted(const platform::SpeechError& error)
+{
+    if (SentenceSpeakerDelegate* listener = m_delegate.get()) listener->onCompleted(error.errorCode);
+}

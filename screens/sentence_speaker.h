@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/speech_synthesizer.h"
 #include "platform/weak_delegate.h"
 
 // What a screen hears back from the process-wide speech synthesiser. Every callback arrives on
@@ -51,4 +52,30 @@ public:
 private:
     platform::WeakDelegate<SentenceSpeakerDelegate> m_delegate;
     QHash<QString, QString> m_parameters;
+};
+
+// The sentence screens' view of the process-wide synthesiser of the platform: while a sentence
+// screen is its delegate, the synthesiser's callbacks reach that screen. The language of each
+// sentence is told from its text.
+class SynthesizerSentenceSpeaker final : public QObject,
+                                         public SentenceSpeaker,
+                                         private platform::SpeechSynthesizerDelegate {
+    Q_OBJECT
+public:
+    explicit SynthesizerSentenceSpeaker(QObject* parent = nullptr);
+
+    void setDelegate(SentenceSpeakerDelegate* delegate) override;
+    SentenceSpeakerDelegate* delegate() const override { return m_delegate.get(); }
+    void setParameter(const QString& value, const QString& key) override;
+    void speak(const QString& text, int code) override;
+
+private:
+    void onSpeakBegin() override;
+    void onBufferProgress(int progress, const QString& message) override;
+    void onSpeakProgress(int progress) override;
+    void onSpeakPaused() override;
+    void onSpeakResumed() override;
+    void onCompleted(const platform::SpeechError& error) override;
+
+    platform::WeakDelegate<SentenceSpeakerDelegate> m_delegate;
 };
