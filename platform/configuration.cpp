@@ -28,6 +28,8 @@ const QList<Configuration::Key>& Configuration::keys()
         {"RequestTimeoutMs", "60000", false},
         {"StoreAppId", "", false},
         {"SupportMailAddress", "", false},
+        // A folder of images that stands in for the camera (demonstrations and tests).
+        {"CameraStandInFolder", "", false},
     };
     return all;
 }

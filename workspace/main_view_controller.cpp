@@ -243,6 +243,7 @@ void MainViewController::viewDidLoad()
     // decoding overlaps with building everything above.
     mInputBG->setImage(platform::Bundle::main().imageNamed(QStringLiteral("srcbg.png")));
     mOutputBG->setImage(platform::Bundle::main().imageNamed(QStringLiteral("destbg.png")));
+    createOCRView();
 }
 
 platform::Toolbar* MainViewController::createToolbar()

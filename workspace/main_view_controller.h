@@ -17,6 +17,7 @@
 #include "translation_record.h"
 
 class CommonActionClass;
+class PhotoTranslation;
 class QThreadPool;
 
 namespace platform {
@@ -99,6 +100,16 @@ public:
     void doPlayTextSound();
     void doFromSound();
     void photoTranslate();
+    // Photo translation (main_view_photo.cpp); the mode itself is a PhotoTranslation.
+    void createOCRView();
+    void translateWithOCRResult();
+    void cancelTranslateOCRResult();
+    void backPhotoLib();
+    void minusOCRSeconds();
+    void addOCRProgressView();
+    void changeOCRModel();
+    void takePhotoOrVideo();
+    PhotoTranslation* photoTranslation() const { return mPhoto; }
     void showShareActionSheet();
 
     // The result text refuses every change.
@@ -204,6 +215,7 @@ private:
     QPointer<platform::ImageView> mBackgroundView;
     QPointer<LanguageSettingView> mLangView;
     QThreadPool* operationQueue = nullptr;
+    PhotoTranslation* mPhoto = nullptr;
 
     // The translation road.
     QPointer<platform::AlertView> mAlertView;      // the progress alert last shown

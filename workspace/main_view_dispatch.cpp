@@ -3,6 +3,7 @@
 #include "main_view_controller.h"
 
 #include "engine_choice.h"
+#include "photo_translation.h"
 #include "platform/clock.h"
 #include "platform/localization.h"
 #include "store/common_action_class.h"
@@ -99,4 +100,7 @@ void MainViewController::showNotice(const QString& title, const QString& message
     notice->show();
 }
 
-QString MainViewController::sourceText() const { return mInputView->text(); }
+QString MainViewController::sourceText() const
+{
+    return mPhoto && mPhoto->isPhotoMode() ? mPhoto->panelText() : mInputView->text();
+}

@@ -6,6 +6,7 @@
 #include "baidu_client.h"
 #include "bing_client.h"
 #include "google_client.h"
+#include "photo_translation.h"
 #include "platform/configuration.h"
 #include "platform/localization.h"
 #include "platform/run_loop.h"
@@ -113,6 +114,7 @@ void MainViewController::fallOverFrom(Engine failed)
 void MainViewController::updateResult(const QString& text)
 {
     mOutputView->setText(combineShownResults(mOutputView->text(), text));
+    if (mPhoto) mPhoto->showTranslation(mOutputView->text());
 }
 
 void MainViewController::cancelAllRequests()
