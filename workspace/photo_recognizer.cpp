@@ -52,6 +52,20 @@ int PhotoRecognizer::engineMode() const
     return m_mode;
 }
 
+namespace {
+
+// Tesseract's own diagnostics (its attempts and page statistics) stay out of the console: what
+// matters is reported by this file's lines.
+int initQuietly(tesseract::TessBaseAPI& api, const QByteArray& language,
+                tesseract::OcrEngineMode mode)
+{
+    const std::vector<std::string> names{"debug_file"};
+    const std::vector<std::string> values{"/dev/null"};
+    return api.Init(nullptr, language.constData(), mode, nullptr, 0, &names, &values, false);
+}
+
+}  // namespace
+
 bool PhotoRecognizer::startLocked()
 {
     if (m_api) return true;
@@ -61,7 +75,7 @@ bool PhotoRecognizer::startLocked()
     const bool asksMode = m_askedMode >= 0 && m_askedMode <= 2;
     const auto asked = asksMode ? tesseract::OcrEngineMode(m_askedMode) : tesseract::OEM_DEFAULT;
     int mode = asksMode ? m_askedMode : int(tesseract::OEM_DEFAULT);
-    if (api->Init(nullptr, language.constData(), asked) != 0) {
+    if (initQuietly(*api, language, asked) != 0) {
         if (asked == tesseract::OEM_DEFAULT) {
             m_failed = true;
             CONSOLE << "recognition: Tesseract cannot start with the language data"
@@ -69,7 +83,7 @@ bool PhotoRecognizer::startLocked()
             return false;
         }
         api = std::make_unique<tesseract::TessBaseAPI>();
-        if (api->Init(nullptr, language.constData(), tesseract::OEM_DEFAULT) != 0) {
+        if (initQuietly(*api, language, tesseract::OEM_DEFAULT) != 0) {
             m_failed = true;
             CONSOLE << "recognition: Tesseract cannot start with the language data"
                     << m_language;
