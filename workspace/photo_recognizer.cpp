@@ -1,5 +1,6 @@
 #include "photo_recognizer.h"
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 
@@ -70,6 +71,11 @@ bool PhotoRecognizer::startLocked()
 {
     if (m_api) return true;
     if (m_failed) return false;
+    // Tesseract spreads its small matrix work over OpenMP threads. On a busy machine their
+    // hand-overs stall a recognition for seconds (a strip's 99th percentile went from 26 ms to
+    // 1.5 s), and one line of print gains nothing from them: Tesseract runs on its queue's
+    // thread alone. OpenMP serves nothing else in this process.
+    omp_set_max_active_levels(0);
     const QByteArray language = m_language.toUtf8();
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     const bool asksMode = m_askedMode >= 0 && m_askedMode <= 2;

@@ -310,6 +310,7 @@ void PhotoTranslation::createOCRView()
     mOCRView = panel;
 
     mOCRResultView = new platform::TextView(panel);
+    view::setBackgroundColor(mOCRResultView, platform::color::white());
     mOCRResultView->setAccessibleName(localized(QStringLiteral("Recognized text")));
     view::setFrame(mOCRResultView, QRectF(0.05 * P, 0.05 * P, 0.9 * P, 0.35 * Q));
 
@@ -327,6 +328,7 @@ void PhotoTranslation::createOCRView()
             &PhotoTranslation::cancelTranslateOCRResult);
 
     mOCRTranView = new platform::TextView(panel);
+    view::setBackgroundColor(mOCRTranView, platform::color::white());
     auto* noKeyboard = new QWidget;
     view::setFrame(noKeyboard, QRectF());
     mOCRTranView->setInputView(noKeyboard);
