@@ -392,3 +392,34 @@ TEST_F(PhotoTranslationTest, PanelCancelRestartsTheCountdown)
     EXPECT_TRUE(photo()->isCounting());
     EXPECT_EQ(label(), "5");
 }
+
+TEST_F(PhotoTranslationTest, ModeSheet)
+{
+    addBlankImage();
+    showScreen();
+    screen->photoTranslate();
+    screen->changeOCRModel();
+    platform::ActionSheet* sheet = photo()->modelSheet();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    EXPECT_EQ(sheet->title(), "Select OCR Mode");
+    ASSERT_EQ(sheet->numberOfButtons(), 4);
+    EXPECT_EQ(sheet->buttonTitleAtIndex(0), "Fast");
+    EXPECT_EQ(sheet->buttonTitleAtIndex(1), "Normal");
+    EXPECT_EQ(sheet->buttonTitleAtIndex(2), "Accurate");
+    EXPECT_EQ(sheet->buttonTitleAtIndex(3), "Cancel");
+    EXPECT_TRUE(sameFrame(sheet->presentedFromRect(), QRectF(0, 667 - 49, 375, 49)));
+    sheet->tapButton(2);
+    EXPECT_EQ(photo()->ocrModelType(), 2);
+    EXPECT_EQ(photo()->modelButton()->text(), "Accurate");
+
+    screen->changeOCRModel();
+    photo()->modelSheet()->tapButton(3);  // cancel: nothing changes
+    EXPECT_EQ(photo()->ocrModelType(), 2);
+
+    // The next opening goes back to the fast mode.
+    screen->backPhotoLib();
+    screen->photoTranslate();
+    EXPECT_EQ(photo()->ocrModelType(), 0);
+    EXPECT_EQ(photo()->modelButton()->text(), "Fast");
+
+}
