@@ -421,5 +421,4 @@ TEST_F(PhotoTranslationTest, ModeSheet)
     screen->photoTranslate();
     EXPECT_EQ(photo()->ocrModelType(), 0);
     EXPECT_EQ(photo()->modelButton()->text(), "Fast");
-
 }
