@@ -50,6 +50,7 @@ const QList<Configuration::Key>& Configuration::keys()
         text(SpeechInputFile),
         text(TextToSpeechHost),
         text(TextToSpeechToken),
+        text(CameraStandInFolder),
     };
     return all;
 }

@@ -57,6 +57,8 @@ inline constexpr TextKey SpeechInputFile{"SpeechInputFile", "", false};
 // The speech service of the play button and its token.
 inline constexpr TextKey TextToSpeechHost{"TextToSpeechHost", "", false};
 inline constexpr TextKey TextToSpeechToken{"TextToSpeechToken", "", true};
+// A folder of images that stands in for the camera (demonstrations and tests).
+inline constexpr TextKey CameraStandInFolder{"CameraStandInFolder", "", false};
 }  // namespace config
 
 // Service hosts, ports, application ids, keys and addresses: settings, never literals.

@@ -261,6 +261,7 @@ void MainViewController::viewDidLoad()
     mOutputBG->setImage(platform::Bundle::main().imageNamed(QStringLiteral("destbg.png")));
 
     rating().schedulePromotion(this, [this] { preGetOtherApp(); });
+    createOCRView();
 }
 
 platform::Toolbar* MainViewController::createToolbar()

@@ -20,6 +20,7 @@
 #include "translation_session.h"
 
 class CommonActionClass;
+class PhotoTranslation;
 class QThreadPool;
 class ScreenFactory;
 class RatingAndPromotion;
@@ -128,6 +129,16 @@ public:
                             const platform::SpeechError& error) override;
     void onCompleted(const platform::SpeechError& error) override;
     void photoTranslate();
+    // Photo translation (main_view_photo.cpp); the mode itself is a PhotoTranslation.
+    void createOCRView();
+    void translateWithOCRResult();
+    void cancelTranslateOCRResult();
+    void backPhotoLib();
+    void minusOCRSeconds();
+    void addOCRProgressView();
+    void changeOCRModel();
+    void takePhotoOrVideo();
+    PhotoTranslation* photoTranslation() const { return mPhoto; }
     void showShareActionSheet();
     // The promotion request (main_view_rating.cpp) and the objects behind rating and sharing.
     void preGetOtherApp();
@@ -179,6 +190,8 @@ private:
     // The request for the text on the screen, the stored pair and selection, under the current
     // counter.
     TranslationRequest currentRequest() const;
+    // The text being translated: the photo panel's while photo mode is on, else the input's.
+    QString sourceText() const;
     void connectSession();
     void askEngine(Engine engine);
     void showFailure(const QString& message);
@@ -226,6 +239,7 @@ private:
     QPointer<LanguageSettingView> mLangView;
     QThreadPool* operationQueue = nullptr;
     VoiceInput* mVoice = nullptr;  // child of this screen
+    PhotoTranslation* mPhoto = nullptr;
 
     // The translation road.
     QPointer<platform::AlertView> mAlertView;      // the progress alert last shown

@@ -3,6 +3,7 @@
 // pair and selection.
 #include "main_view_controller.h"
 
+#include "photo_translation.h"
 #include "platform/localization.h"
 #include "store/common_action_class.h"
 #include "store/settings_keys.h"
@@ -48,7 +49,7 @@ void MainViewController::transWithEngine()
 TranslationRequest MainViewController::currentRequest() const
 {
     CommonActionClass& shared = *mServices.store;
-    return {mInputView->text(), shared.getFromLanguage(), shared.getToLanguage(),
+    return {sourceText(), shared.getFromLanguage(), shared.getToLanguage(),
             shared.mEngineList(), mCurrIndex};
 }
 
@@ -82,4 +83,9 @@ void MainViewController::showNotice(const QString& title, const QString& message
     auto* notice =
         new platform::AlertView(title, message, nullptr, localized(QStringLiteral("OK")), {}, this);
     notice->show();
+}
+
+QString MainViewController::sourceText() const
+{
+    return mPhoto && mPhoto->isPhotoMode() ? mPhoto->panelText() : mInputView->text();
 }

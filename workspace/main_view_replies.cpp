@@ -2,6 +2,7 @@
 // result, the failure alerts; and the cancel-all when an alert of the screen goes away.
 #include "main_view_controller.h"
 
+#include "photo_translation.h"
 #include "platform/localization.h"
 #include "voice_input.h"
 
@@ -34,6 +35,7 @@ void MainViewController::removeProgressView()
 void MainViewController::updateResult(const QString& text)
 {
     mOutputView->setText(combineShownResults(mOutputView->text(), text));
+    if (mPhoto) mPhoto->showTranslation(mOutputView->text());
 }
 
 void MainViewController::showFailure(const QString& message)

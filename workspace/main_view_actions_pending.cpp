@@ -1,6 +1,0 @@
-// The main screen's actions of dictation, photo translation and the play button. Each
-// is bound to its control already and does nothing yet; each is replaced by its own file as its
-// road is built.
-#include "main_view_controller.h"
-
-void MainViewController::photoTranslate() {}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include <QImage>
+#include <QString>
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+// One Tesseract engine for printed lines, started once and kept warm between pictures.
+//
+// Recognition runs on whatever thread calls it (the main screen's operation queue); calls are
+// serialised, so the engine is never used by two threads at once.
+class PhotoRecognizer final {
+public:
+    // What a recognition reports while it runs, on its own thread.
+    struct Monitor {
+        std::function<void(int percent)> progress;
+        std::function<bool()> shouldCancel;
+    };
+
+    // `engineMode` 0, 1 or 2 asks for Tesseract's legacy, neural-net or combined engine; any
+    // other value leaves Tesseract's default. The language data is looked up where Tesseract
+    // looks by default (TESSDATA_PREFIX, else its installed folder).
+    explicit PhotoRecognizer(QString language = QStringLiteral("eng"), int engineMode = 0);
+    ~PhotoRecognizer();
+    PhotoRecognizer(const PhotoRecognizer&) = delete;
+    PhotoRecognizer& operator=(const PhotoRecognizer&) = delete;
+
+    // Starts the engine unless it runs already. An engine mode the installed data cannot serve
+    // (the legacy engine needs data that neural-net-only packages lack) falls back to the
+    // default engine, with one console line. False when no engine could start.
+    bool start();
+    bool isStarted() const;
+    // The engine mode in use once started.
+    int engineMode() const;
+
+    // The text of one line of print in `image` (at its own depth: 8 bits grey, 24 or 32 bits
+    // colour), UTF-8 as Tesseract returns it, untrimmed; nothing when the engine cannot start,
+    // the image is null, or Tesseract returns no text.
+    std::optional<QString> recognize(const QImage& image, const Monitor& monitor = {});
+
+private:
+    bool startLocked();
+
+    const QString m_language;
+    const int m_askedMode;
+    int m_mode = -1;
+    bool m_failed = false;
+    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    mutable std::mutex m_mutex;
+};

@@ -1,0 +1,400 @@
+#include "photo_translation.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+#include <QTimer>
+
+#include "language_setting_view.h"
+#include "photo_recognizer.h"
+#include "photo_strip.h"
+#include "platform/bundle.h"
+#include "platform/console.h"
+#include "platform/controls.h"
+#include "platform/defaults.h"
+#include "platform/device.h"
+#include "platform/localization.h"
+#include "platform/run_loop.h"
+#include "platform/text_view.h"
+#include "platform/view.h"
+#include "store/common_action_class.h"
+#include "store/settings_keys.h"
+
+using platform::localized;
+namespace view = platform::view;
+
+namespace {
+
+const QColor kPanelButtonGreen(0, 255, 0);
+constexpr int kTickMs = 1000;
+constexpr qreal kTimeFontSize = 25;
+const char* const kModeNames[] = {"Fast", "Normal", "Accurate"};
+
+QSizeF screenSize() { return platform::DeviceProfile::current().bounds; }
+
+QWidget* plainView(QWidget* parent, const QRectF& frame, const QColor& color, qreal alpha = 1)
+{
+    auto* v = new QWidget(parent);
+    v->setAttribute(Qt::WA_StyledBackground);
+    view::setBackgroundColor(v, color);
+    if (alpha < 1) view::setAlpha(v, alpha);
+    view::setFrame(v, frame);
+    return v;
+}
+
+platform::Label* makeLabel(QWidget* parent, const QRectF& frame, const QString& text,
+                           const QColor& color)
+{
+    auto* label = new platform::Label(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    view::setBackgroundColor(label, platform::color::clear());
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    view::setFrame(label, frame);
+    return label;
+}
+
+platform::Button* makeTitledButton(QWidget* parent, const QRectF& frame, const QString& title,
+                                   const QColor& titleColor)
+{
+    auto* button = new platform::Button(parent);
+    button->setText(title);
+    button->setAccessibleName(title);
+    button->setTitleColor(titleColor);
+    view::setFrame(button, frame);
+    return button;
+}
+
+}  // namespace
+
+PhotoTranslation::PhotoTranslation(CommonActionClass& store, QThreadPool* queue, QWidget* screen,
+                                   QObject* parent)
+    : QObject(parent), m_store(store), m_queue(queue), m_screen(screen)
+{
+    const QSizeF s = screenSize();
+    mImageRect = QRectF(0.25 * s.width(), 0.45 * s.height(), 0.5 * s.width(), 0.1 * s.width());
+}
+
+PhotoTranslation::~PhotoTranslation()
+{
+    // The panel outlives every camera; while it hangs on none it is this object's own.
+    if (mOCRView && !mOCRView->parentWidget()) delete mOCRView.data();
+}
+
+bool PhotoTranslation::isCounting() const { return mOCRTimer && mOCRTimer->isActive(); }
+
+qint64 PhotoTranslation::delaySeconds() const
+{
+    const qint64 stored = m_store.defaults().integerForKey(keys::OCRDelayTime);
+    return stored < 1 ? keys::defaults::OCRDelayTime : stored;
+}
+
+void PhotoTranslation::photoTranslate()
+{
+    if (!m_store.defaults().boolForKey(keys::RatedCurrentVersion)) {
+        emit ratingPromptRequested();
+        return;
+    }
+    mOCRModelType = 0;
+    // The previous camera goes; the panel it may still hold is kept for the next one.
+    if (mOCRView && mOCRView->parentWidget()) {
+        mOCRView->hide();
+        mOCRView->setParent(nullptr);
+    }
+    if (mOCRTimer) mOCRTimer->stop();
+    delete mImagePicker.data();
+    mImagePicker = new platform::CameraController(this, this);
+    if (!platform::CameraController::isCameraAvailable()) return;
+
+    mIsOCR = true;
+    platform::CameraController* picker = mImagePicker;
+    picker->setShowsCameraControls(false);
+    picker->setFlashOn(false);
+    picker->setAllowsEditing(true);
+    picker->setCameraOverlayView(customImagePickerView(picker));
+
+    // A 4:3 preview as wide as the screen, moved to the middle and scaled to the screen height.
+    const QSizeF s = screenSize();
+    const qreal c = 4.0 / 3.0 * s.width();
+    QTransform fit = QTransform::fromTranslate(0, (s.height() - c) / 2);
+    fit.scale(s.height() / c, s.height() / c);
+    picker->setCameraViewTransform(fit);
+    picker->present(m_screen, true);
+
+    // The engine starts while the user aims, so that the first picture does not wait for it.
+    if (!m_recognizer || m_recognizerMode != mOCRModelType) {
+        m_recognizer = std::make_shared<PhotoRecognizer>(QStringLiteral("eng"), mOCRModelType);
+        m_recognizerMode = mOCRModelType;
+    }
+    QThreadPool* pool = m_queue ? m_queue : QThreadPool::globalInstance();
+    pool->start([recognizer = m_recognizer] { recognizer->start(); });
+
+    startCountdown();
+}
+
+void PhotoTranslation::startCountdown()
+{
+    mOCRSeconds = delaySeconds();
+    delete mOCRTimer.data();
+    auto* timer = new QTimer(this);
+    timer->setInterval(kTickMs);
+    connect(timer, &QTimer::timeout, this, &PhotoTranslation::minusOCRSeconds);
+    timer->start();
+    mOCRTimer = timer;
+}
+
+void PhotoTranslation::restartCountdown()
+{
+    startCountdown();
+    const QString text = QString::number(mOCRSeconds);
+    platform::runloop::postToMainThread(this, [this, text] { updateOCRSecondStr(text); });
+}
+
+void PhotoTranslation::minusOCRSeconds()
+{
+    --mOCRSeconds;
+    if (mOCRSeconds != 0) {
+        const QString text = QString::number(mOCRSeconds);
+        platform::runloop::postToMainThread(this, [this, text] { updateOCRSecondStr(text); });
+        if (mOCRSeconds > 0) return;
+    }
+    if (mOCRTimer) mOCRTimer->stop();
+    if (mImagePicker) mImagePicker->takePicture();
+    addOCRProgressView();
+}
+
+void PhotoTranslation::updateOCRSecondStr(const QString& text)
+{
+    if (mTimeLabel) mTimeLabel->setText(text);
+}
+
+void PhotoTranslation::addOCRProgressView()
+{
+    m_recognizing = true;
+    emit recognitionAlertRequested();
+}
+
+QWidget* PhotoTranslation::customImagePickerView(platform::CameraController* /*camera*/)
+{
+    const QSizeF s = screenSize();
+    const qreal W = s.width();
+    const qreal H = s.height();
+    auto* overlay = new QWidget;
+    view::setBackgroundColor(overlay, platform::color::clear());
+    view::setFrame(overlay, QRectF(0, 0, W, H));
+
+    const QColor mask(0, 0, 0);
+    plainView(overlay, QRectF(0, 0, W, 0.45 * H), mask, 0.5);
+    plainView(overlay, QRectF(0, 0.45 * H, 0.25 * W, 0.1 * W), mask, 0.5);
+    plainView(overlay, QRectF(0.75 * W, 0.45 * H, 0.25 * W, 0.1 * W), mask, 0.5);
+    plainView(overlay, QRectF(0, 0.45 * H + 0.1 * W, W, 0.55 * H - 0.1 * W), mask, 0.5);
+
+    QWidget* panel =
+        plainView(overlay, QRectF(0.15 * W, 0.1 * H, 0.7 * W, 0.3 * H), platform::color::gray(), 0.8);
+    view::setCornerRadius(panel, 5);
+    const qreal p = 0.3 * H;
+    makeLabel(panel, QRectF(0.1 * W, 0.1 * p, 0.3 * W, 0.3 * p),
+              localized(QStringLiteral("OCR Mode: ")), Qt::white);
+    mModelBtn = makeTitledButton(panel, QRectF(0.4 * W, 0.15 * p, 0.3 * W, 0.2 * p),
+                                 localized(QStringLiteral("Fast")), Qt::white);
+    view::setCornerRadius(mModelBtn, 10);
+    makeLabel(panel, QRectF(0, 0.5 * p, 0.7 * W, 0.2 * p),
+              localized(QStringLiteral("CountDown(Seconds)")), Qt::white);
+    mTimeLabel = makeLabel(panel, QRectF(0, 0.7 * p, 0.7 * W, 0.3 * p), QString(), Qt::red);
+    mTimeLabel->setFont(view::systemFont(kTimeFontSize));
+    mTimeLabel->setAccessibleName(localized(QStringLiteral("CountDown(Seconds)")));
+
+    // The capture window: clear, with white lines along its inner edges.
+    QWidget* window = plainView(overlay, mImageRect, platform::color::clear());
+    const qreal ww = mImageRect.width();
+    const qreal wh = mImageRect.height();
+    for (const QRectF& line : {QRectF(0, 0, ww, 1), QRectF(0, wh - 1, ww, 1), QRectF(0, 0, 1, wh),
+                               QRectF(ww - 1, 0, 1, wh)})
+        plainView(window, line, Qt::white);
+
+    auto* bar = new platform::ImageView(
+        platform::Bundle::main().imageNamed(QStringLiteral("takepicturebg.png")), overlay);
+    bar->setUserInteractionEnabled(true);
+    view::setFrame(bar, QRectF(0, 0.9 * H, W, 0.1 * H));
+
+    m_backBtn = new platform::Button(bar);
+    m_backBtn->setImage(platform::Bundle::main().imageNamed(QStringLiteral("imagepickerback.png")));
+    m_backBtn->setAccessibleName(localized(QStringLiteral("Back")));
+    m_backBtn->setToolTip(m_backBtn->accessibleName());
+    view::setCornerRadius(m_backBtn, 10);
+    view::setFrame(m_backBtn, QRectF(10, 3, 60, 44));
+    connect(m_backBtn, &QAbstractButton::clicked, this, &PhotoTranslation::backPhotoLib);
+
+    const QString caption = QStringLiteral("%1 => %2").arg(
+        languageDisplayName(m_store.getFromLanguage()), languageDisplayName(m_store.getToLanguage()));
+    m_languageCaption = makeTitledButton(bar, QRectF(70, 3, W - 100, 44), caption, Qt::red);
+    return overlay;
+}
+
+void PhotoTranslation::didFinishPickingPhoto(platform::CameraController* /*camera*/,
+                                             const platform::Photo& photo)
+{
+    recognizeImageWithTesseract(getSubImage(mImageRect, photo));
+}
+
+QImage PhotoTranslation::getSubImage(const QRectF& /*rect*/, const platform::Photo& photo) const
+{
+    return photostrip::cutStrip(photo,
+                                photostrip::deviceClassOf(platform::DeviceProfile::current()));
+}
+
+void PhotoTranslation::progressImageRecognitionForTesseract(int percent)
+{
+    CONSOLE << QStringLiteral("progress: %1").arg(percent);
+}
+
+bool PhotoTranslation::shouldCancelImageRecognitionForTesseract() { return false; }
+
+void PhotoTranslation::recognizeImageWithTesseract(const QImage& strip)
+{
+    const QImage copy = photostrip::blackAndWhite(strip);
+    if (!m_recognizer || m_recognizerMode != mOCRModelType) {
+        m_recognizer = std::make_shared<PhotoRecognizer>(QStringLiteral("eng"), mOCRModelType);
+        m_recognizerMode = mOCRModelType;
+    }
+    m_recognizing = true;
+    QPointer<PhotoTranslation> self = this;
+    QThreadPool* pool = m_queue ? m_queue : QThreadPool::globalInstance();
+    pool->start([recognizer = m_recognizer, copy, self] {
+        const PhotoRecognizer::Monitor monitor{&progressImageRecognitionForTesseract,
+                                               &shouldCancelImageRecognitionForTesseract};
+        const std::optional<QString> text = recognizer->recognize(copy, monitor);
+        // The application object lives on the main thread for the whole run; the screen may
+        // be gone by the time the completion runs there.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, text] {
+                if (self) self->finishRecognition(text);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PhotoTranslation::finishRecognition(const std::optional<QString>& text)
+{
+    m_recognizing = false;
+    CONSOLE << text.value_or(QString());
+    emit recognitionEnded();
+    if (!text || text->isEmpty()) {
+        restartCountdown();
+        return;
+    }
+    createOCRView();
+    mOCRView->hide();
+    mOCRView->setParent(nullptr);
+    mOCRResultView->setText(*text);
+    emit textRecognized(*text);
+    mOCRTranView->setText(QString());
+    if (mImagePicker) {
+        mOCRView->setParent(mImagePicker->view());
+        view::setFrame(mOCRView, view::frame(mOCRView));
+        mOCRView->show();
+        mOCRView->raise();
+    }
+}
+
+void PhotoTranslation::createOCRView()
+{
+    if (mOCRView) return;
+    const QSizeF s = screenSize();
+    const qreal P = 0.9 * s.width();
+    const qreal Q = 0.7 * s.height();
+    QWidget* panel = plainView(nullptr, QRectF(0.05 * s.width(), 0.1 * s.height(), P, Q),
+                               platform::color::gray());
+    panel->hide();
+    mOCRView = panel;
+
+    mOCRResultView = new platform::TextView(panel);
+    view::setBackgroundColor(mOCRResultView, platform::color::white());
+    mOCRResultView->setAccessibleName(localized(QStringLiteral("Recognized text")));
+    view::setFrame(mOCRResultView, QRectF(0.05 * P, 0.05 * P, 0.9 * P, 0.35 * Q));
+
+    m_translateBtn = makeTitledButton(panel, QRectF(0.05 * P, 0.45 * Q, 0.4 * P, 0.1 * Q),
+                                      localized(QStringLiteral("Translate")), Qt::white);
+    m_cancelBtn = makeTitledButton(panel, QRectF(0.55 * P, 0.45 * Q, 0.4 * P, 0.1 * Q),
+                                   localized(QStringLiteral("Cancel")), Qt::white);
+    for (platform::Button* button : {m_translateBtn.data(), m_cancelBtn.data()}) {
+        view::setBackgroundColor(button, kPanelButtonGreen);
+        view::setCornerRadius(button, 10);
+    }
+    connect(m_translateBtn, &QAbstractButton::clicked, this,
+            &PhotoTranslation::translateWithOCRResult);
+    connect(m_cancelBtn, &QAbstractButton::clicked, this,
+            &PhotoTranslation::cancelTranslateOCRResult);
+
+    mOCRTranView = new platform::TextView(panel);
+    view::setBackgroundColor(mOCRTranView, platform::color::white());
+    auto* noKeyboard = new QWidget;
+    view::setFrame(noKeyboard, QRectF());
+    mOCRTranView->setInputView(noKeyboard);
+    mOCRTranView->setAccessibleName(localized(QStringLiteral("Translation")));
+    view::setFrame(mOCRTranView, QRectF(0.05 * P, 0.6 * Q, 0.9 * P, 0.35 * Q));
+}
+
+QString PhotoTranslation::panelText() const
+{
+    return mOCRResultView ? mOCRResultView->text() : QString();
+}
+
+void PhotoTranslation::resignKeyboard()
+{
+    for (platform::TextView* textView : {mOCRResultView.data(), mOCRTranView.data()})
+        if (textView) textView->resignFirstResponder();
+}
+
+void PhotoTranslation::showTranslation(const QString& text)
+{
+    if (mOCRTranView) mOCRTranView->setText(text);
+}
+
+void PhotoTranslation::translateWithOCRResult()
+{
+    const QString text = panelText();
+    if (text.isEmpty()) return;
+    emit translateRequested(text);
+}
+
+void PhotoTranslation::cancelTranslateOCRResult()
+{
+    if (mOCRView) {
+        mOCRView->hide();
+        mOCRView->setParent(nullptr);
+    }
+    restartCountdown();
+}
+
+void PhotoTranslation::backPhotoLib()
+{
+    if (mOCRTimer) mOCRTimer->stop();
+    mIsOCR = false;
+    if (mImagePicker) mImagePicker->dismiss(true);
+    emit closed();
+}
+
+void PhotoTranslation::changeOCRModel()
+{
+    QStringList modes;
+    for (const char* name : kModeNames) modes << localized(QLatin1String(name));
+    mModelSheet = new platform::ActionSheet(localized(QStringLiteral("Select OCR Mode")), this,
+                                            localized(QStringLiteral("Cancel")), modes, this);
+    const QSizeF s = screenSize();
+    QWidget* over = mImagePicker ? mImagePicker->view() : m_screen.data();
+    mModelSheet->showFromRect(QRectF(0, s.height() - 49, s.width(), 49), over, true);
+}
+
+void PhotoTranslation::clickedButtonAtIndex(platform::ActionSheet* actionSheet, int buttonIndex)
+{
+    if (actionSheet != mModelSheet || buttonIndex < 0 || buttonIndex > 2) return;
+    mOCRModelType = buttonIndex;
+    if (mModelBtn) mModelBtn->setText(localized(QLatin1String(kModeNames[buttonIndex])));
+}
+
+void PhotoTranslation::takePhotoOrVideo()
+{
+    if (mImagePicker) mImagePicker->takePicture();
+}

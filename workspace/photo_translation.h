@@ -1,0 +1,144 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+
+#include "platform/action_sheet.h"
+#include "platform/camera.h"
+
+class CommonActionClass;
+class PhotoRecognizer;
+class QThreadPool;
+class QTimer;
+
+namespace platform {
+class Button;
+class Label;
+class TextView;
+}  // namespace platform
+
+// The main screen's photo mode: the camera under its overlay, the countdown that takes each
+// picture, the recognition of the printed line on the screen's operation queue and the result
+// panel over the camera, where the user corrects the text and asks for its translation.
+//
+// The screen keeps the alerts and the translation road: this object asks for them through its
+// signals, which it emits on the main thread and which the screen connects directly.
+class PhotoTranslation final : public QObject,
+                               public platform::CameraControllerDelegate,
+                               public platform::ActionSheetDelegate {
+    Q_OBJECT
+public:
+    // `screen` is the main screen's view, which the camera covers; `queue` runs recognitions.
+    PhotoTranslation(CommonActionClass& store, QThreadPool* queue, QWidget* screen,
+                     QObject* parent = nullptr);
+    ~PhotoTranslation() override;
+
+    // The photo button: the rating prompt while the app is not rated; else the camera in photo
+    // mode with its countdown, unless no camera is available (then nothing at all).
+    void photoTranslate();
+    // A new overlay of the screen's size for `camera`.
+    QWidget* customImagePickerView(platform::CameraController* camera);
+    // One second of the countdown.
+    void minusOCRSeconds();
+    void updateOCRSecondStr(const QString& text);
+    void addOCRProgressView();
+    // The camera's picture: its strip goes to recognition.
+    void didFinishPickingPhoto(platform::CameraController* camera,
+                               const platform::Photo& photo) override;
+    // Builds the result panel (once).
+    void createOCRView();
+    // The panel's "Translate": nothing when its text is empty.
+    void translateWithOCRResult();
+    // The panel's "Cancel": the panel goes and the countdown starts again.
+    void cancelTranslateOCRResult();
+    // The overlay's back button: photo mode ends and the camera closes.
+    void backPhotoLib();
+    // The recognition-mode sheet and an immediate picture; nothing in the app invokes them.
+    void changeOCRModel();
+    void takePhotoOrVideo();
+    void clickedButtonAtIndex(platform::ActionSheet* actionSheet, int buttonIndex) override;
+
+    // The strip of `photo` under the capture window; `rect` does not enter the computation.
+    QImage getSubImage(const QRectF& rect, const platform::Photo& photo) const;
+    // Queues the recognition of `strip` and returns at once; the completion runs on the main
+    // thread.
+    void recognizeImageWithTesseract(const QImage& strip);
+    // Called on the recognition's thread: a console line, and "go on" always.
+    static void progressImageRecognitionForTesseract(int percent);
+    static bool shouldCancelImageRecognitionForTesseract();
+
+    // Whether photo mode is on: the translation road then takes the panel's text.
+    bool isPhotoMode() const { return mIsOCR; }
+    // The panel's (possibly corrected) recognised text.
+    QString panelText() const;
+    // Ends editing in the panel's text views.
+    void resignKeyboard();
+    // Shows a translation result in the panel.
+    void showTranslation(const QString& text);
+
+    // Parts, for automation and tests.
+    platform::CameraController* camera() const { return mImagePicker; }
+    QWidget* resultPanel() const { return mOCRView; }
+    platform::TextView* resultView() const { return mOCRResultView; }
+    platform::TextView* translationView() const { return mOCRTranView; }
+    platform::Button* translateButton() const { return m_translateBtn; }
+    platform::Button* cancelButton() const { return m_cancelBtn; }
+    platform::Label* timeLabel() const { return mTimeLabel; }
+    platform::Button* modelButton() const { return mModelBtn; }
+    platform::Button* backButton() const { return m_backBtn; }
+    platform::Button* languageCaption() const { return m_languageCaption; }
+    platform::ActionSheet* modelSheet() const { return mModelSheet; }
+    qint64 secondsLeft() const { return mOCRSeconds; }
+    bool isCounting() const;
+    int ocrModelType() const { return mOCRModelType; }
+    QRectF imageRect() const { return mImageRect; }
+    bool isRecognizing() const { return m_recognizing; }
+
+Q_SIGNALS:
+    // The photo button was tapped before the app was rated.
+    void ratingPromptRequested();
+    // The picture was taken: the recognition alert goes up.
+    void recognitionAlertRequested();
+    // Recognition has ended: the recognition alert goes.
+    void recognitionEnded();
+    // Text was recognised (shown in the panel and given to the main input).
+    void textRecognized(const QString& text);
+    // The panel's text is to be translated by the translation road.
+    void translateRequested(const QString& text);
+    // The camera has closed and the main screen shows again.
+    void closed();
+
+private:
+    void startCountdown();
+    void restartCountdown();
+    void finishRecognition(const std::optional<QString>& text);
+    qint64 delaySeconds() const;
+
+    CommonActionClass& m_store;
+    QThreadPool* m_queue = nullptr;
+    QPointer<QWidget> m_screen;
+    std::shared_ptr<PhotoRecognizer> m_recognizer;  // kept warm between pictures
+    int m_recognizerMode = -1;
+
+    QPointer<platform::CameraController> mImagePicker;
+    QPointer<QTimer> mOCRTimer;
+    qint64 mOCRSeconds = 0;
+    QPointer<platform::Label> mTimeLabel;
+    QPointer<platform::Button> mModelBtn;
+    QPointer<platform::ActionSheet> mModelSheet;
+    int mOCRModelType = 0;
+    QRectF mImageRect;
+    bool mIsOCR = false;
+    bool m_recognizing = false;
+    QPointer<QWidget> mOCRView;
+    QPointer<platform::TextView> mOCRResultView;
+    QPointer<platform::TextView> mOCRTranView;
+    QPointer<platform::Button> m_translateBtn;
+    QPointer<platform::Button> m_cancelBtn;
+    QPointer<platform::Button> m_backBtn;
+    QPointer<platform::Button> m_languageCaption;
+};
