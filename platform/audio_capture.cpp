@@ -20,7 +20,7 @@ AudioCapture::~AudioCapture()
 
 QString AudioCapture::configuredInputFile()
 {
-    return Configuration::standard().value(QStringLiteral("SpeechInputFile")).trimmed();
+    return Configuration::standard().value(config::SpeechInputFile).trimmed();
 }
 
 bool AudioCapture::start(const QString& recordingPath, QString* error)

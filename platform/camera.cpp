@@ -188,7 +188,7 @@ namespace {
 
 QString standInFolder()
 {
-    return Configuration::standard().value(QStringLiteral("CameraStandInFolder"));
+    return Configuration::standard().value(config::CameraStandInFolder);
 }
 
 int g_nextStandIn = 0;

@@ -53,10 +53,10 @@ QUrl sharePage(SocialService service, const Configuration& configuration)
 // "https://<StoreHost>/app/id<StoreAppId>", or an invalid URL without a host or an id.
 QUrl appWebPage(const Configuration& configuration)
 {
-    const QString id = configuration.value(QStringLiteral("StoreAppId")).trimmed();
+    const QString id = configuration.value(config::StoreAppId).trimmed();
     QUrl url;
     url.setScheme(QStringLiteral("https"));
-    url.setAuthority(configuration.value(QStringLiteral("StoreHost")).trimmed(), QUrl::StrictMode);
+    url.setAuthority(configuration.value(config::StoreHost).trimmed(), QUrl::StrictMode);
     if (id.isEmpty() || !url.isValid() || url.host().isEmpty()) return {};
     url.setPath(QStringLiteral("/app/id") + QString::fromLatin1(QUrl::toPercentEncoding(id)),
                 QUrl::TolerantMode);

@@ -128,9 +128,9 @@ TranscriptionEndpoint TranscriptionEndpoint::configured()
 {
     const Configuration& config = Configuration::standard();
     TranscriptionEndpoint endpoint;
-    endpoint.apiKey = config.value(QStringLiteral("TranscriptionApiKey"));
-    endpoint.model = config.value(QStringLiteral("TranscriptionModel"));
-    const QString host = config.value(QStringLiteral("TranscriptionHost")).trimmed();
+    endpoint.apiKey = config.value(config::TranscriptionApiKey);
+    endpoint.model = config.value(config::TranscriptionModel);
+    const QString host = config.value(config::TranscriptionHost).trimmed();
     if (host.isEmpty()) return endpoint;
     QUrl url;
     QString authority = host;
@@ -148,7 +148,7 @@ TranscriptionEndpoint TranscriptionEndpoint::configured()
     if (!url.isValid() || url.host().isEmpty() || authority.contains(u'/') ||
         authority.contains(u'?') || authority.contains(u'#'))
         return endpoint;
-    QString path = config.value(QStringLiteral("TranscriptionPath"));
+    QString path = config.value(config::TranscriptionPath);
     if (!path.startsWith(u'/')) path.prepend(u'/');
     url.setPath(path, QUrl::StrictMode);
     if (url.isValid()) endpoint.url = url;
@@ -222,8 +222,7 @@ Transcription::~Transcription()
 
 void Transcription::start()
 {
-    const int timeout = Configuration::standard().intValue(QStringLiteral("RequestTimeoutMs"),
-                                                           UrlConnection::kDefaultTimeoutMs);
+    const int timeout = Configuration::standard().value(config::RequestTimeoutMs);
     m_connection = UrlConnection::start(m_request, this, timeout);
 }
 

@@ -131,13 +131,13 @@ QUrl reviewPageLink(const QString& appId, const QString& systemVersion,
 {
     const QString id = QString::fromLatin1(QUrl::toPercentEncoding(appId));
     if (compareVersions(systemVersion, QStringLiteral("7.0")) < 0) {
-        QUrl url = storeUrl(configuration.value(QStringLiteral("StoreReviewHost")));
+        QUrl url = storeUrl(configuration.value(config::StoreReviewHost));
         if (url.isEmpty()) return {};
         url.setPath(QStringLiteral("/WebObjects/MZStore.woa/wa/viewContentsUserReviews"));
         url.setQuery(QStringLiteral("type=Purple+Software&id=") + id, QUrl::TolerantMode);
         return url;
     }
-    QUrl url = storeUrl(configuration.value(QStringLiteral("StoreHost")));
+    QUrl url = storeUrl(configuration.value(config::StoreHost));
     if (url.isEmpty()) return {};
     url.setPath(QStringLiteral("/app/id") + id, QUrl::TolerantMode);
     return url;
@@ -145,7 +145,7 @@ QUrl reviewPageLink(const QString& appId, const QString& systemVersion,
 
 QUrl reviewPageLinkForThisApp(const Configuration& configuration)
 {
-    return reviewPageLink(configuration.value(QStringLiteral("StoreAppId")),
+    return reviewPageLink(configuration.value(config::StoreAppId),
                           DeviceProfile::current().systemVersion, configuration);
 }
 

@@ -227,7 +227,7 @@ void SettingViewController::sendEmail(bool withRecipient)
     composer->setMailComposeDelegate(this);
     composer->setSubject(localized(QStringLiteral("APP")));
     if (withRecipient)
-        composer->setToRecipients({m_configuration.value(QStringLiteral("SupportMailAddress"))});
+        composer->setToRecipients({m_configuration.value(platform::config::SupportMailAddress)});
     m_mailComposer = composer;
     composer->present(true);
 }

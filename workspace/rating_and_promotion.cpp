@@ -66,7 +66,7 @@ void RatingAndPromotion::sendEmail(bool withRecipient)
     composer->setMailComposeDelegate(this);
     composer->setSubject(localized(QStringLiteral("APP")));
     if (withRecipient)
-        composer->setToRecipients({m_configuration.value(QStringLiteral("SupportMailAddress"))});
+        composer->setToRecipients({m_configuration.value(platform::config::SupportMailAddress)});
     m_mailComposer = composer;
     composer->present(true);
 }
@@ -88,8 +88,7 @@ void RatingAndPromotion::schedulePromotion(QObject* context, std::function<void(
 
 platform::UrlConnection* RatingAndPromotion::doGetOtherApp()
 {
-    const int timeout = m_configuration.intValue(QStringLiteral("RequestTimeoutMs"),
-                                                 platform::UrlConnection::kDefaultTimeoutMs);
+    const int timeout = m_configuration.value(platform::config::RequestTimeoutMs);
     mOtherConn =
         platform::UrlConnection::start(buildPromotionRequest(m_configuration), this, timeout);
     return mOtherConn;

@@ -19,8 +19,8 @@ std::optional<PromotionAnswer> readPromotionAnswer(const QByteArray& contentHead
 platform::HttpRequest buildPromotionRequest(const platform::Configuration& configuration)
 {
     platform::HttpRequest request;
-    request.url = serviceUrl(configuration.value(QStringLiteral("OwnServerHost")) + u':' +
-                                 configuration.value(QStringLiteral("PromotionPort")),
+    request.url = serviceUrl(configuration.value(platform::config::OwnServerHost) + u':' +
+                                 configuration.value(platform::config::PromotionPort),
                              QStringLiteral("/AAAAAppID"));
     return request;
 }

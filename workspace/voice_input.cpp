@@ -128,11 +128,11 @@ void VoiceInput::doPlayTextSound(const QString& resultText, const QString& targe
     m_speakText = resultText;
     m_speakLanguage = targetCode;
     m_decoder.cancel();
-    const QString host = m_config.value(QStringLiteral("TextToSpeechHost")).trimmed();
+    const QString host = m_config.value(platform::config::TextToSpeechHost).trimmed();
     const platform::HttpRequest request =
         host.isEmpty()
             ? platform::HttpRequest{}
-            : buildSpeakRequest(host, m_config.value(QStringLiteral("TextToSpeechToken")),
+            : buildSpeakRequest(host, m_config.value(platform::config::TextToSpeechToken),
                                 targetCode, resultText);
     if (!request.url.isValid()) {
         m_speakConn = nullptr;
@@ -141,9 +141,10 @@ void VoiceInput::doPlayTextSound(const QString& resultText, const QString& targe
     }
     m_clip.clear();
     m_clipStatus = 0;
-    const int timeout = m_config.intValue(QStringLiteral("RequestTimeoutMs"),
-                                          platform::UrlConnection::kDefaultTimeoutMs);
-    m_speakConn = platform::UrlConnection::start(request, this, timeout);
+    // A spoken clip is far longer than any translation's text, so it gets a bound of its own.
+    constexpr qint64 kMaxClipBytes = 8 * 1024 * 1024;
+    const int timeout = m_config.value(platform::config::RequestTimeoutMs);
+    m_speakConn = platform::UrlConnection::start(request, this, timeout, kMaxClipBytes);
 }
 
 void VoiceInput::cancelSpeechRequest()
