@@ -14,7 +14,7 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libqt6uitools6 libqt6opengl6-dev qt6-multimedia-dev
-    libespeak-ng-dev espeak-ng
+    libespeak-ng-dev espeak-ng tesseract-ocr xdg-utils
     libsqlite3-dev libtesseract-dev libleptonica-dev tesseract-ocr-eng
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-cjk fonts-dejavu-core
