@@ -163,7 +163,7 @@ TEST_F(DailyBrowserTest, CategoriesShowNameAndDescriptionInATableShorterThanTheS
         openBrowser(device);
         const QSizeF bounds = platform::DeviceProfile::current().bounds;
         platform::TableView* table = types->tableView();
-        EXPECT_EQ(view::frame(table), QRectF(0, 0, bounds.width(), bounds.height() - 49));
+        EXPECT_EQ(view::frame(table), QRectF(0, 0, bounds.width(), bounds.height() - 49 - 64));  // below the 64-point bar
         EXPECT_EQ(table->style(), platform::TableViewStyle::Plain);
         EXPECT_TRUE(types->title().isEmpty());
         ASSERT_EQ(table->numberOfSections(), 1);
@@ -194,7 +194,7 @@ TEST_F(DailyBrowserTest, ACategoryOpensCollapsedWithItsGroupsAndStaysHighlighted
     EXPECT_EQ(speaker.parameters.value("voice_name"), QStringLiteral("xiaoyan"));
 
     platform::TableView* table = screen->tableView();
-    EXPECT_EQ(view::frame(table), QRectF(0, 0, 375, 667 - 49));
+    EXPECT_EQ(view::frame(table), QRectF(0, 0, 375, 667 - 49 - 64));
     EXPECT_FALSE(screen->isShow());
     ASSERT_EQ(table->numberOfSections(), 3);
     EXPECT_EQ(totalRows(table), 0);
