@@ -1,7 +1,10 @@
 #include "app_delegate.h"
 
+#include "platform/alert_view.h"
 #include "platform/configuration.h"
+#include "platform/defaults.h"
 #include "platform/device.h"
+#include "platform/localization.h"
 #include "platform/navigation_controller.h"
 #include "platform/services.h"
 #include "workspace/main_view_controller.h"
@@ -9,6 +12,24 @@
 namespace {
 // The speech service's time-out in milliseconds, handed over in its init text.
 constexpr auto kSpeechTimeout = "20000";
+
+// Says so when the store cannot keep what the user does (it runs in memory then).
+void warnWhenNothingIsKept(QObject* parent)
+{
+    using Status = platform::Defaults::Status;
+    const Status status = platform::Defaults::standard().status();
+    if (status == Status::Ready) return;
+    const QString message =
+        status == Status::InUse
+            ? QStringLiteral("History and settings are in use by another program. Nothing will "
+                             "be kept until it is closed.")
+            : QStringLiteral("History and settings cannot be written. Nothing will be kept until "
+                             "they can.");
+    (new platform::AlertView(platform::localized(QStringLiteral("Not saved")),
+                             platform::localized(message), nullptr,
+                             platform::localized(QStringLiteral("OK")), {}, parent))
+        ->show();
+}
 }  // namespace
 
 AppDelegate::~AppDelegate() = default;
@@ -36,5 +57,6 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& /*options*/)
 
     window()->setBackgroundColor(Qt::white);
     window()->makeKeyAndVisible();
+    warnWhenNothingIsKept(navigation);
     return true;
 }

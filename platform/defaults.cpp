@@ -1,6 +1,9 @@
 #include "defaults.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -17,25 +20,37 @@ namespace {
 
 enum Kind { KindText = 1, KindInteger = 2, KindBool = 3, KindDictionary = 4 };
 
+// `setting.value` of a dictionary holds its number of entries (NULL in files written before
+// the count was kept; it is counted once then). `entry_name` lets the keys of a dictionary be
+// read without reading its values.
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS setting(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)"
     " WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS entry(key TEXT NOT NULL, name TEXT NOT NULL,"
-    " value TEXT NOT NULL, PRIMARY KEY(key, name)) WITHOUT ROWID;";
+    " value TEXT NOT NULL, PRIMARY KEY(key, name)) WITHOUT ROWID;"
+    "CREATE INDEX IF NOT EXISTS entry_name ON entry(key, name);";
+
+const char* const kSideFiles[] = {"", "-wal", "-shm"};
+
+QString errorText(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(); }
+
+// Marks a file SQLite found damaged while the app ran; the next start checks it in full.
+QString checkMarkerPath(const QString& path) { return path + QStringLiteral(".check"); }
+
+}  // namespace
 
 // One prepared statement, finalized when it goes out of scope.
-class Statement {
+class Defaults::Statement {
 public:
     Statement(sqlite3* db, const char* sql)
     {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) m_stmt = nullptr;
+        if (!db || sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) m_stmt = nullptr;
     }
     ~Statement() { sqlite3_finalize(m_stmt); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
     explicit operator bool() const { return m_stmt != nullptr; }
-    sqlite3_stmt* get() const { return m_stmt; }
 
     void bind(int index, const QString& text)
     {
@@ -44,12 +59,19 @@ public:
     }
     void bind(int index, qint64 value) { sqlite3_bind_int64(m_stmt, index, value); }
     void bindNull(int index) { sqlite3_bind_null(m_stmt, index); }
-    int step() { return sqlite3_step(m_stmt); }
-    bool run()
+    int step() { return m_stmt ? sqlite3_step(m_stmt) : SQLITE_MISUSE; }
+    // Clears the bindings and ends the statement's read, so that it holds no lock.
+    void reset()
     {
-        const int rc = sqlite3_step(m_stmt);
         sqlite3_reset(m_stmt);
-        return rc == SQLITE_DONE;
+        sqlite3_clear_bindings(m_stmt);
+    }
+    // Runs a statement that returns no rows: SQLITE_DONE or the error.
+    int run()
+    {
+        const int rc = step();
+        reset();
+        return rc;
     }
     QString text(int column) const
     {
@@ -57,14 +79,119 @@ public:
         return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
     }
     qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
 private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-QString errorText(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(); }
+struct Defaults::Statements {
+    explicit Statements(sqlite3* db)
+        : readEntry(db, "SELECT value FROM entry WHERE key = ?1 AND name = ?2"),
+          readNames(db, "SELECT name FROM entry WHERE key = ?1"),
+          readAll(db, "SELECT name, value FROM entry WHERE key = ?1"),
+          putEntry(db, "INSERT OR REPLACE INTO entry(key, name, value) VALUES(?1, ?2, ?3)"),
+          dropEntry(db, "DELETE FROM entry WHERE key = ?1 AND name = ?2"),
+          dropEntries(db, "DELETE FROM entry WHERE key = ?1"),
+          putSetting(db, "INSERT OR REPLACE INTO setting(key, kind, value) VALUES(?1, ?2, ?3)"),
+          dropSetting(db, "DELETE FROM setting WHERE key = ?1")
+    {
+    }
+    bool ok() const
+    {
+        return readEntry && readNames && readAll && putEntry && dropEntry && dropEntries &&
+               putSetting && dropSetting;
+    }
+    mutable Statement readEntry, readNames, readAll;
+    Statement putEntry, dropEntry, dropEntries, putSetting, dropSetting;
+};
 
-}  // namespace
+// A dictionary as the file held it when the source was made. Later writes through the store
+// record here the values they replace (`shadow`), so the source keeps its content without
+// holding a copy; a source whose rows are replaced wholesale takes a full copy first (`frozen`).
+class Defaults::DiskSource final : public Dictionary::Source {
+public:
+    DiskSource(const Defaults* owner, QString key, qsizetype size)
+        : m_owner(owner), m_key(std::move(key)), m_size(size)
+    {
+    }
+
+    qsizetype size() const override { return m_size; }
+
+    std::optional<QString> value(const QString& name) const override
+    {
+        if (m_frozen) {
+            const auto it = m_frozen->constFind(name);
+            return it == m_frozen->cend() ? std::nullopt : std::optional<QString>(*it);
+        }
+        if (const auto it = m_shadow.constFind(name); it != m_shadow.cend()) return *it;
+        return m_owner ? m_owner->readEntry(m_key, name) : std::nullopt;
+    }
+
+    QStringList unorderedKeys() const override
+    {
+        if (m_frozen) return m_frozen->keys();
+        QStringList names = m_owner ? m_owner->readNames(m_key) : QStringList();
+        if (m_shadow.isEmpty()) return names;
+        QSet<QString> all(names.cbegin(), names.cend());
+        for (auto it = m_shadow.cbegin(); it != m_shadow.cend(); ++it) {
+            if (it.value())
+                all.insert(it.key());
+            else
+                all.remove(it.key());
+        }
+        return QStringList(all.cbegin(), all.cend());
+    }
+
+    Dictionary::Map toMap() const override
+    {
+        if (m_frozen) return *m_frozen;
+        Dictionary::Map map = m_owner ? m_owner->readAll(m_key) : Dictionary::Map();
+        for (auto it = m_shadow.cbegin(); it != m_shadow.cend(); ++it) {
+            if (it.value())
+                map.insert(it.key(), *it.value());
+            else
+                map.remove(it.key());
+        }
+        return map;
+    }
+
+    // Outside its shadow a source reads what the file holds now, so two sources of one
+    // dictionary can differ only where either has recorded a change.
+    std::optional<QSet<QString>> keysDifferingFrom(const Source& other) const override
+    {
+        const auto* disk = dynamic_cast<const DiskSource*>(&other);
+        if (!disk || m_frozen || disk->m_frozen || !m_owner || disk->m_owner != m_owner ||
+            disk->m_key != m_key)
+            return std::nullopt;
+        QSet<QString> keys;
+        for (auto it = m_shadow.cbegin(); it != m_shadow.cend(); ++it) keys.insert(it.key());
+        for (auto it = disk->m_shadow.cbegin(); it != disk->m_shadow.cend(); ++it)
+            keys.insert(it.key());
+        return keys;
+    }
+
+    // The file's entry `name` is about to change from `old`.
+    void recordOld(const QString& name, const std::optional<QString>& old)
+    {
+        if (!m_frozen && !m_shadow.contains(name)) m_shadow.insert(name, old);
+    }
+
+    void freeze()
+    {
+        if (m_frozen) return;
+        m_frozen = toMap();
+        m_shadow.clear();
+        m_owner = nullptr;
+    }
+
+private:
+    const Defaults* m_owner;
+    const QString m_key;
+    const qsizetype m_size;
+    QHash<QString, std::optional<QString>> m_shadow;
+    std::optional<Dictionary::Map> m_frozen;
+};
 
 Defaults& Defaults::standard()
 {
@@ -72,45 +199,152 @@ Defaults& Defaults::standard()
     return instance;
 }
 
-Defaults::Defaults(QString filePath) : m_path(std::move(filePath))
+Defaults::Defaults(QString filePath, int busyTimeoutMs)
+    : m_path(std::move(filePath)), m_busyTimeoutMs(busyTimeoutMs)
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    if (open() && load()) return;
-    moveDamagedFileAside(errorText(m_db));
-    m_values.clear();
-    if (!open() || !load()) {
-        CONSOLE << "defaults: cannot use" << m_path << "-" << errorText(m_db)
-                << "; settings will not be kept";
-        closeDatabase();
+    const QByteArray native = QFile::encodeName(m_path);
+    // Made here, owner-only, before SQLite sees it: SQLite gives the side files the mode of
+    // the main file.
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        m_created = true;
+        ::close(fd);
     }
+    for (const char* suffix : kSideFiles) {
+        const QByteArray side = native + suffix;
+        struct stat info {};
+        if (::lstat(side.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+            (info.st_mode & 0077) != 0)
+            ::chmod(side.constData(), info.st_mode & 0700);
+    }
+
+    OpenResult result = open(false);
+    if (result == OpenResult::Ok) result = load();
+    if (result == OpenResult::Damaged) {
+        m_values.clear();
+        m_disk.clear();
+        if (moveDamagedFileAside(m_openError)) {
+            result = open(false);
+            if (result == OpenResult::Ok) result = load();
+        } else {
+            result = OpenResult::Failed;
+        }
+    }
+    if (result == OpenResult::ReadOnly || result == OpenResult::Failed) {
+        // Perhaps it can still be read: show what it holds, write nothing.
+        const QString why = m_openError;
+        m_values.clear();
+        m_disk.clear();
+        m_readOnly = true;
+        if (open(true) == OpenResult::Ok && load() == OpenResult::Ok) {
+            m_status = Status::ReadOnly;
+            CONSOLE << "defaults: the store" << m_path << "cannot be written (" << why
+                    << "); it is used read-only and nothing new will be kept";
+            return;
+        }
+        m_readOnly = false;
+        m_openError = why;
+        result = OpenResult::Failed;
+    }
+    if (result == OpenResult::Ok) return;
+
+    // Locked or unusable: leave the file alone and run in memory. Nothing is ever written back
+    // from this session, because what it holds did not come from the file.
+    closeDatabase();
+    m_values.clear();
+    m_disk.clear();
+    m_status = result == OpenResult::Busy ? Status::InUse : Status::Unavailable;
+    CONSOLE << "defaults: the store" << m_path
+            << (result == OpenResult::Busy ? "is in use by another program (" : "cannot be opened (")
+            << m_openError << "); it was left as it is and nothing will be kept in this session";
 }
 
 Defaults::~Defaults()
 {
     synchronize();
+    // Copies handed out that outlive the store keep their content.
+    m_values.clear();
+    for (auto it = m_disk.begin(); it != m_disk.end(); ++it)
+        for (const auto& weak : it->sources)
+            if (const auto source = weak.lock()) source->freeze();
     closeDatabase();
 }
 
-bool Defaults::open()
+Defaults::OpenResult Defaults::failed(int rc)
 {
-    closeDatabase();
-    const QByteArray path = QFile::encodeName(m_path);
-    if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK)
-        return false;
-    sqlite3_busy_timeout(m_db, 2000);
-    return exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL") && exec(kSchema);
+    m_openError = m_db ? errorText(m_db) : QString::fromUtf8(sqlite3_errstr(rc));
+    return classify(rc);
 }
 
-bool Defaults::load()
+Defaults::OpenResult Defaults::classify(int rc) const
 {
-    {
-        Statement check(m_db, "PRAGMA quick_check");
-        if (!check || check.step() != SQLITE_ROW || check.text(0) != QLatin1String("ok"))
-            return false;
+    switch (rc & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW: return OpenResult::Ok;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return OpenResult::Damaged;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return OpenResult::Busy;
+    case SQLITE_READONLY: return OpenResult::ReadOnly;
+    default: return OpenResult::Failed;
     }
+}
+
+Defaults::OpenResult Defaults::open(bool readOnly)
+{
+    closeDatabase();
+    const QByteArray native = QFile::encodeName(m_path);
+    // SQLite would take a file of text for an empty database only after reading it; a header
+    // check is free and catches a file that is plainly not a database.
+    {
+        QFile file(m_path);
+        if (file.open(QIODevice::ReadOnly) && file.size() > 0) {
+            const QByteArray header = file.read(16);
+            if (header != QByteArray("SQLite format 3\0", 16)) {
+                m_openError = QStringLiteral("the file does not start like a database");
+                return OpenResult::Damaged;
+            }
+        }
+    }
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    int rc = sqlite3_open_v2(native.constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK) return failed(rc == SQLITE_CANTOPEN ? SQLITE_ERROR : rc);
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+    if (!readOnly) {
+        if (sqlite3_db_readonly(m_db, "main") == 1) {
+            m_openError = QStringLiteral("the file is read-only");
+            return OpenResult::ReadOnly;
+        }
+        for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", kSchema})
+            if ((rc = execCode(sql)) != SQLITE_OK) return failed(rc);
+    }
+
+    // A damage noticed while the app last ran is checked in full, once.
+    const QString marker = checkMarkerPath(m_path);
+    if (QFile::exists(marker)) {
+        Statement check(m_db, "PRAGMA quick_check");
+        rc = check.step();
+        if (rc == SQLITE_ROW && check.text(0) != QLatin1String("ok")) {
+            m_openError = QStringLiteral("the integrity check failed: ") + check.text(0);
+            return OpenResult::Damaged;
+        }
+        if (rc != SQLITE_ROW) return failed(rc);
+        if (!readOnly) QFile::remove(marker);
+    }
+
+    m_statements = std::make_unique<Statements>(m_db);
+    if (!m_statements->ok()) return failed(sqlite3_extended_errcode(m_db));
+    return OpenResult::Ok;
+}
+
+Defaults::OpenResult Defaults::load()
+{
     Statement settings(m_db, "SELECT key, kind, value FROM setting");
-    if (!settings) return false;
+    if (!settings) return failed(sqlite3_extended_errcode(m_db));
+    QStringList uncounted;
     int rc;
     while ((rc = settings.step()) == SQLITE_ROW) {
         const QString key = settings.text(0);
@@ -118,52 +352,83 @@ bool Defaults::load()
         case KindText: m_values.insert(key, settings.text(2)); break;
         case KindInteger: m_values.insert(key, settings.integer(2)); break;
         case KindBool: m_values.insert(key, settings.integer(2) != 0); break;
-        case KindDictionary: m_values.insert(key, Dictionary()); break;
+        case KindDictionary:
+            if (settings.isNull(2))
+                uncounted.append(key);
+            else
+                m_values.insert(key, Dictionary(newSource(key, settings.integer(2))));
+            break;
         default: CONSOLE << "defaults: ignoring" << key << "of unknown kind";
         }
     }
-    if (rc != SQLITE_DONE) return false;
+    if (rc != SQLITE_DONE) return failed(rc);
 
-    QHash<QString, Dictionary::Map> maps;
-    Statement entries(m_db, "SELECT key, name, value FROM entry ORDER BY key, name");
-    if (!entries) return false;
-    while ((rc = entries.step()) == SQLITE_ROW) {
-        auto& map = maps[entries.text(0)];
-        map.insert(map.cend(), entries.text(1), entries.text(2));
+    // A file from before the counts were kept: count once and keep the count.
+    Statement count(m_db, "SELECT count(*) FROM entry WHERE key = ?1");
+    for (const QString& key : uncounted) {
+        count.bind(1, key);
+        rc = count.step();
+        if (rc != SQLITE_ROW) return failed(rc);
+        const qint64 entries = count.integer(0);
+        count.reset();
+        m_values.insert(key, Dictionary(newSource(key, entries)));
+        if (!m_readOnly) m_pending[key];  // an empty change list writes the count
     }
-    if (rc != SQLITE_DONE) return false;
-    for (auto it = maps.begin(); it != maps.end(); ++it) {
-        auto value = m_values.find(it.key());
-        if (value != m_values.end() && std::holds_alternative<Dictionary>(*value))
-            *value = Dictionary(std::move(it.value()));
-    }
-    return true;
+    if (!uncounted.isEmpty() && !m_readOnly) flush();
+    return OpenResult::Ok;
 }
 
-void Defaults::moveDamagedFileAside(const QString& why)
+std::shared_ptr<Defaults::DiskSource> Defaults::newSource(const QString& key, qsizetype count)
+{
+    auto source = std::make_shared<DiskSource>(this, key, count);
+    DiskDictionary& disk = m_disk[key];
+    disk.count = count;
+    disk.sources.removeIf([](const std::weak_ptr<DiskSource>& weak) { return weak.expired(); });
+    disk.sources.append(source);
+    return source;
+}
+
+bool Defaults::moveDamagedFileAside(const QString& why)
 {
     closeDatabase();
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
     const QString aside = m_path + QStringLiteral(".damaged-") + stamp;
-    for (const char* suffix : {"", "-wal", "-shm"}) {
+    bool moved = true;
+    for (const char* suffix : kSideFiles) {
         const QString from = m_path + QLatin1String(suffix);
-        if (QFile::exists(from) && !QFile::rename(from, aside + QLatin1String(suffix)))
-            QFile::remove(from);
+        if (QFile::exists(from) && !QFile::rename(from, aside + QLatin1String(suffix))) {
+            moved = false;
+            CONSOLE << "defaults: could not move" << from << "to" << aside + QLatin1String(suffix);
+        }
     }
-    CONSOLE << "defaults: the store" << m_path << "could not be read (" << why
-            << "); it was moved to" << aside << "and the app starts afresh";
+    if (!moved) {
+        CONSOLE << "defaults: the store" << m_path << "is damaged (" << why
+                << ") and could not be moved aside; it was left as it is";
+        return false;
+    }
+    QFile::remove(checkMarkerPath(m_path));
+    CONSOLE << "defaults: the store" << m_path << "is damaged (" << why << "); it was moved to"
+            << aside << "and the app starts afresh";
+    // The new file is made owner-only like the first one.
+    const int fd = ::open(QFile::encodeName(m_path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    return true;
 }
 
 void Defaults::closeDatabase()
 {
+    m_statements.reset();
     if (m_db) sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
 
-bool Defaults::exec(const char* sql)
+int Defaults::execCode(const char* sql)
 {
-    return m_db && sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return m_db ? sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) : SQLITE_MISUSE;
 }
+
+bool Defaults::exec(const char* sql) { return execCode(sql) == SQLITE_OK; }
 
 std::optional<Defaults::Value> Defaults::objectForKey(const QString& key) const
 {
@@ -215,104 +480,251 @@ bool Defaults::boolForKey(const QString& key) const
     return false;
 }
 
+void Defaults::recordPending(const QString& key, const Value* before, const Value* after)
+{
+    if (m_observer) m_observer(key);
+    Pending& pending = m_pending[key];
+    if (pending.whole) return;
+    const auto* older = before ? std::get_if<Dictionary>(before) : nullptr;
+    const auto* newer = after ? std::get_if<Dictionary>(after) : nullptr;
+    if (older && newer && m_disk.contains(key)) {
+        if (const auto changes = newer->changesSince(*older)) {
+            for (const auto& [name, entry] : *changes) pending.entries.insert(name, entry);
+            return;
+        }
+    }
+    pending.whole = true;
+    pending.entries.clear();
+}
+
 void Defaults::setObject(const QString& key, const Value& value)
 {
     const auto previous = m_values.constFind(key);
-    const Value* before = previous == m_values.cend() ? nullptr : &*previous;
-    if (!writeValue(key, value, before))
-        CONSOLE << "defaults: could not write" << key << "-" << errorText(m_db);
-    Value stored = value;
-    if (auto* dictionary = std::get_if<Dictionary>(&stored)) {
-        // Keep the held copy's overlay small so that the copies handed out stay cheap.
-        if (dictionary->overlaySize() > 512) dictionary->compact();
-    }
-    m_values.insert(key, std::move(stored));
+    recordPending(key, previous == m_values.cend() ? nullptr : &*previous, &value);
+    m_values.insert(key, value);
+    if (m_batchDepth == 0) flush();
 }
 
 void Defaults::removeObjectForKey(const QString& key)
 {
-    if (!m_values.remove(key)) return;
-    if (!deleteKey(key)) CONSOLE << "defaults: could not remove" << key << "-" << errorText(m_db);
+    if (!m_values.contains(key)) return;
+    recordPending(key, nullptr, nullptr);
+    m_values.remove(key);
+    if (m_batchDepth == 0) flush();
 }
 
-bool Defaults::deleteKey(const QString& key)
+bool Defaults::endBatch()
 {
-    if (!m_db || !exec("BEGIN IMMEDIATE")) return false;
-    Statement setting(m_db, "DELETE FROM setting WHERE key = ?1");
-    Statement entries(m_db, "DELETE FROM entry WHERE key = ?1");
-    bool ok = setting && entries;
-    if (ok) {
-        setting.bind(1, key);
-        entries.bind(1, key);
-        ok = setting.run() && entries.run();
-    }
-    if (ok) return exec("COMMIT");
-    exec("ROLLBACK");
-    return false;
+    if (m_batchDepth > 0) --m_batchDepth;
+    return m_batchDepth > 0 || flush();
 }
 
-bool Defaults::writeValue(const QString& key, const Value& value, const Value* previous)
+void Defaults::freezeSources(const QString& key)
 {
-    if (!m_db || !exec("BEGIN IMMEDIATE")) return false;
-    auto fail = [this] {
-        exec("ROLLBACK");
-        return false;
-    };
+    const auto disk = m_disk.find(key);
+    if (disk == m_disk.end()) return;
+    for (const auto& weak : disk->sources)
+        if (const auto source = weak.lock()) source->freeze();
+    m_disk.erase(disk);
+}
 
-    Statement setting(m_db, "INSERT OR REPLACE INTO setting(key, kind, value) VALUES(?1, ?2, ?3)");
-    if (!setting) return fail();
-    setting.bind(1, key);
-    if (const auto* text = std::get_if<QString>(&value)) {
-        setting.bind(2, qint64(KindText));
-        setting.bind(3, *text);
-    } else if (const auto* number = std::get_if<qint64>(&value)) {
-        setting.bind(2, qint64(KindInteger));
-        setting.bind(3, *number);
-    } else if (const auto* flag = std::get_if<bool>(&value)) {
-        setting.bind(2, qint64(KindBool));
-        setting.bind(3, qint64(*flag ? 1 : 0));
-    } else {
-        setting.bind(2, qint64(KindDictionary));
-        setting.bindNull(3);
-    }
-    if (!setting.run()) return fail();
-
-    const auto* dictionary = std::get_if<Dictionary>(&value);
-    const auto* before = previous ? std::get_if<Dictionary>(previous) : nullptr;
-    if (!dictionary || !before) {
-        // A new kind of value under this key: whatever entries it had go.
-        Statement clear(m_db, "DELETE FROM entry WHERE key = ?1");
-        if (!clear) return fail();
-        clear.bind(1, key);
-        if (!clear.run()) return fail();
-    }
-    if (dictionary) {
-        const QList<Dictionary::Change> changes =
-            before ? Dictionary::diff(*before, *dictionary) : Dictionary::diff({}, *dictionary);
-        Statement put(m_db, "INSERT OR REPLACE INTO entry(key, name, value) VALUES(?1, ?2, ?3)");
-        Statement drop(m_db, "DELETE FROM entry WHERE key = ?1 AND name = ?2");
-        if (!put || !drop) return fail();
-        for (const auto& [name, entry] : changes) {
-            if (entry) {
-                put.bind(1, key);
-                put.bind(2, name);
-                put.bind(3, *entry);
-                if (!put.run()) return fail();
-            } else {
-                drop.bind(1, key);
-                drop.bind(2, name);
-                if (!drop.run()) return fail();
+int Defaults::writePending(
+    QList<std::pair<QString, std::pair<QString, std::optional<QString>>>>& olds,
+    QHash<QString, qsizetype>& counts)
+{
+    Statements& s = *m_statements;
+    int rc;
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+        const QString& key = it.key();
+        const auto value = m_values.constFind(key);
+        const auto* dictionary =
+            value == m_values.cend() ? nullptr : std::get_if<Dictionary>(&*value);
+        if (it->whole) {
+            s.dropEntries.bind(1, key);
+            if ((rc = s.dropEntries.run()) != SQLITE_DONE) return rc;
+            if (value == m_values.cend()) {
+                s.dropSetting.bind(1, key);
+                if ((rc = s.dropSetting.run()) != SQLITE_DONE) return rc;
+                continue;
             }
+            if (dictionary) {
+                const Dictionary::Map entries = dictionary->toMap();
+                for (auto e = entries.cbegin(); e != entries.cend(); ++e) {
+                    s.putEntry.bind(1, key);
+                    s.putEntry.bind(2, e.key());
+                    s.putEntry.bind(3, e.value());
+                    if ((rc = s.putEntry.run()) != SQLITE_DONE) return rc;
+                }
+                counts.insert(key, entries.size());
+            }
+        } else {
+            qsizetype count = m_disk.value(key).count;
+            for (auto e = it->entries.cbegin(); e != it->entries.cend(); ++e) {
+                const std::optional<QString> old = readEntry(key, e.key());
+                if (e.value()) {
+                    s.putEntry.bind(1, key);
+                    s.putEntry.bind(2, e.key());
+                    s.putEntry.bind(3, *e.value());
+                    if ((rc = s.putEntry.run()) != SQLITE_DONE) return rc;
+                    if (!old) ++count;
+                } else if (old) {
+                    s.dropEntry.bind(1, key);
+                    s.dropEntry.bind(2, e.key());
+                    if ((rc = s.dropEntry.run()) != SQLITE_DONE) return rc;
+                    --count;
+                }
+                if (old != e.value()) olds.append({key, {e.key(), old}});
+            }
+            counts.insert(key, count);
         }
+        s.putSetting.bind(1, key);
+        if (const auto* text = std::get_if<QString>(&*value)) {
+            s.putSetting.bind(2, qint64(KindText));
+            s.putSetting.bind(3, *text);
+        } else if (const auto* number = std::get_if<qint64>(&*value)) {
+            s.putSetting.bind(2, qint64(KindInteger));
+            s.putSetting.bind(3, *number);
+        } else if (const auto* flag = std::get_if<bool>(&*value)) {
+            s.putSetting.bind(2, qint64(KindBool));
+            s.putSetting.bind(3, qint64(*flag ? 1 : 0));
+        } else {
+            s.putSetting.bind(2, qint64(KindDictionary));
+            s.putSetting.bind(3, qint64(counts.value(key)));
+        }
+        if ((rc = s.putSetting.run()) != SQLITE_DONE) return rc;
     }
-    return exec("COMMIT") || fail();
+    return SQLITE_OK;
+}
+
+bool Defaults::flush()
+{
+    if (m_pending.isEmpty()) return true;
+    if (!m_db || m_readOnly) return false;
+
+    // Values replaced whole take their rows with them: copies handed out keep a full copy.
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
+        if (it->whole) freezeSources(it.key());
+
+    int rc = execCode("BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) {
+        noteWriteFailure(rc, m_pending.firstKey());
+        return false;
+    }
+    QList<std::pair<QString, std::pair<QString, std::optional<QString>>>> olds;
+    QHash<QString, qsizetype> counts;
+    rc = writePending(olds, counts);
+    if (rc == SQLITE_OK) rc = execCode("COMMIT");
+    if (rc != SQLITE_OK) {
+        exec("ROLLBACK");
+        noteWriteFailure(rc, m_pending.firstKey());
+        return false;
+    }
+
+    for (const auto& [key, change] : olds) {
+        const auto disk = m_disk.find(key);
+        if (disk == m_disk.end()) continue;
+        for (const auto& weak : disk->sources)
+            if (const auto source = weak.lock()) source->recordOld(change.first, change.second);
+    }
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+        const auto value = m_values.find(it.key());
+        if (value != m_values.end() && std::holds_alternative<Dictionary>(*value))
+            *value = Dictionary(newSource(it.key(), counts.value(it.key())));
+        else
+            freezeSources(it.key());
+    }
+    m_pending.clear();
+    if (m_status == Status::InUse) {
+        CONSOLE << "defaults: the store" << m_path << "can be written again; nothing was lost";
+        m_status = Status::Ready;
+        sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+    }
+    return true;
+}
+
+void Defaults::noteWriteFailure(int rc, const QString& what)
+{
+    const OpenResult kind = classify(rc);
+    if (kind == OpenResult::Busy) {
+        if (m_status != Status::InUse)
+            CONSOLE << "defaults: could not write" << what << "- the store is in use by another"
+                    << "program; the change is kept in memory and written once it is free";
+        // Do not stall every later write for the full wait while the lock lasts.
+        m_status = Status::InUse;
+        sqlite3_busy_timeout(m_db, 50);
+        return;
+    }
+    CONSOLE << "defaults: could not write" << what << "-" << errorText(m_db)
+            << "; the change is kept in memory and written with the next write";
+    if (kind == OpenResult::ReadOnly) m_status = Status::ReadOnly;
+    if (kind == OpenResult::Damaged) noteReadFailure(rc);
+}
+
+void Defaults::noteReadFailure(int rc) const
+{
+    if (classify(rc) != OpenResult::Damaged) {
+        CONSOLE << "defaults: could not read the store -" << errorText(m_db);
+        return;
+    }
+    const QString marker = checkMarkerPath(m_path);
+    if (QFile::exists(marker)) return;
+    QFile file(marker);
+    if (file.open(QIODevice::WriteOnly)) file.close();
+    CONSOLE << "defaults: the store" << m_path << "reports damage (" << errorText(m_db)
+            << "); it will be checked at the next start";
+}
+
+std::optional<QString> Defaults::readEntry(const QString& key, const QString& name) const
+{
+    if (!m_statements) return std::nullopt;
+    Statement& read = m_statements->readEntry;
+    read.bind(1, key);
+    read.bind(2, name);
+    std::optional<QString> value;
+    const int rc = read.step();
+    if (rc == SQLITE_ROW) value = read.text(0);
+    read.reset();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) noteReadFailure(rc);
+    return value;
+}
+
+QStringList Defaults::readNames(const QString& key) const
+{
+    QStringList names;
+    if (!m_statements) return names;
+    Statement& read = m_statements->readNames;
+    read.bind(1, key);
+    int rc;
+    while ((rc = read.step()) == SQLITE_ROW) names.append(read.text(0));
+    read.reset();
+    if (rc != SQLITE_DONE) noteReadFailure(rc);
+    return names;
+}
+
+Dictionary::Map Defaults::readAll(const QString& key) const
+{
+    Dictionary::Map map;
+    if (!m_statements) return map;
+    Statement& read = m_statements->readAll;
+    read.bind(1, key);
+    int rc;
+    while ((rc = read.step()) == SQLITE_ROW) map.insert(read.text(0), read.text(1));
+    read.reset();
+    if (rc != SQLITE_DONE) noteReadFailure(rc);
+    return map;
 }
 
 bool Defaults::synchronize()
 {
-    if (!m_db) return false;
+    if (!m_db || m_readOnly) return false;
+    if (!flush()) return false;
     // A full checkpoint writes the log into the main file and syncs it.
-    return exec("PRAGMA wal_checkpoint(FULL)");
+    const int rc = execCode("PRAGMA wal_checkpoint(FULL)");
+    if (rc != SQLITE_OK) {
+        noteWriteFailure(rc, QStringLiteral("the log into the main file"));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace platform
