@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -193,6 +197,75 @@ private:
     std::optional<Dictionary::Map> m_frozen;
 };
 
+// Copies the log into the main file on a thread of its own. SQLite would do it inside the commit
+// that passes the threshold, stalling that one save for as long as the copy and the sync take.
+class Defaults::Checkpointer {
+public:
+    static constexpr int kThresholdPages = 1000;
+
+    explicit Checkpointer(const QString& path) : m_path(QFile::encodeName(path))
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~Checkpointer()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+
+    // Installed as the connection's log hook, which also turns off SQLite's own checkpoints.
+    static int onCommit(void* self, sqlite3* /*db*/, const char* /*name*/, int pages)
+    {
+        if (pages >= kThresholdPages) static_cast<Checkpointer*>(self)->request();
+        return SQLITE_OK;
+    }
+
+private:
+    void request()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_requested = true;
+        }
+        m_wake.notify_one();
+    }
+
+    void run()
+    {
+        sqlite3* db = nullptr;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || m_requested; });
+            if (m_stop) break;
+            m_requested = false;
+            lock.unlock();
+            if (!db &&
+                sqlite3_open_v2(m_path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+                sqlite3_close_v2(db);
+                db = nullptr;
+            }
+            // A passive checkpoint never waits for the app's writes; what it cannot copy now
+            // is copied by the next one.
+            if (db) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+        if (db) sqlite3_close_v2(db);
+    }
+
+    const QByteArray m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_requested = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 Defaults& Defaults::standard()
 {
     static Defaults instance(QDir(paths::dataDirectory()).filePath(QStringLiteral("defaults.sqlite")));
@@ -337,6 +410,10 @@ Defaults::OpenResult Defaults::open(bool readOnly)
 
     m_statements = std::make_unique<Statements>(m_db);
     if (!m_statements->ok()) return failed(sqlite3_extended_errcode(m_db));
+    if (!readOnly) {
+        m_checkpointer = std::make_unique<Checkpointer>(m_path);
+        sqlite3_wal_hook(m_db, &Checkpointer::onCommit, m_checkpointer.get());
+    }
     return OpenResult::Ok;
 }
 
@@ -418,6 +495,8 @@ bool Defaults::moveDamagedFileAside(const QString& why)
 
 void Defaults::closeDatabase()
 {
+    if (m_db) sqlite3_wal_hook(m_db, nullptr, nullptr);
+    m_checkpointer.reset();
     m_statements.reset();
     if (m_db) sqlite3_close_v2(m_db);
     m_db = nullptr;

@@ -98,6 +98,7 @@ public:
 private:
     class Statement;
     class DiskSource;
+    class Checkpointer;
     struct Statements;
     // Changes not yet in the file: the whole value of a key (or its removal), or single entries
     // of a dictionary whose other entries are on disk.
@@ -140,6 +141,7 @@ private:
     int m_busyTimeoutMs;
     sqlite3* m_db = nullptr;
     std::unique_ptr<Statements> m_statements;
+    std::unique_ptr<Checkpointer> m_checkpointer;
     Status m_status = Status::Ready;
     bool m_created = false;
     bool m_readOnly = false;

@@ -93,19 +93,23 @@ Dictionary::Map Dictionary::toMap() const
     return merged;
 }
 
-QStringList Dictionary::keys() const
+QStringList Dictionary::unorderedKeys() const
 {
     QStringList keys = m_base->unorderedKeys();
-    if (!m_delta.isEmpty()) {
-        QSet<QString> all(keys.cbegin(), keys.cend());
-        for (auto it = m_delta.cbegin(); it != m_delta.cend(); ++it) {
-            if (it.value())
-                all.insert(it.key());
-            else
-                all.remove(it.key());
-        }
-        keys = QStringList(all.cbegin(), all.cend());
+    if (m_delta.isEmpty()) return keys;
+    QSet<QString> all(keys.cbegin(), keys.cend());
+    for (auto it = m_delta.cbegin(); it != m_delta.cend(); ++it) {
+        if (it.value())
+            all.insert(it.key());
+        else
+            all.remove(it.key());
     }
+    return QStringList(all.cbegin(), all.cend());
+}
+
+QStringList Dictionary::keys() const
+{
+    QStringList keys = unorderedKeys();
     std::sort(keys.begin(), keys.end());
     return keys;
 }
@@ -116,17 +120,21 @@ QStringList Dictionary::keysByIntegerDescending() const
         std::optional<qint64> number;
         QString text;
     };
-    const QStringList all = keys();
+    QStringList all = unorderedKeys();
     std::vector<Key> sorted;
     sorted.reserve(size_t(all.size()));
-    for (const QString& key : all) sorted.push_back({integerKey(key), key});
-    // `all` is in text order already, so a stable sort keeps equal numbers ("7", "07") in it.
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Key& a, const Key& b) {
-        if (a.number && b.number) return *a.number > *b.number;
-        return a.number.has_value() && !b.number.has_value();
+    for (QString& key : all) {
+        const auto number = integerKey(key);
+        sorted.push_back({number, std::move(key)});
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const Key& a, const Key& b) {
+        if (a.number && b.number)
+            return *a.number != *b.number ? *a.number > *b.number : a.text < b.text;
+        if (a.number || b.number) return a.number.has_value();
+        return a.text < b.text;
     });
     QStringList ordered;
-    ordered.reserve(all.size());
+    ordered.reserve(qsizetype(sorted.size()));
     for (Key& key : sorted) ordered.append(std::move(key.text));
     return ordered;
 }

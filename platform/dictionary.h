@@ -84,6 +84,8 @@ public:
     friend bool operator==(const Dictionary& a, const Dictionary& b);
 
 private:
+    QStringList unorderedKeys() const;
+
     std::shared_ptr<const Source> m_base;
     QMap<QString, std::optional<QString>> m_delta;  // nothing = removed from the base
     qsizetype m_size = 0;
