@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include "console.h"
 #include "paths.h"
@@ -310,7 +311,15 @@ Defaults::Defaults(QString filePath, int busyTimeoutMs)
         m_values.clear();
         m_disk.clear();
         m_readOnly = true;
-        if (open(true) == OpenResult::Ok && load() == OpenResult::Ok) {
+        auto readable = [this](bool immutable) {
+            m_immutable = immutable;
+            m_values.clear();
+            m_disk.clear();
+            return open(true) == OpenResult::Ok && load() == OpenResult::Ok;
+        };
+        // Without write access to its folder SQLite cannot share the log's index; reading the
+        // file as it stands is then the only way to show what it holds.
+        if (readable(false) || readable(true)) {
             m_status = Status::ReadOnly;
             CONSOLE << "defaults: the store" << m_path << "cannot be written (" << why
                     << "); it is used read-only and nothing new will be kept";
@@ -382,7 +391,11 @@ Defaults::OpenResult Defaults::open(bool readOnly)
         }
     }
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    int rc = sqlite3_open_v2(native.constData(), &m_db, flags, nullptr);
+    QByteArray name = native;
+    if (readOnly && m_immutable)
+        name = QUrl::fromLocalFile(m_path).toEncoded() + "?immutable=1";
+    int rc = sqlite3_open_v2(name.constData(), &m_db,
+                             m_immutable && readOnly ? flags | SQLITE_OPEN_URI : flags, nullptr);
     if (rc != SQLITE_OK) return failed(rc == SQLITE_CANTOPEN ? SQLITE_ERROR : rc);
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, m_busyTimeoutMs);

@@ -145,6 +145,7 @@ private:
     Status m_status = Status::Ready;
     bool m_created = false;
     bool m_readOnly = false;
+    bool m_immutable = false;  // read without locks, when nothing else works
     int m_batchDepth = 0;
     QHash<QString, Value> m_values;
     QHash<QString, DiskDictionary> m_disk;
