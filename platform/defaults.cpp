@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <QDateTime>
 #include <QDir>
@@ -26,14 +27,18 @@ namespace {
 enum Kind { KindText = 1, KindInteger = 2, KindBool = 3, KindDictionary = 4 };
 
 // `setting.value` of a dictionary holds its number of entries (NULL in files written before
-// the count was kept; it is counted once then). `entry_name` lets the keys of a dictionary be
-// read without reading its values.
+// the count was kept; it is counted once then). The entries of a dictionary live under its key,
+// or under the space `space` names for it: a dictionary replaced whole moves to a new space, and
+// the old space goes to `trash`, whose rows are deleted a few at a time off the main thread.
+// `entry_name` lets the keys of a dictionary be read without reading its values.
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS setting(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)"
     " WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS entry(key TEXT NOT NULL, name TEXT NOT NULL,"
     " value TEXT NOT NULL, PRIMARY KEY(key, name)) WITHOUT ROWID;"
-    "CREATE INDEX IF NOT EXISTS entry_name ON entry(key, name);";
+    "CREATE INDEX IF NOT EXISTS entry_name ON entry(key, name);"
+    "CREATE TABLE IF NOT EXISTS space(key TEXT PRIMARY KEY, name TEXT NOT NULL) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS trash(name TEXT PRIMARY KEY) WITHOUT ROWID;";
 
 const char* const kSideFiles[] = {"", "-wal", "-shm"};
 
@@ -97,18 +102,20 @@ struct Defaults::Statements {
           readAll(db, "SELECT name, value FROM entry WHERE key = ?1"),
           putEntry(db, "INSERT OR REPLACE INTO entry(key, name, value) VALUES(?1, ?2, ?3)"),
           dropEntry(db, "DELETE FROM entry WHERE key = ?1 AND name = ?2"),
-          dropEntries(db, "DELETE FROM entry WHERE key = ?1"),
+          putSpace(db, "INSERT OR REPLACE INTO space(key, name) VALUES(?1, ?2)"),
+          dropSpace(db, "DELETE FROM space WHERE key = ?1"),
+          trashSpace(db, "INSERT OR IGNORE INTO trash(name) VALUES(?1)"),
           putSetting(db, "INSERT OR REPLACE INTO setting(key, kind, value) VALUES(?1, ?2, ?3)"),
           dropSetting(db, "DELETE FROM setting WHERE key = ?1")
     {
     }
     bool ok() const
     {
-        return readEntry && readNames && readAll && putEntry && dropEntry && dropEntries &&
-               putSetting && dropSetting;
+        return readEntry && readNames && readAll && putEntry && dropEntry && putSpace &&
+               dropSpace && trashSpace && putSetting && dropSetting;
     }
     mutable Statement readEntry, readNames, readAll;
-    Statement putEntry, dropEntry, dropEntries, putSetting, dropSetting;
+    Statement putEntry, dropEntry, putSpace, dropSpace, trashSpace, putSetting, dropSetting;
 };
 
 // A dictionary as the file held it when the source was made. Later writes through the store
@@ -198,11 +205,13 @@ private:
     std::optional<Dictionary::Map> m_frozen;
 };
 
-// Copies the log into the main file on a thread of its own. SQLite would do it inside the commit
-// that passes the threshold, stalling that one save for as long as the copy and the sync take.
+// Copies the log into the main file, and deletes the entries of replaced dictionaries, on a
+// thread of its own. Done inside a save, either would stall it: SQLite checkpoints in the
+// commit that passes the threshold, and deleting 100,000 entries takes a third of a second.
 class Defaults::Checkpointer {
 public:
     static constexpr int kThresholdPages = 1000;
+    static constexpr int kPurgeRows = 200;  // per transaction: the app's saves wait at most that
 
     explicit Checkpointer(const QString& path) : m_path(QFile::encodeName(path))
     {
@@ -220,21 +229,55 @@ public:
     Checkpointer(const Checkpointer&) = delete;
     Checkpointer& operator=(const Checkpointer&) = delete;
 
-    // Installed as the connection's log hook, which also turns off SQLite's own checkpoints.
+    // Installed as the connections' log hook, which also turns off SQLite's own checkpoints.
     static int onCommit(void* self, sqlite3* /*db*/, const char* /*name*/, int pages)
     {
-        if (pages >= kThresholdPages) static_cast<Checkpointer*>(self)->request();
+        if (pages >= kThresholdPages) static_cast<Checkpointer*>(self)->request(false);
         return SQLITE_OK;
     }
 
-private:
-    void request()
+    void request(bool purge)
     {
         {
             std::lock_guard lock(m_mutex);
             m_requested = true;
+            m_purge = m_purge || purge;
         }
         m_wake.notify_one();
+    }
+
+private:
+    bool stopping()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_stop;
+    }
+
+    // Deletes the trashed spaces' entries until none is left or the store closes; what is left
+    // is taken up at the next start.
+    void purge(sqlite3* db)
+    {
+        Statement next(db, "SELECT name FROM trash LIMIT 1");
+        Statement chunk(db,
+                        "DELETE FROM entry WHERE key = ?1 AND name IN"
+                        " (SELECT name FROM entry WHERE key = ?1 LIMIT ?2)");
+        Statement done(db, "DELETE FROM trash WHERE name = ?1");
+        if (!next || !chunk || !done) return;
+        while (!stopping()) {
+            if (next.step() != SQLITE_ROW) {
+                next.reset();
+                return;
+            }
+            const QString space = next.text(0);
+            next.reset();
+            chunk.bind(1, space);
+            chunk.bind(2, qint64(kPurgeRows));
+            if (chunk.run() != SQLITE_DONE) return;
+            if (sqlite3_changes(db) == 0) {
+                done.bind(1, space);
+                if (done.run() != SQLITE_DONE) return;
+            }
+        }
     }
 
     void run()
@@ -245,17 +288,25 @@ private:
             m_wake.wait(lock, [this] { return m_stop || m_requested; });
             if (m_stop) break;
             m_requested = false;
+            const bool purging = std::exchange(m_purge, false);
             lock.unlock();
-            if (!db &&
-                sqlite3_open_v2(m_path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-                sqlite3_close_v2(db);
-                db = nullptr;
+            if (!db) {
+                if (sqlite3_open_v2(m_path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+                    SQLITE_OK) {
+                    sqlite3_busy_timeout(db, 2000);
+                    sqlite3_wal_hook(db, &Checkpointer::onCommit, this);
+                } else {
+                    sqlite3_close_v2(db);
+                    db = nullptr;
+                }
             }
+            if (db && purging) purge(db);
             // A passive checkpoint never waits for the app's writes; what it cannot copy now
             // is copied by the next one.
             if (db) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             lock.lock();
         }
+        lock.unlock();
         if (db) sqlite3_close_v2(db);
     }
 
@@ -263,6 +314,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_requested = false;
+    bool m_purge = false;
     bool m_stop = false;
     std::thread m_thread;
 };
@@ -426,12 +478,24 @@ Defaults::OpenResult Defaults::open(bool readOnly)
     if (!readOnly) {
         m_checkpointer = std::make_unique<Checkpointer>(m_path);
         sqlite3_wal_hook(m_db, &Checkpointer::onCommit, m_checkpointer.get());
+        Statement trash(m_db, "SELECT 1 FROM trash LIMIT 1");
+        if (trash.step() == SQLITE_ROW) m_checkpointer->request(true);
     }
     return OpenResult::Ok;
 }
 
 Defaults::OpenResult Defaults::load()
 {
+    m_spaces.clear();
+    {
+        Statement spaces(m_db, "SELECT key, name FROM space");
+        // A file written before spaces were kept has none: every dictionary under its key.
+        if (spaces) {
+            int rc;
+            while ((rc = spaces.step()) == SQLITE_ROW) m_spaces.insert(spaces.text(0), spaces.text(1));
+            if (rc != SQLITE_DONE) return failed(rc);
+        }
+    }
     Statement settings(m_db, "SELECT key, kind, value FROM setting");
     if (!settings) return failed(sqlite3_extended_errcode(m_db));
     QStringList uncounted;
@@ -456,7 +520,7 @@ Defaults::OpenResult Defaults::load()
     // A file from before the counts were kept: count once and keep the count.
     Statement count(m_db, "SELECT count(*) FROM entry WHERE key = ?1");
     for (const QString& key : uncounted) {
-        count.bind(1, key);
+        count.bind(1, spaceOf(key));
         rc = count.step();
         if (rc != SQLITE_ROW) return failed(rc);
         const qint64 entries = count.integer(0);
@@ -470,7 +534,7 @@ Defaults::OpenResult Defaults::load()
 
 std::shared_ptr<Defaults::DiskSource> Defaults::newSource(const QString& key, qsizetype count)
 {
-    auto source = std::make_shared<DiskSource>(this, key, count);
+    auto source = std::make_shared<DiskSource>(this, spaceOf(key), count);
     DiskDictionary& disk = m_disk[key];
     disk.count = count;
     disk.sources.removeIf([](const std::weak_ptr<DiskSource>& weak) { return weak.expired(); });
@@ -620,9 +684,21 @@ void Defaults::freezeSources(const QString& key)
     m_disk.erase(disk);
 }
 
+QString Defaults::spaceOf(const QString& key) const { return m_spaces.value(key, key); }
+
+QString Defaults::newSpaceName(const QString& key)
+{
+    // Unique within the file: a space is never reused, and trashed ones keep their names until
+    // their rows are gone.
+    return key + QStringLiteral("\x1f") +
+           QString::number(QDateTime::currentMSecsSinceEpoch(), 36) + QLatin1Char('.') +
+           QString::number(++m_spaceSerial, 36);
+}
+
 int Defaults::writePending(
     QList<std::pair<QString, std::pair<QString, std::optional<QString>>>>& olds,
-    QHash<QString, qsizetype>& counts)
+    QHash<QString, qsizetype>& counts, QHash<QString, std::optional<QString>>& spaces,
+    bool& trashed)
 {
     Statements& s = *m_statements;
     int rc;
@@ -632,17 +708,29 @@ int Defaults::writePending(
         const auto* dictionary =
             value == m_values.cend() ? nullptr : std::get_if<Dictionary>(&*value);
         if (it->whole) {
-            s.dropEntries.bind(1, key);
-            if ((rc = s.dropEntries.run()) != SQLITE_DONE) return rc;
+            // The old entries go with their space; whatever comes next starts in a new one.
+            s.trashSpace.bind(1, spaceOf(key));
+            if ((rc = s.trashSpace.run()) != SQLITE_DONE) return rc;
+            trashed = true;
+            if (!dictionary) {
+                s.dropSpace.bind(1, key);
+                if ((rc = s.dropSpace.run()) != SQLITE_DONE) return rc;
+                spaces.insert(key, std::nullopt);
+            }
             if (value == m_values.cend()) {
                 s.dropSetting.bind(1, key);
                 if ((rc = s.dropSetting.run()) != SQLITE_DONE) return rc;
                 continue;
             }
             if (dictionary) {
+                const QString space = newSpaceName(key);
+                s.putSpace.bind(1, key);
+                s.putSpace.bind(2, space);
+                if ((rc = s.putSpace.run()) != SQLITE_DONE) return rc;
+                spaces.insert(key, space);
                 const Dictionary::Map entries = dictionary->toMap();
                 for (auto e = entries.cbegin(); e != entries.cend(); ++e) {
-                    s.putEntry.bind(1, key);
+                    s.putEntry.bind(1, space);
                     s.putEntry.bind(2, e.key());
                     s.putEntry.bind(3, e.value());
                     if ((rc = s.putEntry.run()) != SQLITE_DONE) return rc;
@@ -651,16 +739,17 @@ int Defaults::writePending(
             }
         } else {
             qsizetype count = m_disk.value(key).count;
+            const QString space = spaceOf(key);
             for (auto e = it->entries.cbegin(); e != it->entries.cend(); ++e) {
-                const std::optional<QString> old = readEntry(key, e.key());
+                const std::optional<QString> old = readEntry(space, e.key());
                 if (e.value()) {
-                    s.putEntry.bind(1, key);
+                    s.putEntry.bind(1, space);
                     s.putEntry.bind(2, e.key());
                     s.putEntry.bind(3, *e.value());
                     if ((rc = s.putEntry.run()) != SQLITE_DONE) return rc;
                     if (!old) ++count;
                 } else if (old) {
-                    s.dropEntry.bind(1, key);
+                    s.dropEntry.bind(1, space);
                     s.dropEntry.bind(2, e.key());
                     if ((rc = s.dropEntry.run()) != SQLITE_DONE) return rc;
                     --count;
@@ -704,7 +793,9 @@ bool Defaults::flush()
     }
     QList<std::pair<QString, std::pair<QString, std::optional<QString>>>> olds;
     QHash<QString, qsizetype> counts;
-    rc = writePending(olds, counts);
+    QHash<QString, std::optional<QString>> spaces;
+    bool trashed = false;
+    rc = writePending(olds, counts, spaces, trashed);
     if (rc == SQLITE_OK) rc = execCode("COMMIT");
     if (rc != SQLITE_OK) {
         exec("ROLLBACK");
@@ -712,6 +803,13 @@ bool Defaults::flush()
         return false;
     }
 
+    for (auto it = spaces.cbegin(); it != spaces.cend(); ++it) {
+        if (it.value())
+            m_spaces.insert(it.key(), *it.value());
+        else
+            m_spaces.remove(it.key());
+    }
+    if (trashed && m_checkpointer) m_checkpointer->request(true);
     for (const auto& [key, change] : olds) {
         const auto disk = m_disk.find(key);
         if (disk == m_disk.end()) continue;

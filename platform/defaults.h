@@ -126,7 +126,11 @@ private:
     void recordPending(const QString& key, const Value* before, const Value* after);
     bool flush();
     int writePending(QList<std::pair<QString, std::pair<QString, std::optional<QString>>>>& olds,
-                     QHash<QString, qsizetype>& counts);
+                     QHash<QString, qsizetype>& counts,
+                     QHash<QString, std::optional<QString>>& spaces, bool& trashed);
+    // Where the entries of the dictionary under `key` live.
+    QString spaceOf(const QString& key) const;
+    QString newSpaceName(const QString& key);
     void freezeSources(const QString& key);
     std::shared_ptr<DiskSource> newSource(const QString& key, qsizetype count);
 
@@ -150,6 +154,8 @@ private:
     QHash<QString, Value> m_values;
     QHash<QString, DiskDictionary> m_disk;
     QMap<QString, Pending> m_pending;
+    QHash<QString, QString> m_spaces;  // dictionaries whose entries are not under their key
+    qint64 m_spaceSerial = 0;
     std::function<void(const QString&)> m_observer;
 };
 

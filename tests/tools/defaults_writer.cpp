@@ -47,6 +47,7 @@ int holdLock(const QString& path, bool exclusive)
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
         SQLITE_OK)
         return 3;
+    sqlite3_busy_timeout(db, 5000);
     const char* sql = exclusive ? "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
                                   "INSERT OR REPLACE INTO setting VALUES('lock', 2, 1);"
                                 : "BEGIN IMMEDIATE; INSERT OR REPLACE INTO setting VALUES('lock', 2, 1);";
