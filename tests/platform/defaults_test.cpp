@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include "platform/defaults.h"
 #include "support/temporary_home.h"
@@ -472,6 +473,46 @@ TEST_F(DefaultsTest, ABatchIsWrittenInOneTransaction)
     Defaults reopened(path);
     EXPECT_EQ(reopened.stringForKey("a"), QStringLiteral("1"));
     EXPECT_EQ(reopened.dictionaryForKey("b")->value("x"), QStringLiteral("y"));
+}
+
+// Rows of the file, read directly: a cleared history must not stay in the file.
+qint64 countRows(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    qint64 count = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            count = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+TEST_F(DefaultsTest, AClearedDictionaryLeavesNoRowsBehind)
+{
+    writeHistory(5000);
+    {
+        Defaults defaults(path);
+        defaults.setDictionary("HistoryID", Dictionary());
+        // Closed at once: what the clean-up had not done yet is done after the next start.
+    }
+    Defaults defaults(path);
+    EXPECT_TRUE(defaults.dictionaryForKey("HistoryID")->isEmpty());
+    Dictionary again;
+    again.insert("1", "new");
+    defaults.setDictionary("HistoryID", again);
+    qint64 rows = -1;
+    for (int i = 0; i < 100 && rows != 1; ++i) {
+        rows = countRows(path, "SELECT count(*) FROM entry");
+        if (rows != 1) QThread::msleep(50);
+    }
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(defaults.dictionaryForKey("HistoryID")->keys(), QStringList{"1"});
 }
 
 }  // namespace
