@@ -657,7 +657,12 @@ void Defaults::setObject(const QString& key, const Value& value)
 {
     const auto previous = m_values.constFind(key);
     recordPending(key, previous == m_values.cend() ? nullptr : &*previous, &value);
-    m_values.insert(key, value);
+    auto held = m_values.insert(key, value);
+    // Without a file the held copy never gets a fresh base; keep its overlay small so that the
+    // copies handed out stay cheap.
+    if (auto* dictionary = std::get_if<Dictionary>(&*held); dictionary && !m_db &&
+                                                            dictionary->overlaySize() > 512)
+        dictionary->compact();
     if (m_batchDepth == 0) flush();
 }
 
@@ -788,7 +793,7 @@ bool Defaults::flush()
 
     int rc = execCode("BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) {
-        noteWriteFailure(rc, m_pending.firstKey());
+        noteWriteFailure(rc, m_pending.firstKey(), errorText(m_db));
         return false;
     }
     QList<std::pair<QString, std::pair<QString, std::optional<QString>>>> olds;
@@ -798,8 +803,9 @@ bool Defaults::flush()
     rc = writePending(olds, counts, spaces, trashed);
     if (rc == SQLITE_OK) rc = execCode("COMMIT");
     if (rc != SQLITE_OK) {
+        const QString why = errorText(m_db);
         exec("ROLLBACK");
-        noteWriteFailure(rc, m_pending.firstKey());
+        noteWriteFailure(rc, m_pending.firstKey(), why);
         return false;
     }
 
@@ -832,7 +838,7 @@ bool Defaults::flush()
     return true;
 }
 
-void Defaults::noteWriteFailure(int rc, const QString& what)
+void Defaults::noteWriteFailure(int rc, const QString& what, const QString& why)
 {
     const OpenResult kind = classify(rc);
     if (kind == OpenResult::Busy) {
@@ -844,7 +850,7 @@ void Defaults::noteWriteFailure(int rc, const QString& what)
         sqlite3_busy_timeout(m_db, 50);
         return;
     }
-    CONSOLE << "defaults: could not write" << what << "-" << errorText(m_db)
+    CONSOLE << "defaults: could not write" << what << "-" << why
             << "; the change is kept in memory and written with the next write";
     if (kind == OpenResult::ReadOnly) m_status = Status::ReadOnly;
     if (kind == OpenResult::Damaged) noteReadFailure(rc);
@@ -911,7 +917,7 @@ bool Defaults::synchronize()
     // A full checkpoint writes the log into the main file and syncs it.
     const int rc = execCode("PRAGMA wal_checkpoint(FULL)");
     if (rc != SQLITE_OK) {
-        noteWriteFailure(rc, QStringLiteral("the log into the main file"));
+        noteWriteFailure(rc, QStringLiteral("the log into the main file"), errorText(m_db));
         return false;
     }
     return true;

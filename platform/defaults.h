@@ -122,7 +122,7 @@ private:
     void closeDatabase();
     bool exec(const char* sql);
     int execCode(const char* sql);
-    void noteWriteFailure(int rc, const QString& what);
+    void noteWriteFailure(int rc, const QString& what, const QString& why);
     void recordPending(const QString& key, const Value* before, const Value* after);
     bool flush();
     int writePending(QList<std::pair<QString, std::pair<QString, std::optional<QString>>>>& olds,
