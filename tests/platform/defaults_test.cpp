@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -513,6 +514,47 @@ TEST_F(DefaultsTest, AClearedDictionaryLeavesNoRowsBehind)
     }
     EXPECT_EQ(rows, 1);
     EXPECT_EQ(defaults.dictionaryForKey("HistoryID")->keys(), QStringList{"1"});
+}
+
+QStringList& consoleLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void keepConsoleLine(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    consoleLines().append(text);
+}
+
+TEST_F(DefaultsTest, ADamagedFileThatCannotBeMovedIsLeftAndSaidSo)
+{
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("damaged beyond reading");
+    }
+    // Something already lies where the file would go, for the next few seconds' names.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int s = -1; s < 5; ++s) {
+        QFile blocker(path + ".damaged-" + now.addSecs(s).toString("yyyyMMddHHmmss"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    consoleLines().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepConsoleLine);
+    {
+        Defaults defaults(path);
+        EXPECT_EQ(defaults.status(), Defaults::Status::Unavailable);
+        defaults.setString("FromLang", "en");
+    }
+    qInstallMessageHandler(previous);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("damaged beyond reading"));
+    const QString said = consoleLines().join('\n');
+    EXPECT_TRUE(said.contains("could not be moved aside")) << said.toStdString();
+    EXPECT_FALSE(said.contains("was moved")) << said.toStdString();
+    EXPECT_FALSE(said.contains("not an error")) << said.toStdString();
 }
 
 }  // namespace
