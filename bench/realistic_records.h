@@ -62,7 +62,8 @@ public:
             const QString& to = fromEnglish ? m_pairs.chinese[i] : m_pairs.english[i];
             const QString gap = fromEnglish ? QStringLiteral(" ") : QString();
             input += (input.isEmpty() ? QString() : gap) + from;
-            result += (result.isEmpty() ? QString() : (fromEnglish ? QString() : QStringLiteral(" "))) + to;
+            const QString join = fromEnglish ? QString() : QStringLiteral(" ");
+            result += (result.isEmpty() ? QString() : join) + to;
         }
         const double time = 1700000000.0 + double(m_serial++) * 37.25;
         QStringList fields{QStringLiteral("5"), platform::formatFixed6(time),

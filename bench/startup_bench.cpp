@@ -92,7 +92,9 @@ const std::map<Variant, Samples>& samples()
             Run run;
             switch (Variant(v)) {
             case Bare: run = runOnce(QStringLiteral(BARE_WINDOW), fresh.path()); break;
-            case TextAndImage: run = runOnce(QStringLiteral(TEXT_IMAGE_WINDOW), fresh.path()); break;
+            case TextAndImage:
+                run = runOnce(QStringLiteral(TEXT_IMAGE_WINDOW), fresh.path());
+                break;
             case FirstRun: run = runOnce(QStringLiteral(PARLANCE_APP), fresh.path()); break;
             case LaterEmpty: run = runOnce(QStringLiteral(PARLANCE_APP), emptyHome.path()); break;
             case LaterFull: run = runOnce(QStringLiteral(PARLANCE_APP), fullHome.path()); break;

@@ -80,7 +80,12 @@ void SaveOneRecord(benchmark::State& state)
     state.counters["entries"] = double(state.range(0));
     state.counters["record_bytes"] = file.averageBytes;
 }
-BENCHMARK(SaveOneRecord)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveOneRecord)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Opening the store as the app does at start (settings, counter, engine), history untouched.
 void OpenStore(benchmark::State& state)

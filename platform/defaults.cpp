@@ -303,7 +303,8 @@ private:
             if (db && purging) purge(db);
             // A passive checkpoint never waits for the app's writes; what it cannot copy now
             // is copied by the next one.
-            if (db) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            if (db)
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             lock.lock();
         }
         lock.unlock();
@@ -390,7 +391,8 @@ Defaults::Defaults(QString filePath, int busyTimeoutMs)
     m_disk.clear();
     m_status = result == OpenResult::Busy ? Status::InUse : Status::Unavailable;
     CONSOLE << "defaults: the store" << m_path
-            << (result == OpenResult::Busy ? "is in use by another program (" : "cannot be opened (")
+            << (result == OpenResult::Busy ? "is in use by another program ("
+                                           : "cannot be opened (")
             << m_openError << "); it was left as it is and nothing will be kept in this session";
 }
 
@@ -492,7 +494,8 @@ Defaults::OpenResult Defaults::load()
         // A file written before spaces were kept has none: every dictionary under its key.
         if (spaces) {
             int rc;
-            while ((rc = spaces.step()) == SQLITE_ROW) m_spaces.insert(spaces.text(0), spaces.text(1));
+            while ((rc = spaces.step()) == SQLITE_ROW)
+                m_spaces.insert(spaces.text(0), spaces.text(1));
             if (rc != SQLITE_DONE) return failed(rc);
         }
     }

@@ -81,7 +81,8 @@ TEST(DictionaryTest, KeysByIntegerDescending)
     for (const Case& c : cases) {
         Dictionary::Map map;
         for (const QString& key : c.keys) map.insert(key, "v");
-        EXPECT_EQ(Dictionary(map).keysByIntegerDescending(), c.expected) << c.keys.join(",").toStdString();
+        EXPECT_EQ(Dictionary(map).keysByIntegerDescending(), c.expected)
+            << c.keys.join(",").toStdString();
     }
     // The overlay counts: added and removed keys are in and out.
     Dictionary d = numbered(12);

@@ -254,8 +254,8 @@ TEST_F(StoreTest, AFirstRunKilledMidwayLeavesNoTraceAndRunsAgain)
     // One more than there are values: the run completes.
     QDir(home.path()).removeRecursively();
     bool crashed = true;
-    storetest::runHelper({"first-run", defaultsPath, documents, QString::number(kFirstRunValues + 1)},
-                         &crashed);
+    storetest::runHelper(
+        {"first-run", defaultsPath, documents, QString::number(kFirstRunValues + 1)}, &crashed);
     EXPECT_FALSE(crashed);
     EXPECT_TRUE(Defaults(defaultsPath).boolForKey(keys::FirstUse));
 }
@@ -267,7 +267,8 @@ TEST_F(StoreTest, ALargeHistoryIsReadAndWrittenARowAtATime)
         auto store = launch(defaults);
         Dictionary history;
         for (int i = 1; i <= 20000; ++i)
-            history.insert(QString::number(i), QStringLiteral("1+=+0+=+en+=+zh-CHS+=+%1+=+[Google]+=+第%1").arg(i));
+            history.insert(QString::number(i),
+                           QStringLiteral("1+=+0+=+en+=+zh-CHS+=+%1+=+[Google]+=+第%1").arg(i));
         store->setHistoryDictionary(history);
     }
     Defaults defaults(defaultsPath);
@@ -282,7 +283,8 @@ TEST_F(StoreTest, ALargeHistoryIsReadAndWrittenARowAtATime)
     history.insert(QStringLiteral("20001"), QStringLiteral("new"));
     store->setHistoryDictionary(history);
     EXPECT_EQ(store->getHistoryDictionary()->size(), 20000);
-    EXPECT_EQ(store->getHistoryDictionary()->keysByIntegerDescending().first(), QStringLiteral("20001"));
+    EXPECT_EQ(store->getHistoryDictionary()->keysByIntegerDescending().first(),
+              QStringLiteral("20001"));
 
     store->setHistoryDictionary(Dictionary());
     EXPECT_TRUE(store->getHistoryDictionary()->isEmpty());

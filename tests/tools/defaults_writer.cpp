@@ -50,7 +50,8 @@ int holdLock(const QString& path, bool exclusive)
     sqlite3_busy_timeout(db, 5000);
     const char* sql = exclusive ? "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
                                   "INSERT OR REPLACE INTO setting VALUES('lock', 2, 1);"
-                                : "BEGIN IMMEDIATE; INSERT OR REPLACE INTO setting VALUES('lock', 2, 1);";
+                                : "BEGIN IMMEDIATE;"
+                                  "INSERT OR REPLACE INTO setting VALUES('lock', 2, 1);";
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
         return 4;
