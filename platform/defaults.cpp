@@ -349,8 +349,7 @@ Defaults::Defaults(QString filePath, int busyTimeoutMs)
     OpenResult result = open(false);
     if (result == OpenResult::Ok) result = load();
     if (result == OpenResult::Damaged) {
-        m_values.clear();
-        m_disk.clear();
+        forgetLoadedState();
         if (moveDamagedFileAside(m_openError)) {
             result = open(false);
             if (result == OpenResult::Ok) result = load();
@@ -361,13 +360,11 @@ Defaults::Defaults(QString filePath, int busyTimeoutMs)
     if (result == OpenResult::ReadOnly || result == OpenResult::Failed) {
         // Perhaps it can still be read: show what it holds, write nothing.
         const QString why = m_openError;
-        m_values.clear();
-        m_disk.clear();
+        forgetLoadedState();
         m_readOnly = true;
         auto readable = [this](bool immutable) {
             m_immutable = immutable;
-            m_values.clear();
-            m_disk.clear();
+            forgetLoadedState();
             return open(true) == OpenResult::Ok && load() == OpenResult::Ok;
         };
         // Without write access to its folder SQLite cannot share the log's index; reading the
@@ -387,13 +384,20 @@ Defaults::Defaults(QString filePath, int busyTimeoutMs)
     // Locked or unusable: leave the file alone and run in memory. Nothing is ever written back
     // from this session, because what it holds did not come from the file.
     closeDatabase();
-    m_values.clear();
-    m_disk.clear();
+    forgetLoadedState();
     m_status = result == OpenResult::Busy ? Status::InUse : Status::Unavailable;
     CONSOLE << "defaults: the store" << m_path
             << (result == OpenResult::Busy ? "is in use by another program ("
                                            : "cannot be opened (")
             << m_openError << "); it was left as it is and nothing will be kept in this session";
+}
+
+void Defaults::forgetLoadedState()
+{
+    m_values.clear();
+    m_disk.clear();
+    m_pending.clear();
+    m_spaces.clear();
 }
 
 Defaults::~Defaults()
@@ -715,6 +719,8 @@ int Defaults::writePending(
         const auto value = m_values.constFind(key);
         const auto* dictionary =
             value == m_values.cend() ? nullptr : std::get_if<Dictionary>(&*value);
+        // Single entries are only ever pending for a dictionary held now.
+        if (!it->whole && !dictionary) continue;
         if (it->whole) {
             // The old entries go with their space; whatever comes next starts in a new one.
             s.trashSpace.bind(1, spaceOf(key));

@@ -119,6 +119,7 @@ private:
     OpenResult classify(int rc) const;
     OpenResult failed(int rc);
     bool moveDamagedFileAside(const QString& why);
+    void forgetLoadedState();
     void closeDatabase();
     bool exec(const char* sql);
     int execCode(const char* sql);
