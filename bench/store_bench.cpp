@@ -181,4 +181,34 @@ void ExportAndClear(benchmark::State& state)
 }
 BENCHMARK(ExportAndClear)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Saving right after a history of 100,000 was cleared, while its old rows are being deleted in
+// the background.
+void SaveWhileAClearedHistoryIsPurged(benchmark::State& state)
+{
+    std::vector<double> samples;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("defaults.sqlite"));
+        {
+            platform::Defaults source(filled(100000).path());
+            source.synchronize();
+        }
+        QFile::copy(filled(100000).path(), path);
+        platform::Defaults defaults(path);
+        CommonActionClass store(defaults, dir.filePath(QStringLiteral("Documents")), QString());
+        store.setHistoryDictionary(platform::Dictionary());
+        qint64 key = 1;
+        for (int i = 0; i < 2000; ++i) {
+            const QString record = maker().next();
+            const auto start = Clock::now();
+            platform::Dictionary history = *store.getHistoryDictionary();
+            history.insert(QString::number(key++), record);
+            store.setHistoryDictionary(history);
+            samples.push_back(millisSince(start));
+        }
+    }
+    bench::report(state, samples);
+}
+BENCHMARK(SaveWhileAClearedHistoryIsPurged)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

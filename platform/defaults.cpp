@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -211,7 +213,7 @@ private:
 class Defaults::Checkpointer {
 public:
     static constexpr int kThresholdPages = 1000;
-    static constexpr int kPurgeRows = 200;  // per transaction: the app's saves wait at most that
+    static constexpr int kPurgeRows = 50;  // per transaction: the app's saves wait at most that
 
     explicit Checkpointer(const QString& path) : m_path(QFile::encodeName(path))
     {
@@ -235,6 +237,9 @@ public:
         if (pages >= kThresholdPages) static_cast<Checkpointer*>(self)->request(false);
         return SQLITE_OK;
     }
+
+    // The app's writer announces itself, and the clean-up steps aside until it is done.
+    void setAppWriting(bool writing) { m_appWriting.store(writing); }
 
     void request(bool purge)
     {
@@ -264,6 +269,8 @@ private:
         Statement done(db, "DELETE FROM trash WHERE name = ?1");
         if (!next || !chunk || !done) return;
         while (!stopping()) {
+            while (m_appWriting.load() && !stopping())
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
             if (next.step() != SQLITE_ROW) {
                 next.reset();
                 return;
@@ -277,6 +284,15 @@ private:
                 done.bind(1, space);
                 if (done.run() != SQLITE_DONE) return;
             }
+            // Keep the log short while deleting: one huge copy and sync at the end would stall
+            // the file system under the app's saves.
+            bool checkpointDue = false;
+            {
+                std::lock_guard lock(m_mutex);
+                checkpointDue = std::exchange(m_requested, false);
+            }
+            if (checkpointDue)
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         }
     }
 
@@ -317,6 +333,7 @@ private:
     bool m_requested = false;
     bool m_purge = false;
     bool m_stop = false;
+    std::atomic<bool> m_appWriting{false};
     std::thread m_thread;
 };
 
@@ -327,7 +344,7 @@ Defaults& Defaults::standard()
 }
 
 Defaults::Defaults(QString filePath, int busyTimeoutMs)
-    : m_path(std::move(filePath)), m_busyTimeoutMs(busyTimeoutMs)
+    : m_path(std::move(filePath)), m_busyTimeoutMs(busyTimeoutMs), m_busyLimitMs(busyTimeoutMs)
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     const QByteArray native = QFile::encodeName(m_path);
@@ -411,6 +428,18 @@ Defaults::~Defaults()
     closeDatabase();
 }
 
+// Retries often and briefly: the other writer is usually this store's own clean-up, which holds
+// the lock for a millisecond at a time. SQLite's own handler would sleep ever longer between tries.
+int Defaults::onBusy(void* self, int attempts)
+{
+    auto* defaults = static_cast<Defaults*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0) defaults->m_busySince = now;
+    if (now - defaults->m_busySince >= std::chrono::milliseconds(defaults->m_busyLimitMs)) return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return 1;
+}
+
 Defaults::OpenResult Defaults::failed(int rc)
 {
     m_openError = m_db ? errorText(m_db) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -456,7 +485,7 @@ Defaults::OpenResult Defaults::open(bool readOnly)
                              m_immutable && readOnly ? flags | SQLITE_OPEN_URI : flags, nullptr);
     if (rc != SQLITE_OK) return failed(rc == SQLITE_CANTOPEN ? SQLITE_ERROR : rc);
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+    sqlite3_busy_handler(m_db, &Defaults::onBusy, this);
     if (!readOnly) {
         if (sqlite3_db_readonly(m_db, "main") == 1) {
             m_openError = QStringLiteral("the file is read-only");
@@ -800,6 +829,18 @@ bool Defaults::flush()
     for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
         if (it->whole) freezeSources(it.key());
 
+    // While the app waits for the lock, the clean-up thread takes no more.
+    struct Announce {
+        Checkpointer* checkpointer;
+        explicit Announce(Checkpointer* c) : checkpointer(c)
+        {
+            if (checkpointer) checkpointer->setAppWriting(true);
+        }
+        ~Announce()
+        {
+            if (checkpointer) checkpointer->setAppWriting(false);
+        }
+    } announce(m_checkpointer.get());
     int rc = execCode("BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) {
         noteWriteFailure(rc, m_pending.firstKey(), errorText(m_db));
@@ -842,7 +883,7 @@ bool Defaults::flush()
     if (m_status == Status::InUse) {
         CONSOLE << "defaults: the store" << m_path << "can be written again; nothing was lost";
         m_status = Status::Ready;
-        sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+        m_busyLimitMs = m_busyTimeoutMs;
     }
     return true;
 }
@@ -856,7 +897,7 @@ void Defaults::noteWriteFailure(int rc, const QString& what, const QString& why)
                     << "program; the change is kept in memory and written once it is free";
         // Do not stall every later write for the full wait while the lock lasts.
         m_status = Status::InUse;
-        sqlite3_busy_timeout(m_db, 50);
+        m_busyLimitMs = 50;
         return;
     }
     CONSOLE << "defaults: could not write" << what << "-" << why

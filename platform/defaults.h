@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -118,6 +119,7 @@ private:
     OpenResult load();
     OpenResult classify(int rc) const;
     OpenResult failed(int rc);
+    static int onBusy(void* self, int attempts);
     bool moveDamagedFileAside(const QString& why);
     void forgetLoadedState();
     void closeDatabase();
@@ -144,6 +146,8 @@ private:
     QString m_path;
     QString m_openError;  // why the last open or load failed
     int m_busyTimeoutMs;
+    int m_busyLimitMs;  // how long a write waits for a lock now
+    std::chrono::steady_clock::time_point m_busySince;
     sqlite3* m_db = nullptr;
     std::unique_ptr<Statements> m_statements;
     std::unique_ptr<Checkpointer> m_checkpointer;
