@@ -337,6 +337,24 @@ private:
     std::thread m_thread;
 };
 
+// Tells the clean-up thread that the app wants the file, for as long as it lives.
+class Defaults::AppWriting {
+public:
+    explicit AppWriting(Checkpointer* checkpointer) : m_checkpointer(checkpointer)
+    {
+        if (m_checkpointer) m_checkpointer->setAppWriting(true);
+    }
+    ~AppWriting()
+    {
+        if (m_checkpointer) m_checkpointer->setAppWriting(false);
+    }
+    AppWriting(const AppWriting&) = delete;
+    AppWriting& operator=(const AppWriting&) = delete;
+
+private:
+    Checkpointer* m_checkpointer;
+};
+
 Defaults& Defaults::standard()
 {
     static Defaults instance(QDir(paths::dataDirectory()).filePath(QStringLiteral("defaults.sqlite")));
@@ -396,7 +414,10 @@ Defaults::Defaults(QString filePath, int busyTimeoutMs)
         m_openError = why;
         result = OpenResult::Failed;
     }
-    if (result == OpenResult::Ok) return;
+    if (result == OpenResult::Ok) {
+        checkWritable();
+        return;
+    }
 
     // Locked or unusable: leave the file alone and run in memory. Nothing is ever written back
     // from this session, because what it holds did not come from the file.
@@ -407,6 +428,26 @@ Defaults::Defaults(QString filePath, int busyTimeoutMs)
             << (result == OpenResult::Busy ? "is in use by another program ("
                                            : "cannot be opened (")
             << m_openError << "); it was left as it is and nothing will be kept in this session";
+}
+
+// Takes the write lock and lets it go at once, so that a file another program keeps locked
+// for writing is reported at start rather than at the first save.
+void Defaults::checkWritable()
+{
+    const AppWriting writing(m_checkpointer.get());
+    const int rc = execCode("BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK) {
+        exec("ROLLBACK");
+        return;
+    }
+    const OpenResult kind = classify(rc);
+    if (kind != OpenResult::Busy && kind != OpenResult::ReadOnly) return;
+    m_status = kind == OpenResult::Busy ? Status::InUse : Status::ReadOnly;
+    if (kind == OpenResult::Busy) m_busyLimitMs = 50;
+    CONSOLE << "defaults: the store" << m_path
+            << (kind == OpenResult::Busy ? "is being written by another program ("
+                                         : "cannot be written (")
+            << errorText(m_db) << "); changes are kept in memory until they can be written";
 }
 
 void Defaults::forgetLoadedState()
@@ -830,17 +871,7 @@ bool Defaults::flush()
         if (it->whole) freezeSources(it.key());
 
     // While the app waits for the lock, the clean-up thread takes no more.
-    struct Announce {
-        Checkpointer* checkpointer;
-        explicit Announce(Checkpointer* c) : checkpointer(c)
-        {
-            if (checkpointer) checkpointer->setAppWriting(true);
-        }
-        ~Announce()
-        {
-            if (checkpointer) checkpointer->setAppWriting(false);
-        }
-    } announce(m_checkpointer.get());
+    const AppWriting writing(m_checkpointer.get());
     int rc = execCode("BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) {
         noteWriteFailure(rc, m_pending.firstKey(), errorText(m_db));
@@ -964,10 +995,14 @@ bool Defaults::synchronize()
 {
     if (!m_db || m_readOnly) return false;
     if (!flush()) return false;
-    // A full checkpoint writes the log into the main file and syncs it.
+    // A full checkpoint writes the log into the main file and syncs it. It waits for writers,
+    // so the clean-up thread steps aside.
+    const AppWriting writing(m_checkpointer.get());
     const int rc = execCode("PRAGMA wal_checkpoint(FULL)");
     if (rc != SQLITE_OK) {
-        noteWriteFailure(rc, QStringLiteral("the log into the main file"), errorText(m_db));
+        // Nothing is lost: what was written stays in the log until a later copy succeeds.
+        CONSOLE << "defaults: could not copy the log into" << m_path << "-" << errorText(m_db)
+                << "; what was written stays in the log";
         return false;
     }
     return true;

@@ -100,6 +100,7 @@ private:
     class Statement;
     class DiskSource;
     class Checkpointer;
+    class AppWriting;
     struct Statements;
     // Changes not yet in the file: the whole value of a key (or its removal), or single entries
     // of a dictionary whose other entries are on disk.
@@ -122,6 +123,7 @@ private:
     static int onBusy(void* self, int attempts);
     bool moveDamagedFileAside(const QString& why);
     void forgetLoadedState();
+    void checkWritable();
     void closeDatabase();
     bool exec(const char* sql);
     int execCode(const char* sql);

@@ -222,28 +222,39 @@ TEST_F(DefaultsTest, AKilledWriterLosesNoCompletedWrite)
 
 TEST_F(DefaultsTest, ALockedStoreIsKeptAndReportedInUse)
 {
-    writeHistory(3);
-    const QByteArray before = fileHash();
-    {
-        storetest::Locker locker;
-        ASSERT_TRUE(locker.start("lock", path));
-        Defaults defaults(path, 100);
-        EXPECT_EQ(defaults.status(), Defaults::Status::InUse);
-        EXPECT_FALSE(defaults.contains("HistoryID"));
-        // It runs in memory: what the session sets reads back, and never reaches the file.
-        defaults.setString("FromLang", "fr");
-        EXPECT_EQ(defaults.stringForKey("FromLang"), QStringLiteral("fr"));
-        locker.release();
-        defaults.setString("ToLang", "de");
-        EXPECT_TRUE(defaults.hasPendingWrites());
+    struct Case {
+        const char* lock;
+        bool readable;  // a lock for writing still lets the store read the file
+    };
+    for (const Case& c : {Case{"lock", false}, Case{"hold-write", true}}) {
+        SCOPED_TRACE(c.lock);
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+        writeHistory(3);
+        {
+            storetest::Locker locker;
+            ASSERT_TRUE(locker.start(c.lock, path));
+            Defaults defaults(path, 100);
+            EXPECT_EQ(defaults.status(), Defaults::Status::InUse);
+            EXPECT_EQ(defaults.contains("HistoryID"), c.readable);
+            if (c.readable) {
+                EXPECT_EQ(defaults.dictionaryForKey("HistoryID")->size(), 3);
+            }
+            // What the session sets reads back.
+            defaults.setString("FromLang", "fr");
+            EXPECT_EQ(defaults.stringForKey("FromLang"), QStringLiteral("fr"));
+            locker.release();
+            defaults.setString("ToLang", "de");
+            // Once the lock is gone, a store that read the file writes again; one that could
+            // not read it never writes over it.
+            EXPECT_EQ(defaults.hasPendingWrites(), !c.readable);
+        }
+        EXPECT_TRUE(movedAside().isEmpty());
+        Defaults reopened(path);
+        EXPECT_EQ(reopened.status(), Defaults::Status::Ready);
+        EXPECT_EQ(reopened.dictionaryForKey("HistoryID")->size(), 3);
+        EXPECT_EQ(reopened.stringForKey("FromLang"), QString::fromLatin1(c.readable ? "fr" : "en"));
+        EXPECT_EQ(reopened.contains("ToLang"), c.readable);
     }
-    EXPECT_TRUE(movedAside().isEmpty());
-    Defaults reopened(path);
-    EXPECT_EQ(reopened.status(), Defaults::Status::Ready);
-    EXPECT_EQ(reopened.dictionaryForKey("HistoryID")->size(), 3);
-    EXPECT_EQ(reopened.stringForKey("FromLang"), QStringLiteral("en"));
-    EXPECT_FALSE(reopened.contains("ToLang"));
-    EXPECT_FALSE(before.isEmpty());
 }
 
 TEST_F(DefaultsTest, AWriteThatFailsIsWrittenWithTheNextOne)
