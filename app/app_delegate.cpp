@@ -2,8 +2,11 @@
 
 #include "app_screen_factory.h"
 #include "platform/clock.h"
+#include "platform/alert_view.h"
 #include "platform/configuration.h"
+#include "platform/defaults.h"
 #include "platform/device.h"
+#include "platform/localization.h"
 #include "platform/navigation_controller.h"
 #include "platform/services.h"
 #include "platform/run_loop.h"
@@ -14,6 +17,24 @@
 namespace {
 // The speech service's time-out in milliseconds, handed over in its init text.
 constexpr auto kSpeechTimeout = "20000";
+
+// Says so when the store cannot keep what the user does (it runs in memory then).
+void warnWhenNothingIsKept(QObject* parent)
+{
+    using Status = platform::Defaults::Status;
+    const Status status = platform::Defaults::standard().status();
+    if (status == Status::Ready) return;
+    const QString message =
+        status == Status::InUse
+            ? QStringLiteral("History and settings are in use by another program. Nothing will "
+                             "be kept until it is closed.")
+            : QStringLiteral("History and settings cannot be written. Nothing will be kept until "
+                             "they can.");
+    (new platform::AlertView(platform::localized(QStringLiteral("Not saved")),
+                             platform::localized(message), nullptr,
+                             platform::localized(QStringLiteral("OK")), {}, parent))
+        ->show();
+}
 }  // namespace
 
 AppDelegate::AppDelegate() : mScreens(std::make_unique<AppScreenFactory>(mServices)) {}
@@ -56,5 +77,6 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& /*options*/)
 
     window()->setBackgroundColor(Qt::white);
     window()->makeKeyAndVisible();
+    warnWhenNothingIsKept(navigation);
     return true;
 }

@@ -1,11 +1,22 @@
 #include "defaults.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include "console.h"
 #include "paths.h"
@@ -17,25 +28,41 @@ namespace {
 
 enum Kind { KindText = 1, KindInteger = 2, KindBool = 3, KindDictionary = 4 };
 
+// `setting.value` of a dictionary holds its number of entries (NULL in files written before
+// the count was kept; it is counted once then). The entries of a dictionary live under its key,
+// or under the space `space` names for it: a dictionary replaced whole moves to a new space, and
+// the old space goes to `trash`, whose rows are deleted a few at a time off the main thread.
+// `entry_name` lets the keys of a dictionary be read without reading its values.
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS setting(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)"
     " WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS entry(key TEXT NOT NULL, name TEXT NOT NULL,"
-    " value TEXT NOT NULL, PRIMARY KEY(key, name)) WITHOUT ROWID;";
+    " value TEXT NOT NULL, PRIMARY KEY(key, name)) WITHOUT ROWID;"
+    "CREATE INDEX IF NOT EXISTS entry_name ON entry(key, name);"
+    "CREATE TABLE IF NOT EXISTS space(key TEXT PRIMARY KEY, name TEXT NOT NULL) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS trash(name TEXT PRIMARY KEY) WITHOUT ROWID;";
+
+const char* const kSideFiles[] = {"", "-wal", "-shm"};
+
+QString errorText(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(); }
+
+// Marks a file SQLite found damaged while the app ran; the next start checks it in full.
+QString checkMarkerPath(const QString& path) { return path + QStringLiteral(".check"); }
+
+}  // namespace
 
 // One prepared statement, finalized when it goes out of scope.
-class Statement {
+class Defaults::Statement {
 public:
     Statement(sqlite3* db, const char* sql)
     {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) m_stmt = nullptr;
+        if (!db || sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) m_stmt = nullptr;
     }
     ~Statement() { sqlite3_finalize(m_stmt); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
     explicit operator bool() const { return m_stmt != nullptr; }
-    sqlite3_stmt* get() const { return m_stmt; }
 
     void bind(int index, const QString& text)
     {
@@ -44,12 +71,19 @@ public:
     }
     void bind(int index, qint64 value) { sqlite3_bind_int64(m_stmt, index, value); }
     void bindNull(int index) { sqlite3_bind_null(m_stmt, index); }
-    int step() { return sqlite3_step(m_stmt); }
-    bool run()
+    int step() { return m_stmt ? sqlite3_step(m_stmt) : SQLITE_MISUSE; }
+    // Clears the bindings and ends the statement's read, so that it holds no lock.
+    void reset()
     {
-        const int rc = sqlite3_step(m_stmt);
         sqlite3_reset(m_stmt);
-        return rc == SQLITE_DONE;
+        sqlite3_clear_bindings(m_stmt);
+    }
+    // Runs a statement that returns no rows: SQLITE_DONE or the error.
+    int run()
+    {
+        const int rc = step();
+        reset();
+        return rc;
     }
     QString text(int column) const
     {
@@ -57,14 +91,269 @@ public:
         return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
     }
     qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
 private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-QString errorText(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(); }
+struct Defaults::Statements {
+    explicit Statements(sqlite3* db)
+        : readEntry(db, "SELECT value FROM entry WHERE key = ?1 AND name = ?2"),
+          readNames(db, "SELECT name FROM entry WHERE key = ?1"),
+          readAll(db, "SELECT name, value FROM entry WHERE key = ?1"),
+          putEntry(db, "INSERT OR REPLACE INTO entry(key, name, value) VALUES(?1, ?2, ?3)"),
+          dropEntry(db, "DELETE FROM entry WHERE key = ?1 AND name = ?2"),
+          putSpace(db, "INSERT OR REPLACE INTO space(key, name) VALUES(?1, ?2)"),
+          dropSpace(db, "DELETE FROM space WHERE key = ?1"),
+          trashSpace(db, "INSERT OR IGNORE INTO trash(name) VALUES(?1)"),
+          putSetting(db, "INSERT OR REPLACE INTO setting(key, kind, value) VALUES(?1, ?2, ?3)"),
+          dropSetting(db, "DELETE FROM setting WHERE key = ?1")
+    {
+    }
+    bool ok() const
+    {
+        return readEntry && readNames && readAll && putEntry && dropEntry && putSpace &&
+               dropSpace && trashSpace && putSetting && dropSetting;
+    }
+    mutable Statement readEntry, readNames, readAll;
+    Statement putEntry, dropEntry, putSpace, dropSpace, trashSpace, putSetting, dropSetting;
+};
 
-}  // namespace
+// A dictionary as the file held it when the source was made. Later writes through the store
+// record here the values they replace (`shadow`), so the source keeps its content without
+// holding a copy; a source whose rows are replaced wholesale takes a full copy first (`frozen`).
+class Defaults::DiskSource final : public Dictionary::Source {
+public:
+    DiskSource(const Defaults* owner, QString key, qsizetype size)
+        : m_owner(owner), m_key(std::move(key)), m_size(size)
+    {
+    }
+
+    qsizetype size() const override { return m_size; }
+
+    std::optional<QString> value(const QString& name) const override
+    {
+        if (m_frozen) {
+            const auto it = m_frozen->constFind(name);
+            return it == m_frozen->cend() ? std::nullopt : std::optional<QString>(*it);
+        }
+        if (const auto it = m_shadow.constFind(name); it != m_shadow.cend()) return *it;
+        return m_owner ? m_owner->readEntry(m_key, name) : std::nullopt;
+    }
+
+    QStringList unorderedKeys() const override
+    {
+        if (m_frozen) return m_frozen->keys();
+        QStringList names = m_owner ? m_owner->readNames(m_key) : QStringList();
+        if (m_shadow.isEmpty()) return names;
+        QSet<QString> all(names.cbegin(), names.cend());
+        for (auto it = m_shadow.cbegin(); it != m_shadow.cend(); ++it) {
+            if (it.value())
+                all.insert(it.key());
+            else
+                all.remove(it.key());
+        }
+        return QStringList(all.cbegin(), all.cend());
+    }
+
+    Dictionary::Map toMap() const override
+    {
+        if (m_frozen) return *m_frozen;
+        Dictionary::Map map = m_owner ? m_owner->readAll(m_key) : Dictionary::Map();
+        for (auto it = m_shadow.cbegin(); it != m_shadow.cend(); ++it) {
+            if (it.value())
+                map.insert(it.key(), *it.value());
+            else
+                map.remove(it.key());
+        }
+        return map;
+    }
+
+    // Outside its shadow a source reads what the file holds now, so two sources of one
+    // dictionary can differ only where either has recorded a change.
+    std::optional<QSet<QString>> keysDifferingFrom(const Source& other) const override
+    {
+        const auto* disk = dynamic_cast<const DiskSource*>(&other);
+        if (!disk || m_frozen || disk->m_frozen || !m_owner || disk->m_owner != m_owner ||
+            disk->m_key != m_key)
+            return std::nullopt;
+        QSet<QString> keys;
+        for (auto it = m_shadow.cbegin(); it != m_shadow.cend(); ++it) keys.insert(it.key());
+        for (auto it = disk->m_shadow.cbegin(); it != disk->m_shadow.cend(); ++it)
+            keys.insert(it.key());
+        return keys;
+    }
+
+    // The file's entry `name` is about to change from `old`.
+    void recordOld(const QString& name, const std::optional<QString>& old)
+    {
+        if (!m_frozen && !m_shadow.contains(name)) m_shadow.insert(name, old);
+    }
+
+    void freeze()
+    {
+        if (m_frozen) return;
+        m_frozen = toMap();
+        m_shadow.clear();
+        m_owner = nullptr;
+    }
+
+private:
+    const Defaults* m_owner;
+    const QString m_key;
+    const qsizetype m_size;
+    QHash<QString, std::optional<QString>> m_shadow;
+    std::optional<Dictionary::Map> m_frozen;
+};
+
+// Copies the log into the main file, and deletes the entries of replaced dictionaries, on a
+// thread of its own. Done inside a save, either would stall it: SQLite checkpoints in the
+// commit that passes the threshold, and deleting 100,000 entries takes a third of a second.
+class Defaults::Checkpointer {
+public:
+    static constexpr int kThresholdPages = 1000;
+    static constexpr int kPurgeRows = 50;  // per transaction: the app's saves wait at most that
+
+    explicit Checkpointer(const QString& path) : m_path(QFile::encodeName(path))
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~Checkpointer()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+
+    // Installed as the connections' log hook, which also turns off SQLite's own checkpoints.
+    static int onCommit(void* self, sqlite3* /*db*/, const char* /*name*/, int pages)
+    {
+        if (pages >= kThresholdPages) static_cast<Checkpointer*>(self)->request(false);
+        return SQLITE_OK;
+    }
+
+    // The app's writer announces itself, and the clean-up steps aside until it is done.
+    void setAppWriting(bool writing) { m_appWriting.store(writing); }
+
+    void request(bool purge)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_requested = true;
+            m_purge = m_purge || purge;
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    bool stopping()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_stop;
+    }
+
+    // Deletes the trashed spaces' entries until none is left or the store closes; what is left
+    // is taken up at the next start.
+    void purge(sqlite3* db)
+    {
+        Statement next(db, "SELECT name FROM trash LIMIT 1");
+        Statement chunk(db,
+                        "DELETE FROM entry WHERE key = ?1 AND name IN"
+                        " (SELECT name FROM entry WHERE key = ?1 LIMIT ?2)");
+        Statement done(db, "DELETE FROM trash WHERE name = ?1");
+        if (!next || !chunk || !done) return;
+        while (!stopping()) {
+            while (m_appWriting.load() && !stopping())
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            if (next.step() != SQLITE_ROW) {
+                next.reset();
+                return;
+            }
+            const QString space = next.text(0);
+            next.reset();
+            chunk.bind(1, space);
+            chunk.bind(2, qint64(kPurgeRows));
+            if (chunk.run() != SQLITE_DONE) return;
+            if (sqlite3_changes(db) == 0) {
+                done.bind(1, space);
+                if (done.run() != SQLITE_DONE) return;
+            }
+            // Keep the log short while deleting: one huge copy and sync at the end would stall
+            // the file system under the app's saves.
+            bool checkpointDue = false;
+            {
+                std::lock_guard lock(m_mutex);
+                checkpointDue = std::exchange(m_requested, false);
+            }
+            if (checkpointDue)
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
+    }
+
+    void run()
+    {
+        sqlite3* db = nullptr;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || m_requested; });
+            if (m_stop) break;
+            m_requested = false;
+            const bool purging = std::exchange(m_purge, false);
+            lock.unlock();
+            if (!db) {
+                if (sqlite3_open_v2(m_path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+                    SQLITE_OK) {
+                    sqlite3_busy_timeout(db, 2000);
+                    sqlite3_wal_hook(db, &Checkpointer::onCommit, this);
+                } else {
+                    sqlite3_close_v2(db);
+                    db = nullptr;
+                }
+            }
+            if (db && purging) purge(db);
+            // A passive checkpoint never waits for the app's writes; what it cannot copy now
+            // is copied by the next one.
+            if (db)
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+        lock.unlock();
+        if (db) sqlite3_close_v2(db);
+    }
+
+    const QByteArray m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_requested = false;
+    bool m_purge = false;
+    bool m_stop = false;
+    std::atomic<bool> m_appWriting{false};
+    std::thread m_thread;
+};
+
+// Tells the clean-up thread that the app wants the file, for as long as it lives.
+class Defaults::AppWriting {
+public:
+    explicit AppWriting(Checkpointer* checkpointer) : m_checkpointer(checkpointer)
+    {
+        if (m_checkpointer) m_checkpointer->setAppWriting(true);
+    }
+    ~AppWriting()
+    {
+        if (m_checkpointer) m_checkpointer->setAppWriting(false);
+    }
+    AppWriting(const AppWriting&) = delete;
+    AppWriting& operator=(const AppWriting&) = delete;
+
+private:
+    Checkpointer* m_checkpointer;
+};
 
 Defaults& Defaults::standard()
 {
@@ -72,45 +361,221 @@ Defaults& Defaults::standard()
     return instance;
 }
 
-Defaults::Defaults(QString filePath) : m_path(std::move(filePath))
+Defaults::Defaults(QString filePath, int busyTimeoutMs)
+    : m_path(std::move(filePath)), m_busyTimeoutMs(busyTimeoutMs), m_busyLimitMs(busyTimeoutMs)
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    if (open() && load()) return;
-    moveDamagedFileAside(errorText(m_db));
-    m_values.clear();
-    if (!open() || !load()) {
-        CONSOLE << "defaults: cannot use" << m_path << "-" << errorText(m_db)
-                << "; settings will not be kept";
-        closeDatabase();
+    const QByteArray native = QFile::encodeName(m_path);
+    // Made here, owner-only, before SQLite sees it: SQLite gives the side files the mode of
+    // the main file.
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        m_created = true;
+        ::close(fd);
     }
+    for (const char* suffix : kSideFiles) {
+        const QByteArray side = native + suffix;
+        struct stat info {};
+        if (::lstat(side.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+            (info.st_mode & 0077) != 0)
+            ::chmod(side.constData(), info.st_mode & 0700);
+    }
+
+    OpenResult result = open(false);
+    if (result == OpenResult::Ok) result = load();
+    if (result == OpenResult::Damaged) {
+        forgetLoadedState();
+        if (moveDamagedFileAside(m_openError)) {
+            result = open(false);
+            if (result == OpenResult::Ok) result = load();
+        } else {
+            result = OpenResult::Failed;
+        }
+    }
+    if (result == OpenResult::ReadOnly || result == OpenResult::Failed) {
+        // Perhaps it can still be read: show what it holds, write nothing.
+        const QString why = m_openError;
+        forgetLoadedState();
+        m_readOnly = true;
+        auto readable = [this](bool immutable) {
+            m_immutable = immutable;
+            forgetLoadedState();
+            return open(true) == OpenResult::Ok && load() == OpenResult::Ok;
+        };
+        // Without write access to its folder SQLite cannot share the log's index; reading the
+        // file as it stands is then the only way to show what it holds.
+        if (readable(false) || readable(true)) {
+            m_status = Status::ReadOnly;
+            CONSOLE << "defaults: the store" << m_path << "cannot be written (" << why
+                    << "); it is used read-only and nothing new will be kept";
+            return;
+        }
+        m_readOnly = false;
+        m_openError = why;
+        result = OpenResult::Failed;
+    }
+    if (result == OpenResult::Ok) {
+        checkWritable();
+        return;
+    }
+
+    // Locked or unusable: leave the file alone and run in memory. Nothing is ever written back
+    // from this session, because what it holds did not come from the file.
+    closeDatabase();
+    forgetLoadedState();
+    m_status = result == OpenResult::Busy ? Status::InUse : Status::Unavailable;
+    CONSOLE << "defaults: the store" << m_path
+            << (result == OpenResult::Busy ? "is in use by another program ("
+                                           : "cannot be opened (")
+            << m_openError << "); it was left as it is and nothing will be kept in this session";
+}
+
+// Takes the write lock and lets it go at once, so that a file another program keeps locked
+// for writing is reported at start rather than at the first save.
+void Defaults::checkWritable()
+{
+    const AppWriting writing(m_checkpointer.get());
+    const int rc = execCode("BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK) {
+        exec("ROLLBACK");
+        return;
+    }
+    const OpenResult kind = classify(rc);
+    if (kind != OpenResult::Busy && kind != OpenResult::ReadOnly) return;
+    m_status = kind == OpenResult::Busy ? Status::InUse : Status::ReadOnly;
+    if (kind == OpenResult::Busy) m_busyLimitMs = 50;
+    CONSOLE << "defaults: the store" << m_path
+            << (kind == OpenResult::Busy ? "is being written by another program ("
+                                         : "cannot be written (")
+            << errorText(m_db) << "); changes are kept in memory until they can be written";
+}
+
+void Defaults::forgetLoadedState()
+{
+    m_values.clear();
+    m_disk.clear();
+    m_pending.clear();
+    m_spaces.clear();
 }
 
 Defaults::~Defaults()
 {
     synchronize();
+    // Copies handed out that outlive the store keep their content.
+    m_values.clear();
+    for (auto it = m_disk.begin(); it != m_disk.end(); ++it)
+        for (const auto& weak : it->sources)
+            if (const auto source = weak.lock()) source->freeze();
     closeDatabase();
 }
 
-bool Defaults::open()
+// Retries often and briefly: the other writer is usually this store's own clean-up, which holds
+// the lock for a millisecond at a time. SQLite's own handler would sleep ever longer between tries.
+int Defaults::onBusy(void* self, int attempts)
 {
-    closeDatabase();
-    const QByteArray path = QFile::encodeName(m_path);
-    if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK)
-        return false;
-    sqlite3_busy_timeout(m_db, 2000);
-    return exec("PRAGMA journal_mode=WAL") && exec("PRAGMA synchronous=NORMAL") && exec(kSchema);
+    auto* defaults = static_cast<Defaults*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0) defaults->m_busySince = now;
+    if (now - defaults->m_busySince >= std::chrono::milliseconds(defaults->m_busyLimitMs)) return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return 1;
 }
 
-bool Defaults::load()
+Defaults::OpenResult Defaults::failed(int rc)
 {
+    m_openError = m_db ? errorText(m_db) : QString::fromUtf8(sqlite3_errstr(rc));
+    return classify(rc);
+}
+
+Defaults::OpenResult Defaults::classify(int rc) const
+{
+    switch (rc & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW: return OpenResult::Ok;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return OpenResult::Damaged;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return OpenResult::Busy;
+    case SQLITE_READONLY: return OpenResult::ReadOnly;
+    default: return OpenResult::Failed;
+    }
+}
+
+Defaults::OpenResult Defaults::open(bool readOnly)
+{
+    closeDatabase();
+    const QByteArray native = QFile::encodeName(m_path);
+    // SQLite would take a file of text for an empty database only after reading it; a header
+    // check is free and catches a file that is plainly not a database.
     {
+        QFile file(m_path);
+        if (file.open(QIODevice::ReadOnly) && file.size() > 0) {
+            const QByteArray header = file.read(16);
+            if (header != QByteArray("SQLite format 3\0", 16)) {
+                m_openError = QStringLiteral("the file does not start like a database");
+                return OpenResult::Damaged;
+            }
+        }
+    }
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    QByteArray name = native;
+    if (readOnly && m_immutable)
+        name = QUrl::fromLocalFile(m_path).toEncoded() + "?immutable=1";
+    int rc = sqlite3_open_v2(name.constData(), &m_db,
+                             m_immutable && readOnly ? flags | SQLITE_OPEN_URI : flags, nullptr);
+    if (rc != SQLITE_OK) return failed(rc == SQLITE_CANTOPEN ? SQLITE_ERROR : rc);
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_handler(m_db, &Defaults::onBusy, this);
+    if (!readOnly) {
+        if (sqlite3_db_readonly(m_db, "main") == 1) {
+            m_openError = QStringLiteral("the file is read-only");
+            return OpenResult::ReadOnly;
+        }
+        for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", kSchema})
+            if ((rc = execCode(sql)) != SQLITE_OK) return failed(rc);
+    }
+
+    // A damage noticed while the app last ran is checked in full, once.
+    const QString marker = checkMarkerPath(m_path);
+    if (QFile::exists(marker)) {
         Statement check(m_db, "PRAGMA quick_check");
-        if (!check || check.step() != SQLITE_ROW || check.text(0) != QLatin1String("ok"))
-            return false;
+        rc = check.step();
+        if (rc == SQLITE_ROW && check.text(0) != QLatin1String("ok")) {
+            m_openError = QStringLiteral("the integrity check failed: ") + check.text(0);
+            return OpenResult::Damaged;
+        }
+        if (rc != SQLITE_ROW) return failed(rc);
+        if (!readOnly) QFile::remove(marker);
+    }
+
+    m_statements = std::make_unique<Statements>(m_db);
+    if (!m_statements->ok()) return failed(sqlite3_extended_errcode(m_db));
+    if (!readOnly) {
+        m_checkpointer = std::make_unique<Checkpointer>(m_path);
+        sqlite3_wal_hook(m_db, &Checkpointer::onCommit, m_checkpointer.get());
+        Statement trash(m_db, "SELECT 1 FROM trash LIMIT 1");
+        if (trash.step() == SQLITE_ROW) m_checkpointer->request(true);
+    }
+    return OpenResult::Ok;
+}
+
+Defaults::OpenResult Defaults::load()
+{
+    m_spaces.clear();
+    {
+        Statement spaces(m_db, "SELECT key, name FROM space");
+        // A file written before spaces were kept has none: every dictionary under its key.
+        if (spaces) {
+            int rc;
+            while ((rc = spaces.step()) == SQLITE_ROW)
+                m_spaces.insert(spaces.text(0), spaces.text(1));
+            if (rc != SQLITE_DONE) return failed(rc);
+        }
     }
     Statement settings(m_db, "SELECT key, kind, value FROM setting");
-    if (!settings) return false;
+    if (!settings) return failed(sqlite3_extended_errcode(m_db));
+    QStringList uncounted;
     int rc;
     while ((rc = settings.step()) == SQLITE_ROW) {
         const QString key = settings.text(0);
@@ -118,52 +583,85 @@ bool Defaults::load()
         case KindText: m_values.insert(key, settings.text(2)); break;
         case KindInteger: m_values.insert(key, settings.integer(2)); break;
         case KindBool: m_values.insert(key, settings.integer(2) != 0); break;
-        case KindDictionary: m_values.insert(key, Dictionary()); break;
+        case KindDictionary:
+            if (settings.isNull(2))
+                uncounted.append(key);
+            else
+                m_values.insert(key, Dictionary(newSource(key, settings.integer(2))));
+            break;
         default: CONSOLE << "defaults: ignoring" << key << "of unknown kind";
         }
     }
-    if (rc != SQLITE_DONE) return false;
+    if (rc != SQLITE_DONE) return failed(rc);
 
-    QHash<QString, Dictionary::Map> maps;
-    Statement entries(m_db, "SELECT key, name, value FROM entry ORDER BY key, name");
-    if (!entries) return false;
-    while ((rc = entries.step()) == SQLITE_ROW) {
-        auto& map = maps[entries.text(0)];
-        map.insert(map.cend(), entries.text(1), entries.text(2));
+    // A file from before the counts were kept: count once and keep the count.
+    Statement count(m_db, "SELECT count(*) FROM entry WHERE key = ?1");
+    for (const QString& key : uncounted) {
+        count.bind(1, spaceOf(key));
+        rc = count.step();
+        if (rc != SQLITE_ROW) return failed(rc);
+        const qint64 entries = count.integer(0);
+        count.reset();
+        m_values.insert(key, Dictionary(newSource(key, entries)));
+        if (!m_readOnly) m_pending[key];  // an empty change list writes the count
     }
-    if (rc != SQLITE_DONE) return false;
-    for (auto it = maps.begin(); it != maps.end(); ++it) {
-        auto value = m_values.find(it.key());
-        if (value != m_values.end() && std::holds_alternative<Dictionary>(*value))
-            *value = Dictionary(std::move(it.value()));
-    }
-    return true;
+    if (!uncounted.isEmpty() && !m_readOnly) flush();
+    return OpenResult::Ok;
 }
 
-void Defaults::moveDamagedFileAside(const QString& why)
+std::shared_ptr<Defaults::DiskSource> Defaults::newSource(const QString& key, qsizetype count)
+{
+    auto source = std::make_shared<DiskSource>(this, spaceOf(key), count);
+    DiskDictionary& disk = m_disk[key];
+    disk.count = count;
+    disk.sources.removeIf([](const std::weak_ptr<DiskSource>& weak) { return weak.expired(); });
+    disk.sources.append(source);
+    return source;
+}
+
+bool Defaults::moveDamagedFileAside(const QString& why)
 {
     closeDatabase();
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
     const QString aside = m_path + QStringLiteral(".damaged-") + stamp;
-    for (const char* suffix : {"", "-wal", "-shm"}) {
+    bool moved = true;
+    for (const char* suffix : kSideFiles) {
         const QString from = m_path + QLatin1String(suffix);
-        if (QFile::exists(from) && !QFile::rename(from, aside + QLatin1String(suffix)))
-            QFile::remove(from);
+        if (QFile::exists(from) && !QFile::rename(from, aside + QLatin1String(suffix))) {
+            moved = false;
+            CONSOLE << "defaults: could not move" << from << "to" << aside + QLatin1String(suffix);
+        }
     }
-    CONSOLE << "defaults: the store" << m_path << "could not be read (" << why
-            << "); it was moved to" << aside << "and the app starts afresh";
+    if (!moved) {
+        CONSOLE << "defaults: the store" << m_path << "is damaged (" << why
+                << ") and could not be moved aside; it was left as it is";
+        return false;
+    }
+    QFile::remove(checkMarkerPath(m_path));
+    CONSOLE << "defaults: the store" << m_path << "is damaged (" << why << "); it was moved to"
+            << aside << "and the app starts afresh";
+    // The new file is made owner-only like the first one.
+    const int fd = ::open(QFile::encodeName(m_path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    return true;
 }
 
 void Defaults::closeDatabase()
 {
+    if (m_db) sqlite3_wal_hook(m_db, nullptr, nullptr);
+    m_checkpointer.reset();
+    m_statements.reset();
     if (m_db) sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
 
-bool Defaults::exec(const char* sql)
+int Defaults::execCode(const char* sql)
 {
-    return m_db && sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return m_db ? sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) : SQLITE_MISUSE;
 }
+
+bool Defaults::exec(const char* sql) { return execCode(sql) == SQLITE_OK; }
 
 std::optional<Defaults::Value> Defaults::objectForKey(const QString& key) const
 {
@@ -215,104 +713,299 @@ bool Defaults::boolForKey(const QString& key) const
     return false;
 }
 
+void Defaults::recordPending(const QString& key, const Value* before, const Value* after)
+{
+    if (m_observer) m_observer(key);
+    Pending& pending = m_pending[key];
+    if (pending.whole) return;
+    const auto* older = before ? std::get_if<Dictionary>(before) : nullptr;
+    const auto* newer = after ? std::get_if<Dictionary>(after) : nullptr;
+    if (older && newer && m_disk.contains(key)) {
+        if (const auto changes = newer->changesSince(*older)) {
+            for (const auto& [name, entry] : *changes) pending.entries.insert(name, entry);
+            return;
+        }
+    }
+    pending.whole = true;
+    pending.entries.clear();
+}
+
 void Defaults::setObject(const QString& key, const Value& value)
 {
     const auto previous = m_values.constFind(key);
-    const Value* before = previous == m_values.cend() ? nullptr : &*previous;
-    if (!writeValue(key, value, before))
-        CONSOLE << "defaults: could not write" << key << "-" << errorText(m_db);
-    Value stored = value;
-    if (auto* dictionary = std::get_if<Dictionary>(&stored)) {
-        // Keep the held copy's overlay small so that the copies handed out stay cheap.
-        if (dictionary->overlaySize() > 512) dictionary->compact();
-    }
-    m_values.insert(key, std::move(stored));
+    recordPending(key, previous == m_values.cend() ? nullptr : &*previous, &value);
+    auto held = m_values.insert(key, value);
+    // Without a file the held copy never gets a fresh base; keep its overlay small so that the
+    // copies handed out stay cheap.
+    if (auto* dictionary = std::get_if<Dictionary>(&*held); dictionary && !m_db &&
+                                                            dictionary->overlaySize() > 512)
+        dictionary->compact();
+    if (m_batchDepth == 0) flush();
 }
 
 void Defaults::removeObjectForKey(const QString& key)
 {
-    if (!m_values.remove(key)) return;
-    if (!deleteKey(key)) CONSOLE << "defaults: could not remove" << key << "-" << errorText(m_db);
+    if (!m_values.contains(key)) return;
+    recordPending(key, nullptr, nullptr);
+    m_values.remove(key);
+    if (m_batchDepth == 0) flush();
 }
 
-bool Defaults::deleteKey(const QString& key)
+bool Defaults::endBatch()
 {
-    if (!m_db || !exec("BEGIN IMMEDIATE")) return false;
-    Statement setting(m_db, "DELETE FROM setting WHERE key = ?1");
-    Statement entries(m_db, "DELETE FROM entry WHERE key = ?1");
-    bool ok = setting && entries;
-    if (ok) {
-        setting.bind(1, key);
-        entries.bind(1, key);
-        ok = setting.run() && entries.run();
-    }
-    if (ok) return exec("COMMIT");
-    exec("ROLLBACK");
-    return false;
+    if (m_batchDepth > 0) --m_batchDepth;
+    return m_batchDepth > 0 || flush();
 }
 
-bool Defaults::writeValue(const QString& key, const Value& value, const Value* previous)
+void Defaults::freezeSources(const QString& key)
 {
-    if (!m_db || !exec("BEGIN IMMEDIATE")) return false;
-    auto fail = [this] {
-        exec("ROLLBACK");
-        return false;
-    };
+    const auto disk = m_disk.find(key);
+    if (disk == m_disk.end()) return;
+    for (const auto& weak : disk->sources)
+        if (const auto source = weak.lock()) source->freeze();
+    m_disk.erase(disk);
+}
 
-    Statement setting(m_db, "INSERT OR REPLACE INTO setting(key, kind, value) VALUES(?1, ?2, ?3)");
-    if (!setting) return fail();
-    setting.bind(1, key);
-    if (const auto* text = std::get_if<QString>(&value)) {
-        setting.bind(2, qint64(KindText));
-        setting.bind(3, *text);
-    } else if (const auto* number = std::get_if<qint64>(&value)) {
-        setting.bind(2, qint64(KindInteger));
-        setting.bind(3, *number);
-    } else if (const auto* flag = std::get_if<bool>(&value)) {
-        setting.bind(2, qint64(KindBool));
-        setting.bind(3, qint64(*flag ? 1 : 0));
-    } else {
-        setting.bind(2, qint64(KindDictionary));
-        setting.bindNull(3);
-    }
-    if (!setting.run()) return fail();
+QString Defaults::spaceOf(const QString& key) const { return m_spaces.value(key, key); }
 
-    const auto* dictionary = std::get_if<Dictionary>(&value);
-    const auto* before = previous ? std::get_if<Dictionary>(previous) : nullptr;
-    if (!dictionary || !before) {
-        // A new kind of value under this key: whatever entries it had go.
-        Statement clear(m_db, "DELETE FROM entry WHERE key = ?1");
-        if (!clear) return fail();
-        clear.bind(1, key);
-        if (!clear.run()) return fail();
-    }
-    if (dictionary) {
-        const QList<Dictionary::Change> changes =
-            before ? Dictionary::diff(*before, *dictionary) : Dictionary::diff({}, *dictionary);
-        Statement put(m_db, "INSERT OR REPLACE INTO entry(key, name, value) VALUES(?1, ?2, ?3)");
-        Statement drop(m_db, "DELETE FROM entry WHERE key = ?1 AND name = ?2");
-        if (!put || !drop) return fail();
-        for (const auto& [name, entry] : changes) {
-            if (entry) {
-                put.bind(1, key);
-                put.bind(2, name);
-                put.bind(3, *entry);
-                if (!put.run()) return fail();
-            } else {
-                drop.bind(1, key);
-                drop.bind(2, name);
-                if (!drop.run()) return fail();
+QString Defaults::newSpaceName(const QString& key)
+{
+    // Unique within the file: a space is never reused, and trashed ones keep their names until
+    // their rows are gone.
+    return key + QStringLiteral("\x1f") +
+           QString::number(QDateTime::currentMSecsSinceEpoch(), 36) + QLatin1Char('.') +
+           QString::number(++m_spaceSerial, 36);
+}
+
+int Defaults::writePending(
+    QList<std::pair<QString, std::pair<QString, std::optional<QString>>>>& olds,
+    QHash<QString, qsizetype>& counts, QHash<QString, std::optional<QString>>& spaces,
+    bool& trashed)
+{
+    Statements& s = *m_statements;
+    int rc;
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+        const QString& key = it.key();
+        const auto value = m_values.constFind(key);
+        const auto* dictionary =
+            value == m_values.cend() ? nullptr : std::get_if<Dictionary>(&*value);
+        // Single entries are only ever pending for a dictionary held now.
+        if (!it->whole && !dictionary) continue;
+        if (it->whole) {
+            // The old entries go with their space; whatever comes next starts in a new one.
+            s.trashSpace.bind(1, spaceOf(key));
+            if ((rc = s.trashSpace.run()) != SQLITE_DONE) return rc;
+            trashed = true;
+            if (!dictionary) {
+                s.dropSpace.bind(1, key);
+                if ((rc = s.dropSpace.run()) != SQLITE_DONE) return rc;
+                spaces.insert(key, std::nullopt);
             }
+            if (value == m_values.cend()) {
+                s.dropSetting.bind(1, key);
+                if ((rc = s.dropSetting.run()) != SQLITE_DONE) return rc;
+                continue;
+            }
+            if (dictionary) {
+                const QString space = newSpaceName(key);
+                s.putSpace.bind(1, key);
+                s.putSpace.bind(2, space);
+                if ((rc = s.putSpace.run()) != SQLITE_DONE) return rc;
+                spaces.insert(key, space);
+                const Dictionary::Map entries = dictionary->toMap();
+                for (auto e = entries.cbegin(); e != entries.cend(); ++e) {
+                    s.putEntry.bind(1, space);
+                    s.putEntry.bind(2, e.key());
+                    s.putEntry.bind(3, e.value());
+                    if ((rc = s.putEntry.run()) != SQLITE_DONE) return rc;
+                }
+                counts.insert(key, entries.size());
+            }
+        } else {
+            qsizetype count = m_disk.value(key).count;
+            const QString space = spaceOf(key);
+            for (auto e = it->entries.cbegin(); e != it->entries.cend(); ++e) {
+                const std::optional<QString> old = readEntry(space, e.key());
+                if (e.value()) {
+                    s.putEntry.bind(1, space);
+                    s.putEntry.bind(2, e.key());
+                    s.putEntry.bind(3, *e.value());
+                    if ((rc = s.putEntry.run()) != SQLITE_DONE) return rc;
+                    if (!old) ++count;
+                } else if (old) {
+                    s.dropEntry.bind(1, space);
+                    s.dropEntry.bind(2, e.key());
+                    if ((rc = s.dropEntry.run()) != SQLITE_DONE) return rc;
+                    --count;
+                }
+                if (old != e.value()) olds.append({key, {e.key(), old}});
+            }
+            counts.insert(key, count);
         }
+        s.putSetting.bind(1, key);
+        if (const auto* text = std::get_if<QString>(&*value)) {
+            s.putSetting.bind(2, qint64(KindText));
+            s.putSetting.bind(3, *text);
+        } else if (const auto* number = std::get_if<qint64>(&*value)) {
+            s.putSetting.bind(2, qint64(KindInteger));
+            s.putSetting.bind(3, *number);
+        } else if (const auto* flag = std::get_if<bool>(&*value)) {
+            s.putSetting.bind(2, qint64(KindBool));
+            s.putSetting.bind(3, qint64(*flag ? 1 : 0));
+        } else {
+            s.putSetting.bind(2, qint64(KindDictionary));
+            s.putSetting.bind(3, qint64(counts.value(key)));
+        }
+        if ((rc = s.putSetting.run()) != SQLITE_DONE) return rc;
     }
-    return exec("COMMIT") || fail();
+    return SQLITE_OK;
+}
+
+bool Defaults::flush()
+{
+    if (m_pending.isEmpty()) return true;
+    if (!m_db || m_readOnly) return false;
+
+    // Values replaced whole take their rows with them: copies handed out keep a full copy.
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
+        if (it->whole) freezeSources(it.key());
+
+    // While the app waits for the lock, the clean-up thread takes no more.
+    const AppWriting writing(m_checkpointer.get());
+    int rc = execCode("BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) {
+        noteWriteFailure(rc, m_pending.firstKey(), errorText(m_db));
+        return false;
+    }
+    QList<std::pair<QString, std::pair<QString, std::optional<QString>>>> olds;
+    QHash<QString, qsizetype> counts;
+    QHash<QString, std::optional<QString>> spaces;
+    bool trashed = false;
+    rc = writePending(olds, counts, spaces, trashed);
+    if (rc == SQLITE_OK) rc = execCode("COMMIT");
+    if (rc != SQLITE_OK) {
+        const QString why = errorText(m_db);
+        exec("ROLLBACK");
+        noteWriteFailure(rc, m_pending.firstKey(), why);
+        return false;
+    }
+
+    for (auto it = spaces.cbegin(); it != spaces.cend(); ++it) {
+        if (it.value())
+            m_spaces.insert(it.key(), *it.value());
+        else
+            m_spaces.remove(it.key());
+    }
+    if (trashed && m_checkpointer) m_checkpointer->request(true);
+    for (const auto& [key, change] : olds) {
+        const auto disk = m_disk.find(key);
+        if (disk == m_disk.end()) continue;
+        for (const auto& weak : disk->sources)
+            if (const auto source = weak.lock()) source->recordOld(change.first, change.second);
+    }
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+        const auto value = m_values.find(it.key());
+        if (value != m_values.end() && std::holds_alternative<Dictionary>(*value))
+            *value = Dictionary(newSource(it.key(), counts.value(it.key())));
+        else
+            freezeSources(it.key());
+    }
+    m_pending.clear();
+    if (m_status == Status::InUse) {
+        CONSOLE << "defaults: the store" << m_path << "can be written again; nothing was lost";
+        m_status = Status::Ready;
+        m_busyLimitMs = m_busyTimeoutMs;
+    }
+    return true;
+}
+
+void Defaults::noteWriteFailure(int rc, const QString& what, const QString& why)
+{
+    const OpenResult kind = classify(rc);
+    if (kind == OpenResult::Busy) {
+        if (m_status != Status::InUse)
+            CONSOLE << "defaults: could not write" << what << "- the store is in use by another"
+                    << "program; the change is kept in memory and written once it is free";
+        // Do not stall every later write for the full wait while the lock lasts.
+        m_status = Status::InUse;
+        m_busyLimitMs = 50;
+        return;
+    }
+    CONSOLE << "defaults: could not write" << what << "-" << why
+            << "; the change is kept in memory and written with the next write";
+    if (kind == OpenResult::ReadOnly) m_status = Status::ReadOnly;
+    if (kind == OpenResult::Damaged) noteReadFailure(rc);
+}
+
+void Defaults::noteReadFailure(int rc) const
+{
+    if (classify(rc) != OpenResult::Damaged) {
+        CONSOLE << "defaults: could not read the store -" << errorText(m_db);
+        return;
+    }
+    const QString marker = checkMarkerPath(m_path);
+    if (QFile::exists(marker)) return;
+    QFile file(marker);
+    if (file.open(QIODevice::WriteOnly)) file.close();
+    CONSOLE << "defaults: the store" << m_path << "reports damage (" << errorText(m_db)
+            << "); it will be checked at the next start";
+}
+
+std::optional<QString> Defaults::readEntry(const QString& key, const QString& name) const
+{
+    if (!m_statements) return std::nullopt;
+    Statement& read = m_statements->readEntry;
+    read.bind(1, key);
+    read.bind(2, name);
+    std::optional<QString> value;
+    const int rc = read.step();
+    if (rc == SQLITE_ROW) value = read.text(0);
+    read.reset();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) noteReadFailure(rc);
+    return value;
+}
+
+QStringList Defaults::readNames(const QString& key) const
+{
+    QStringList names;
+    if (!m_statements) return names;
+    Statement& read = m_statements->readNames;
+    read.bind(1, key);
+    int rc;
+    while ((rc = read.step()) == SQLITE_ROW) names.append(read.text(0));
+    read.reset();
+    if (rc != SQLITE_DONE) noteReadFailure(rc);
+    return names;
+}
+
+Dictionary::Map Defaults::readAll(const QString& key) const
+{
+    Dictionary::Map map;
+    if (!m_statements) return map;
+    Statement& read = m_statements->readAll;
+    read.bind(1, key);
+    int rc;
+    while ((rc = read.step()) == SQLITE_ROW) map.insert(read.text(0), read.text(1));
+    read.reset();
+    if (rc != SQLITE_DONE) noteReadFailure(rc);
+    return map;
 }
 
 bool Defaults::synchronize()
 {
-    if (!m_db) return false;
-    // A full checkpoint writes the log into the main file and syncs it.
-    return exec("PRAGMA wal_checkpoint(FULL)");
+    if (!m_db || m_readOnly) return false;
+    if (!flush()) return false;
+    // A full checkpoint writes the log into the main file and syncs it. It waits for writers,
+    // so the clean-up thread steps aside.
+    const AppWriting writing(m_checkpointer.get());
+    const int rc = execCode("PRAGMA wal_checkpoint(FULL)");
+    if (rc != SQLITE_OK) {
+        // Nothing is lost: what was written stays in the log until a later copy succeeds.
+        CONSOLE << "defaults: could not copy the log into" << m_path << "-" << errorText(m_db)
+                << "; what was written stays in the log";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace platform

@@ -5,25 +5,62 @@
 namespace platform {
 
 namespace {
-const std::shared_ptr<const Dictionary::Map>& emptyBase()
+
+class MapSource final : public Dictionary::Source {
+public:
+    explicit MapSource(Dictionary::Map map) : m_map(std::move(map)) {}
+    qsizetype size() const override { return m_map.size(); }
+    std::optional<QString> value(const QString& key) const override
+    {
+        if (const auto it = m_map.constFind(key); it != m_map.cend()) return *it;
+        return std::nullopt;
+    }
+    QStringList unorderedKeys() const override { return m_map.keys(); }
+    Dictionary::Map toMap() const override { return m_map; }
+
+private:
+    const Dictionary::Map m_map;
+};
+
+const std::shared_ptr<const Dictionary::Source>& emptyBase()
 {
-    static const auto base = std::make_shared<const Dictionary::Map>();
+    static const std::shared_ptr<const Dictionary::Source> base =
+        std::make_shared<const MapSource>(Dictionary::Map());
     return base;
 }
+
+// A key such as "42" or "-7": an optional minus sign and decimal digits that fit 64 bits.
+std::optional<qint64> integerKey(const QString& key)
+{
+    if (key.isEmpty()) return std::nullopt;
+    const qsizetype start = key.at(0) == u'-' ? 1 : 0;
+    if (start == key.size()) return std::nullopt;
+    for (qsizetype i = start; i < key.size(); ++i)
+        if (key.at(i) < u'0' || key.at(i) > u'9') return std::nullopt;
+    bool ok = false;
+    const qint64 number = key.toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return number;
+}
+
 }  // namespace
 
 Dictionary::Dictionary() : m_base(emptyBase()) {}
 
 Dictionary::Dictionary(Map entries)
-    : m_base(std::make_shared<const Map>(std::move(entries))), m_size(m_base->size())
+    : m_base(std::make_shared<const MapSource>(std::move(entries))), m_size(m_base->size())
+{
+}
+
+Dictionary::Dictionary(std::shared_ptr<const Source> source)
+    : m_base(source ? std::move(source) : emptyBase()), m_size(m_base->size())
 {
 }
 
 std::optional<QString> Dictionary::value(const QString& key) const
 {
     if (const auto d = m_delta.constFind(key); d != m_delta.cend()) return *d;
-    if (const auto b = m_base->constFind(key); b != m_base->cend()) return *b;
-    return std::nullopt;
+    return m_base->value(key);
 }
 
 bool Dictionary::contains(const QString& key) const { return value(key).has_value(); }
@@ -38,7 +75,7 @@ void Dictionary::remove(const QString& key)
 {
     if (!contains(key)) return;
     --m_size;
-    if (m_base->contains(key))
+    if (m_base->value(key))
         m_delta.insert(key, std::nullopt);
     else
         m_delta.remove(key);
@@ -46,8 +83,7 @@ void Dictionary::remove(const QString& key)
 
 Dictionary::Map Dictionary::toMap() const
 {
-    if (m_delta.isEmpty()) return *m_base;
-    Map merged = *m_base;
+    Map merged = m_base->toMap();
     for (auto it = m_delta.cbegin(); it != m_delta.cend(); ++it) {
         if (it.value())
             merged.insert(it.key(), *it.value());
@@ -57,56 +93,77 @@ Dictionary::Map Dictionary::toMap() const
     return merged;
 }
 
+QStringList Dictionary::unorderedKeys() const
+{
+    QStringList keys = m_base->unorderedKeys();
+    if (m_delta.isEmpty()) return keys;
+    QSet<QString> all(keys.cbegin(), keys.cend());
+    for (auto it = m_delta.cbegin(); it != m_delta.cend(); ++it) {
+        if (it.value())
+            all.insert(it.key());
+        else
+            all.remove(it.key());
+    }
+    return QStringList(all.cbegin(), all.cend());
+}
+
 QStringList Dictionary::keys() const
 {
-    if (m_delta.isEmpty()) return m_base->keys();
-    return toMap().keys();
+    QStringList keys = unorderedKeys();
+    std::sort(keys.begin(), keys.end());
+    return keys;
 }
 
 QStringList Dictionary::keysByIntegerDescending() const
 {
-    struct Keyed {
-        QString key;
-        std::optional<qulonglong> value;
+    struct Key {
+        std::optional<qint64> number;
+        QString text;
     };
-    QList<Keyed> keyed;
-    for (const QString& key : keys()) {
-        qsizetype digits = 0;
-        while (digits < key.size() && key.at(digits).isDigit() && key.at(digits).unicode() < 128)
-            ++digits;
-        bool ok = false;
-        const qulonglong value = key.left(digits).toULongLong(&ok);
-        keyed.append({key, ok ? std::optional<qulonglong>(value) : std::nullopt});
+    QStringList all = unorderedKeys();
+    std::vector<Key> sorted;
+    sorted.reserve(size_t(all.size()));
+    for (QString& key : all) {
+        const auto number = integerKey(key);
+        sorted.push_back({number, std::move(key)});
     }
-    // Stable: keys() is in text order, which breaks ties.
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.value.has_value() != b.value.has_value()) return a.value.has_value();
-        return a.value && *a.value > *b.value;
+    std::sort(sorted.begin(), sorted.end(), [](const Key& a, const Key& b) {
+        if (a.number && b.number)
+            return *a.number != *b.number ? *a.number > *b.number : a.text < b.text;
+        if (a.number || b.number) return a.number.has_value();
+        return a.text < b.text;
     });
     QStringList ordered;
-    ordered.reserve(keyed.size());
-    for (const Keyed& k : keyed) ordered.append(k.key);
+    ordered.reserve(qsizetype(sorted.size()));
+    for (Key& key : sorted) ordered.append(std::move(key.text));
     return ordered;
 }
 
 void Dictionary::compact()
 {
     if (m_delta.isEmpty()) return;
-    m_base = std::make_shared<const Map>(toMap());
+    m_base = std::make_shared<const MapSource>(toMap());
     m_delta.clear();
 }
 
 std::optional<QList<Dictionary::Change>> Dictionary::changesSince(const Dictionary& older) const
 {
-    if (m_base != older.m_base) return std::nullopt;
+    QSet<QString> candidates;
+    if (m_base != older.m_base) {
+        auto differing = m_base->keysDifferingFrom(*older.m_base);
+        if (!differing) return std::nullopt;
+        candidates = std::move(*differing);
+    }
+    for (auto it = m_delta.cbegin(); it != m_delta.cend(); ++it) candidates.insert(it.key());
+    for (auto it = older.m_delta.cbegin(); it != older.m_delta.cend(); ++it)
+        candidates.insert(it.key());
+    QStringList ordered(candidates.cbegin(), candidates.cend());
+    std::sort(ordered.begin(), ordered.end());
     QList<Change> changes;
-    auto consider = [&](const QString& key) {
+    for (const QString& key : ordered) {
         const auto now = value(key);
         if (now != older.value(key)) changes.append({key, now});
-    };
-    for (auto it = m_delta.cbegin(); it != m_delta.cend(); ++it) consider(it.key());
-    for (auto it = older.m_delta.cbegin(); it != older.m_delta.cend(); ++it)
-        if (!m_delta.contains(it.key())) consider(it.key());
+    }
     return changes;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -19,14 +20,37 @@ namespace platform {
 // entry by entry on every save. Here a copy shares an immutable base and carries a small overlay
 // of changes, so a copy costs O(overlay) and `changesSince` can tell the defaults store which
 // few entries to write.
+//
+// The base is either a map in memory or a `Source` that answers from elsewhere (the defaults
+// store keeps its dictionaries on disk): counting, reading one entry and listing the keys then
+// never load the whole dictionary; only `toMap` does.
 class Dictionary {
 public:
     using Map = QMap<QString, QString>;
     // One changed entry: its key and its new value, or nothing when it was removed.
     using Change = std::pair<QString, std::optional<QString>>;
 
+    // An immutable view of a whole dictionary. Whatever happens elsewhere, a source keeps
+    // answering with the content it had when it was made.
+    class Source {
+    public:
+        virtual ~Source() = default;
+        virtual qsizetype size() const = 0;
+        virtual std::optional<QString> value(const QString& key) const = 0;
+        // All keys, in any order.
+        virtual QStringList unorderedKeys() const = 0;
+        virtual Map toMap() const = 0;
+        // The keys whose values may differ between this source and `other`, when the two can
+        // tell without reading everything; nothing otherwise.
+        virtual std::optional<QSet<QString>> keysDifferingFrom(const Source& /*other*/) const
+        {
+            return std::nullopt;
+        }
+    };
+
     Dictionary();
     explicit Dictionary(Map entries);
+    explicit Dictionary(std::shared_ptr<const Source> source);
 
     qsizetype size() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
@@ -38,13 +62,14 @@ public:
 
     // All keys in ascending text order.
     QStringList keys() const;
-    // All keys, largest leading decimal integer first ("100", "10", "9"); keys without one
-    // follow in ascending text order, as do keys of equal value.
+    // All keys, largest integer first ("100", "10", "9"); keys that are not integers follow in
+    // ascending text order. Reads the keys only.
     QStringList keysByIntegerDescending() const;
     Map toMap() const;
 
     // The entries that differ from `older`, computed from the overlays alone when both share
-    // one base; nothing when they do not (the caller then has to compare whole maps).
+    // one base (or bases that can tell their differences); nothing when they cannot (the caller
+    // then has to compare whole maps).
     std::optional<QList<Change>> changesSince(const Dictionary& older) const;
     // Entry-by-entry comparison of two whole dictionaries, whatever their bases.
     static QList<Change> diff(const Dictionary& older, const Dictionary& newer);
@@ -53,11 +78,15 @@ public:
     // so long-lived holders compact now and then.
     void compact();
     qsizetype overlaySize() const { return m_delta.size(); }
+    // The shared base, for a store that needs to recognise its own.
+    const std::shared_ptr<const Source>& source() const { return m_base; }
 
     friend bool operator==(const Dictionary& a, const Dictionary& b);
 
 private:
-    std::shared_ptr<const Map> m_base;
+    QStringList unorderedKeys() const;
+
+    std::shared_ptr<const Source> m_base;
     QMap<QString, std::optional<QString>> m_delta;  // nothing = removed from the base
     qsizetype m_size = 0;
 };

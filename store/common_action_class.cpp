@@ -31,7 +31,12 @@ CommonActionClass::CommonActionClass(platform::Defaults& defaults, QString docum
 {
     if (!mDefault.boolForKey(keys::FirstUse)) {
         writeFirstRunDefaults();
-        recreateSharingFolder();
+        // Only a real first run empties the folder: a store that starts empty because its file
+        // was damaged or could not be used must not cost the user files they exported.
+        if (mDefault.fileWasCreated())
+            recreateSharingFolder();
+        else
+            QDir().mkpath(sharingFolderPath());
     }
     m_totalCount = mDefault.integerForKey(keys::TotalCount);
     m_engineList = mDefault.integerForKey(keys::EngineList);
@@ -40,8 +45,11 @@ CommonActionClass::CommonActionClass(platform::Defaults& defaults, QString docum
     initDatabase();
 }
 
+// One transaction: a start killed midway leaves none of them, and the next start runs the
+// first-run work again.
 void CommonActionClass::writeFirstRunDefaults()
 {
+    mDefault.beginBatch();
     mDefault.setBool(keys::FirstUse, true);
     mDefault.setString(keys::ToLang, keys::defaults::ToLang);
     mDefault.setString(keys::FromLang, keys::defaults::FromLang);
@@ -51,6 +59,7 @@ void CommonActionClass::writeFirstRunDefaults()
     mDefault.setInteger(keys::OCRDelayTime, keys::defaults::OCRDelayTime);
     mDefault.setDictionary(keys::HistoryID, platform::Dictionary());
     mDefault.setDictionary(keys::MarkID, platform::Dictionary());
+    mDefault.endBatch();
 }
 
 QString CommonActionClass::sharingFolderPath() const

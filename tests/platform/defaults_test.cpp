@@ -2,12 +2,19 @@
 
 #include <csignal>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include "platform/defaults.h"
 #include "support/temporary_home.h"
+#include "tools/store_process.h"
 
 using platform::Defaults;
 using platform::Dictionary;
@@ -18,7 +25,34 @@ class DefaultsTest : public ::testing::Test {
 protected:
     testsupport::TemporaryHome home;
     QString path = home.file(QStringLiteral("defaults.sqlite"));
+
+    QStringList movedAside() const
+    {
+        return QDir(home.path()).entryList({QStringLiteral("defaults.sqlite.damaged-*")});
+    }
+    QByteArray fileHash() const
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
+    }
+    // History "1" to "n" and a language, as a previous session left them.
+    void writeHistory(int n)
+    {
+        Defaults defaults(path);
+        Dictionary history;
+        for (int i = 1; i <= n; ++i) history.insert(QString::number(i), QStringLiteral("记录 %1").arg(i));
+        defaults.setDictionary("HistoryID", history);
+        defaults.setString("FromLang", "en");
+    }
 };
+
+int fileMode(const QString& file)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0) return -1;
+    return int(info.st_mode & 0777);
+}
 
 TEST_F(DefaultsTest, AbsentKeysReadAsNothingNoAndZero)
 {
@@ -184,6 +218,354 @@ TEST_F(DefaultsTest, AKilledWriterLosesNoCompletedWrite)
     for (qint64 i = 0; i <= last; ++i)
         ASSERT_EQ(history->value(QString::number(i)), QStringLiteral("record %1").arg(i)) << i;
     EXPECT_GE(reopened.integerForKey("TotalCount"), last);
+}
+
+TEST_F(DefaultsTest, ALockedStoreIsKeptAndReportedInUse)
+{
+    struct Case {
+        const char* lock;
+        bool readable;  // a lock for writing still lets the store read the file
+    };
+    for (const Case& c : {Case{"lock", false}, Case{"hold-write", true}}) {
+        SCOPED_TRACE(c.lock);
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+        writeHistory(3);
+        {
+            storetest::Locker locker;
+            ASSERT_TRUE(locker.start(c.lock, path));
+            Defaults defaults(path, 100);
+            EXPECT_EQ(defaults.status(), Defaults::Status::InUse);
+            EXPECT_EQ(defaults.contains("HistoryID"), c.readable);
+            if (c.readable) {
+                EXPECT_EQ(defaults.dictionaryForKey("HistoryID")->size(), 3);
+            }
+            // What the session sets reads back.
+            defaults.setString("FromLang", "fr");
+            EXPECT_EQ(defaults.stringForKey("FromLang"), QStringLiteral("fr"));
+            locker.release();
+            defaults.setString("ToLang", "de");
+            // Once the lock is gone, a store that read the file writes again; one that could
+            // not read it never writes over it.
+            EXPECT_EQ(defaults.hasPendingWrites(), !c.readable);
+        }
+        EXPECT_TRUE(movedAside().isEmpty());
+        Defaults reopened(path);
+        EXPECT_EQ(reopened.status(), Defaults::Status::Ready);
+        EXPECT_EQ(reopened.dictionaryForKey("HistoryID")->size(), 3);
+        EXPECT_EQ(reopened.stringForKey("FromLang"), QString::fromLatin1(c.readable ? "fr" : "en"));
+        EXPECT_EQ(reopened.contains("ToLang"), c.readable);
+    }
+}
+
+TEST_F(DefaultsTest, AWriteThatFailsIsWrittenWithTheNextOne)
+{
+    writeHistory(1);
+    {
+        Defaults defaults(path, 100);
+        storetest::Locker locker;
+        ASSERT_TRUE(locker.start("hold-write", path));
+        Dictionary history = *defaults.dictionaryForKey("HistoryID");
+        history.insert("2", "second");
+        defaults.setDictionary("HistoryID", history);
+        EXPECT_EQ(defaults.status(), Defaults::Status::InUse);
+        EXPECT_TRUE(defaults.hasPendingWrites());
+        // What the app shows keeps the change.
+        EXPECT_EQ(defaults.dictionaryForKey("HistoryID")->value("2"), QStringLiteral("second"));
+        EXPECT_EQ(defaults.dictionaryForKey("HistoryID")->size(), 2);
+        locker.release();
+
+        Dictionary next = *defaults.dictionaryForKey("HistoryID");
+        next.insert("3", "third");
+        defaults.setDictionary("HistoryID", next);
+        EXPECT_FALSE(defaults.hasPendingWrites());
+        EXPECT_EQ(defaults.status(), Defaults::Status::Ready);
+    }
+    Defaults reopened(path);
+    const Dictionary history = *reopened.dictionaryForKey("HistoryID");
+    EXPECT_EQ(history.keys(), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(history.size(), 3);
+    EXPECT_EQ(history.value("2"), QStringLiteral("second"));
+}
+
+TEST_F(DefaultsTest, AFailedWriteIsWrittenBySynchronize)
+{
+    writeHistory(1);
+    {
+        Defaults defaults(path, 100);
+        storetest::Locker locker;
+        ASSERT_TRUE(locker.start("hold-write", path));
+        defaults.setInteger("TotalCount", 9);
+        defaults.removeObjectForKey("FromLang");
+        EXPECT_FALSE(defaults.synchronize());
+        locker.release();
+        EXPECT_TRUE(defaults.synchronize());
+        EXPECT_FALSE(defaults.hasPendingWrites());
+    }
+    Defaults reopened(path);
+    EXPECT_EQ(reopened.integerForKey("TotalCount"), 9);
+    EXPECT_FALSE(reopened.contains("FromLang"));
+}
+
+TEST_F(DefaultsTest, AReadOnlyStoreIsReadAndKept)
+{
+    writeHistory(2);
+    {
+        Defaults settle(path);
+        settle.synchronize();
+    }
+    for (const char* suffix : {"-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+    // Run by another user when the tests run as root, who could write anything.
+    ASSERT_EQ(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    const QByteArray before = fileHash();
+    const QByteArray out = storetest::runHelper({"status", path}).trimmed();
+    EXPECT_EQ(out, QByteArray("status=") + QByteArray::number(int(Defaults::Status::ReadOnly)) +
+                       " value=en pending=1");
+    EXPECT_TRUE(movedAside().isEmpty());
+    EXPECT_EQ(fileHash(), before);
+}
+
+TEST_F(DefaultsTest, FilesAreOwnerOnly)
+{
+    const mode_t old = ::umask(022);
+    {
+        Defaults defaults(path);
+        defaults.setString("FromLang", "en");
+        for (const char* suffix : {"", "-wal", "-shm"})
+            EXPECT_EQ(fileMode(path + QLatin1String(suffix)), 0600) << suffix;
+    }
+    // A file left readable by an older version is closed to others when opened.
+    ::chmod(QFile::encodeName(path).constData(), 0644);
+    {
+        Defaults defaults(path);
+        EXPECT_EQ(fileMode(path), 0600);
+    }
+    ::umask(old);
+}
+
+TEST_F(DefaultsTest, OnlyRealDamageMovesTheFileAside)
+{
+    // An empty file is an empty store, not a damaged one: it is used as it is.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    {
+        Defaults defaults(path);
+        EXPECT_EQ(defaults.status(), Defaults::Status::Ready);
+        EXPECT_FALSE(defaults.fileWasCreated());
+        defaults.setBool("FirstUse", true);
+    }
+    EXPECT_TRUE(movedAside().isEmpty());
+    EXPECT_TRUE(Defaults(path).boolForKey("FirstUse"));
+
+    QFile::remove(path);
+    Defaults fresh(home.file("other.sqlite"));
+    EXPECT_TRUE(fresh.fileWasCreated());
+}
+
+TEST_F(DefaultsTest, DamageFoundWhileRunningIsCheckedAtTheNextStart)
+{
+    writeHistory(3000);
+    {
+        Defaults settle(path);
+        settle.synchronize();
+    }
+    // Spoil pages in the middle of the file, where the entries are, leaving the header and the
+    // settings readable.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 size = file.size();
+        ASSERT_GT(size, 16 * 4096);
+        for (qint64 at = 4 * 4096; at < size - 4096; at += 4096) {
+            file.seek(at);
+            file.write(QByteArray(64, '\xff'));
+        }
+    }
+    for (const char* suffix : {"-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+    {
+        Defaults defaults(path);
+        if (defaults.status() == Defaults::Status::Ready && movedAside().isEmpty()) {
+            // Reading the entries meets the damage; the app keeps running.
+            const auto history = defaults.dictionaryForKey("HistoryID");
+            if (history) (void)history->toMap();
+        }
+    }
+    {
+        Defaults defaults(path);
+        EXPECT_EQ(defaults.status(), Defaults::Status::Ready);
+    }
+    EXPECT_FALSE(movedAside().isEmpty());
+}
+
+TEST_F(DefaultsTest, AFileOfTheEarlierFormatOpensUnchanged)
+{
+    // The earlier layout: no entry index, and a dictionary's setting row without a count.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        const char* sql =
+            "PRAGMA journal_mode=WAL;"
+            "CREATE TABLE setting(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+            "CREATE TABLE entry(key TEXT NOT NULL, name TEXT NOT NULL, value TEXT NOT NULL,"
+            " PRIMARY KEY(key, name)) WITHOUT ROWID;"
+            "INSERT INTO setting VALUES('FirstUse', 3, 1), ('FromLang', 1, 'en'),"
+            " ('TotalCount', 2, 4), ('HistoryID', 4, NULL), ('MarkID', 4, NULL);"
+            "INSERT INTO entry VALUES('HistoryID', '1', '1+=+a'), ('HistoryID', '2', '1+=+你好'),"
+            " ('HistoryID', '10', '1+=+c'), ('MarkID', '2', '1+=+m');";
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    for (int round = 0; round < 2; ++round) {
+        Defaults defaults(path);
+        EXPECT_TRUE(defaults.boolForKey("FirstUse"));
+        EXPECT_EQ(defaults.integerForKey("TotalCount"), 4);
+        const Dictionary history = *defaults.dictionaryForKey("HistoryID");
+        EXPECT_EQ(history.size(), 3);
+        EXPECT_EQ(history.keysByIntegerDescending(), (QStringList{"10", "2", "1"}));
+        EXPECT_EQ(history.value("2"), QStringLiteral("1+=+你好"));
+        EXPECT_EQ(defaults.dictionaryForKey("MarkID")->size(), 1);
+    }
+}
+
+TEST_F(DefaultsTest, DictionariesOnDiskKeepValueSemantics)
+{
+    writeHistory(500);
+    Defaults defaults(path);
+    const Dictionary before = *defaults.dictionaryForKey("HistoryID");
+    EXPECT_EQ(before.size(), 500);
+
+    // One entry out, handed back: only it changes, and the copy taken before stays whole.
+    Dictionary fewer = before;
+    fewer.remove("7");
+    defaults.setDictionary("HistoryID", fewer);
+    EXPECT_EQ(defaults.dictionaryForKey("HistoryID")->size(), 499);
+    EXPECT_FALSE(defaults.dictionaryForKey("HistoryID")->contains("7"));
+    EXPECT_EQ(before.value("7"), QStringLiteral("记录 7"));
+    EXPECT_EQ(before.size(), 500);
+
+    // Cleared by an empty dictionary: the earlier copies still read what they held.
+    defaults.setDictionary("HistoryID", Dictionary());
+    EXPECT_TRUE(defaults.dictionaryForKey("HistoryID")->isEmpty());
+    EXPECT_EQ(before.keys().size(), 500);
+    EXPECT_EQ(fewer.size(), 499);
+    EXPECT_EQ(fewer.value("8"), QStringLiteral("记录 8"));
+
+    // A copy from before the clear, handed back, brings its entries back.
+    defaults.setDictionary("HistoryID", fewer);
+    EXPECT_EQ(Defaults(path).dictionaryForKey("HistoryID")->size(), 499);
+}
+
+TEST_F(DefaultsTest, ACopyOutlivesItsStore)
+{
+    writeHistory(20);
+    Dictionary kept;
+    {
+        Defaults defaults(path);
+        kept = *defaults.dictionaryForKey("HistoryID");
+    }
+    EXPECT_EQ(kept.size(), 20);
+    EXPECT_EQ(kept.value("20"), QStringLiteral("记录 20"));
+    EXPECT_EQ(kept.toMap().size(), 20);
+}
+
+TEST_F(DefaultsTest, ABatchIsWrittenInOneTransaction)
+{
+    {
+        Defaults defaults(path);
+        defaults.beginBatch();
+        defaults.setString("a", "1");
+        defaults.setDictionary("b", Dictionary(Dictionary::Map{{"x", "y"}}));
+        // Not on disk until the batch ends.
+        EXPECT_TRUE(defaults.hasPendingWrites());
+        EXPECT_FALSE(Defaults(path).contains("a"));
+        EXPECT_TRUE(defaults.endBatch());
+    }
+    Defaults reopened(path);
+    EXPECT_EQ(reopened.stringForKey("a"), QStringLiteral("1"));
+    EXPECT_EQ(reopened.dictionaryForKey("b")->value("x"), QStringLiteral("y"));
+}
+
+// Rows of the file, read directly: a cleared history must not stay in the file.
+qint64 countRows(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    qint64 count = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            count = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+TEST_F(DefaultsTest, AClearedDictionaryLeavesNoRowsBehind)
+{
+    writeHistory(5000);
+    {
+        Defaults defaults(path);
+        defaults.setDictionary("HistoryID", Dictionary());
+        // Closed at once: what the clean-up had not done yet is done after the next start.
+    }
+    Defaults defaults(path);
+    EXPECT_TRUE(defaults.dictionaryForKey("HistoryID")->isEmpty());
+    Dictionary again;
+    again.insert("1", "new");
+    defaults.setDictionary("HistoryID", again);
+    qint64 rows = -1;
+    for (int i = 0; i < 100 && rows != 1; ++i) {
+        rows = countRows(path, "SELECT count(*) FROM entry");
+        if (rows != 1) QThread::msleep(50);
+    }
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(defaults.dictionaryForKey("HistoryID")->keys(), QStringList{"1"});
+}
+
+QStringList& consoleLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void keepConsoleLine(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    consoleLines().append(text);
+}
+
+TEST_F(DefaultsTest, ADamagedFileThatCannotBeMovedIsLeftAndSaidSo)
+{
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("damaged beyond reading");
+    }
+    // Something already lies where the file would go, for the next few seconds' names.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int s = -1; s < 5; ++s) {
+        QFile blocker(path + ".damaged-" + now.addSecs(s).toString("yyyyMMddHHmmss"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    consoleLines().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepConsoleLine);
+    {
+        Defaults defaults(path);
+        EXPECT_EQ(defaults.status(), Defaults::Status::Unavailable);
+        defaults.setString("FromLang", "en");
+    }
+    qInstallMessageHandler(previous);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("damaged beyond reading"));
+    const QString said = consoleLines().join('\n');
+    EXPECT_TRUE(said.contains("could not be moved aside")) << said.toStdString();
+    EXPECT_FALSE(said.contains("was moved")) << said.toStdString();
+    EXPECT_FALSE(said.contains("not an error")) << said.toStdString();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "store/common_action_class.h"
 #include "store/settings_keys.h"
 #include "support/temporary_home.h"
+#include "tools/store_process.h"
 
 using platform::Defaults;
 using platform::Dictionary;
@@ -168,6 +169,126 @@ TEST_F(StoreTest, RecordDictionariesAreCopies)
     // An absent dictionary reads as nothing, never as an empty one.
     defaults.removeObjectForKey(keys::MarkID);
     EXPECT_FALSE(store->getMarkDictionary().has_value());
+}
+
+TEST_F(StoreTest, AStoreThatStartsEmptyKeepsTheExportedFiles)
+{
+    enum class Start { Damaged, ZeroLength, Locked };
+    for (const Start start : {Start::Damaged, Start::ZeroLength, Start::Locked}) {
+        SCOPED_TRACE(int(start));
+        QDir(home.path()).removeRecursively();
+        {
+            Defaults defaults(defaultsPath);
+            launch(defaults);
+        }
+        const QString exported = QDir(sharing).filePath(QStringLiteral("History.txt"));
+        {
+            QFile file(exported);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("1+=+exported, not yet copied");
+        }
+        storetest::Locker locker;
+        switch (start) {
+        case Start::Damaged: {
+            QFile file(defaultsPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("no longer a database");
+            break;
+        }
+        case Start::ZeroLength:
+            for (const char* suffix : {"-wal", "-shm"}) QFile::remove(defaultsPath + suffix);
+            ASSERT_TRUE(QFile::resize(defaultsPath, 0));
+            break;
+        case Start::Locked: ASSERT_TRUE(locker.start("lock", defaultsPath)); break;
+        }
+        Defaults defaults(defaultsPath, 100);
+        auto store = launch(defaults);
+        // The first-run values are back, and the user's file is still there.
+        EXPECT_EQ(store->mEngineList(), 1);
+        EXPECT_EQ(store->getToLanguage(), QStringLiteral("zh-CHS"));
+        EXPECT_TRUE(store->getHistoryDictionary().has_value());
+        EXPECT_TRUE(QFile::exists(exported));
+    }
+}
+
+TEST_F(StoreTest, AResetStoreMakesAMissingSharingFolder)
+{
+    QDir().mkpath(documents);
+    {
+        QFile file(defaultsPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    Defaults defaults(defaultsPath);
+    launch(defaults);
+    EXPECT_TRUE(QFileInfo(sharing).isDir());
+}
+
+TEST_F(StoreTest, AFirstRunKilledMidwayLeavesNoTraceAndRunsAgain)
+{
+    constexpr int kFirstRunValues = 9;
+    for (int killAt = 1; killAt <= kFirstRunValues; ++killAt) {
+        SCOPED_TRACE(killAt);
+        QDir(home.path()).removeRecursively();
+        bool crashed = false;
+        storetest::runHelper({"first-run", defaultsPath, documents, QString::number(killAt)},
+                             &crashed);
+        ASSERT_TRUE(crashed);
+        {
+            Defaults left(defaultsPath);
+            for (const QString& key : {keys::FirstUse, keys::ToLang, keys::FromLang,
+                                       keys::EngineList, keys::TotalCount, keys::Background,
+                                       keys::OCRDelayTime, keys::HistoryID, keys::MarkID})
+                EXPECT_FALSE(left.contains(key)) << key.toStdString();
+        }
+        {
+            Defaults defaults(defaultsPath);
+            launch(defaults);
+        }
+        Defaults stored(defaultsPath);
+        EXPECT_TRUE(stored.boolForKey(keys::FirstUse));
+        EXPECT_EQ(stored.integerForKey(keys::EngineList), 1);
+        EXPECT_EQ(stored.integerForKey(keys::OCRDelayTime), 10);
+        EXPECT_TRUE(stored.dictionaryForKey(keys::HistoryID).has_value());
+        EXPECT_TRUE(stored.dictionaryForKey(keys::MarkID).has_value());
+    }
+    // One more than there are values: the run completes.
+    QDir(home.path()).removeRecursively();
+    bool crashed = true;
+    storetest::runHelper(
+        {"first-run", defaultsPath, documents, QString::number(kFirstRunValues + 1)}, &crashed);
+    EXPECT_FALSE(crashed);
+    EXPECT_TRUE(Defaults(defaultsPath).boolForKey(keys::FirstUse));
+}
+
+TEST_F(StoreTest, ALargeHistoryIsReadAndWrittenARowAtATime)
+{
+    {
+        Defaults defaults(defaultsPath);
+        auto store = launch(defaults);
+        Dictionary history;
+        for (int i = 1; i <= 20000; ++i)
+            history.insert(QString::number(i),
+                           QStringLiteral("1+=+0+=+en+=+zh-CHS+=+%1+=+[Google]+=+第%1").arg(i));
+        store->setHistoryDictionary(history);
+    }
+    Defaults defaults(defaultsPath);
+    auto store = launch(defaults);
+    Dictionary history = *store->getHistoryDictionary();
+    EXPECT_EQ(history.size(), 20000);
+    const QStringList order = history.keysByIntegerDescending();
+    ASSERT_EQ(order.size(), 20000);
+    EXPECT_EQ(order.first(), QStringLiteral("20000"));
+    EXPECT_EQ(order.last(), QStringLiteral("1"));
+    history.remove(QStringLiteral("20000"));
+    history.insert(QStringLiteral("20001"), QStringLiteral("new"));
+    store->setHistoryDictionary(history);
+    EXPECT_EQ(store->getHistoryDictionary()->size(), 20000);
+    EXPECT_EQ(store->getHistoryDictionary()->keysByIntegerDescending().first(),
+              QStringLiteral("20001"));
+
+    store->setHistoryDictionary(Dictionary());
+    EXPECT_TRUE(store->getHistoryDictionary()->isEmpty());
+    EXPECT_TRUE(Defaults(defaultsPath).dictionaryForKey(keys::HistoryID)->isEmpty());
 }
 
 }  // namespace

@@ -1,0 +1,92 @@
+// History and mark records as a user builds them: bilingual sentence pairs from the bundled
+// daily-sentence source, English to Chinese and back, 20 to 200 characters of input, in the
+// record format the main screen stores.
+#pragma once
+
+#include <random>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include "platform/dictionary.h"
+#include "platform/values.h"
+
+namespace bench {
+
+struct SentencePairs {
+    QStringList english;
+    QStringList chinese;
+};
+
+// Every (id, 'English', '中文') row of the SQL source.
+inline SentencePairs loadSentencePairs(const QString& sqlPath)
+{
+    SentencePairs pairs;
+    QFile file(sqlPath);
+    if (!file.open(QIODevice::ReadOnly)) return pairs;
+    const QString sql = QString::fromUtf8(file.readAll());
+    static const QRegularExpression row(
+        QStringLiteral(R"(\(\s*\d+\s*,\s*'((?:[^']|'')*)'\s*,\s*'((?:[^']|'')*)'\s*\))"));
+    for (auto it = row.globalMatch(sql); it.hasNext();) {
+        const auto match = it.next();
+        pairs.english.append(match.captured(1).replace(QStringLiteral("''"), QStringLiteral("'")));
+        pairs.chinese.append(match.captured(2).replace(QStringLiteral("''"), QStringLiteral("'")));
+    }
+    return pairs;
+}
+
+// Makes records one after another, the same sequence for the same seed.
+class RecordMaker {
+public:
+    RecordMaker(SentencePairs pairs, unsigned seed = 20261212)
+        : m_pairs(std::move(pairs)), m_random(seed)
+    {
+    }
+
+    bool isUsable() const { return !m_pairs.english.isEmpty(); }
+
+    QString next()
+    {
+        const bool fromEnglish = m_random() % 3 != 0;
+        const int wanted = 20 + int(m_random() % 181);  // input length, 20 to 200 characters
+        QString input;
+        QString result;
+        QString second;
+        const auto count = qsizetype(m_pairs.english.size());
+        while (input.size() < wanted) {
+            const qsizetype i = qsizetype(m_random() % quint64(count));
+            const QString& from = fromEnglish ? m_pairs.english[i] : m_pairs.chinese[i];
+            if (!input.isEmpty() && input.size() + from.size() > 200) break;
+            const QString& to = fromEnglish ? m_pairs.chinese[i] : m_pairs.english[i];
+            const QString gap = fromEnglish ? QStringLiteral(" ") : QString();
+            input += (input.isEmpty() ? QString() : gap) + from;
+            const QString join = fromEnglish ? QString() : QStringLiteral(" ");
+            result += (result.isEmpty() ? QString() : join) + to;
+        }
+        const double time = 1700000000.0 + double(m_serial++) * 37.25;
+        QStringList fields{QStringLiteral("5"), platform::formatFixed6(time),
+                           fromEnglish ? QStringLiteral("en") : QStringLiteral("zh-CHS"),
+                           fromEnglish ? QStringLiteral("zh-CHS") : QStringLiteral("en"), input,
+                           QStringLiteral("[Google]"), result};
+        // Most records also carry a second engine's answer, as a fall-over or a second tap does.
+        if (m_random() % 3 == 0) fields << QStringLiteral("Baidu") << result;
+        return fields.join(QStringLiteral("+=+"));
+    }
+
+    // `count` records under the keys "1" to "count", as the counter numbers them.
+    platform::Dictionary dictionary(qint64 count)
+    {
+        platform::Dictionary::Map map;
+        for (qint64 i = 1; i <= count; ++i) map.insert(QString::number(i), next());
+        return platform::Dictionary(std::move(map));
+    }
+
+private:
+    SentencePairs m_pairs;
+    std::mt19937_64 m_random;
+    qint64 m_serial = 0;
+};
+
+}  // namespace bench
