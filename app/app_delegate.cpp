@@ -1,15 +1,15 @@
 #include "app_delegate.h"
 
 #include "app_screen_factory.h"
-#include "platform/clock.h"
 #include "platform/alert_view.h"
+#include "platform/clock.h"
 #include "platform/configuration.h"
 #include "platform/defaults.h"
 #include "platform/device.h"
 #include "platform/localization.h"
 #include "platform/navigation_controller.h"
-#include "platform/services.h"
 #include "platform/run_loop.h"
+#include "platform/services.h"
 #include "platform/url_opener.h"
 #include "store/common_action_class.h"
 #include "workspace/main_view_controller.h"
@@ -26,10 +26,12 @@ void warnWhenNothingIsKept(QObject* parent)
     if (status == Status::Ready) return;
     const QString message =
         status == Status::InUse
-            ? QStringLiteral("History and settings are in use by another program. Nothing will "
-                             "be kept until it is closed.")
-            : QStringLiteral("History and settings cannot be written. Nothing will be kept until "
-                             "they can.");
+            ? QStringLiteral(
+                  "History and settings are in use by another program. Nothing will "
+                  "be kept until it is closed.")
+            : QStringLiteral(
+                  "History and settings cannot be written. Nothing will be kept until "
+                  "they can.");
     (new platform::AlertView(platform::localized(QStringLiteral("Not saved")),
                              platform::localized(message), nullptr,
                              platform::localized(QStringLiteral("OK")), {}, parent))

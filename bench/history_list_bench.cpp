@@ -50,8 +50,8 @@ QList<Pair> sentencePairs()
         if (sqlite3_prepare_v2(db, "SELECT ens, cns FROM Sentence", -1, &statement, nullptr) ==
             SQLITE_OK) {
             while (sqlite3_step(statement) == SQLITE_ROW)
-                pairs.append({QString::fromUtf8(reinterpret_cast<const char*>(
-                                  sqlite3_column_text(statement, 0))),
+                pairs.append({QString::fromUtf8(
+                                  reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))),
                               QString::fromUtf8(reinterpret_cast<const char*>(
                                   sqlite3_column_text(statement, 1)))});
             sqlite3_finalize(statement);
@@ -71,12 +71,12 @@ platform::Dictionary historyOf(int count)
     for (int i = 1; i <= count; ++i) {
         const Pair& pair = pairs.at(i % pairs.size());
         const bool toChinese = i % 2 == 0;
-        QString record = QStringList{QStringLiteral("1"), QString::asprintf("%f", start + i * 37.5),
-                                     toChinese ? "en" : "zh-CHS", toChinese ? "zh-CHS" : "en",
-                                     toChinese ? pair.en : pair.zh,
-                                     QString::fromLatin1(tags[i % 3]),
-                                     toChinese ? pair.zh : pair.en}
-                             .join(QStringLiteral("+=+"));
+        QString record =
+            QStringList{QStringLiteral("1"),           QString::asprintf("%f", start + i * 37.5),
+                        toChinese ? "en" : "zh-CHS",   toChinese ? "zh-CHS" : "en",
+                        toChinese ? pair.en : pair.zh, QString::fromLatin1(tags[i % 3]),
+                        toChinese ? pair.zh : pair.en}
+                .join(QStringLiteral("+=+"));
         if (i % 5 == 0) record += QStringLiteral("+=+bing+=+") + (toChinese ? pair.zh : pair.en);
         history.insert(QString::number(i), record);
     }
@@ -187,8 +187,7 @@ void DeleteOneRow(benchmark::State& state)
     for (auto _ : state) {
         // Rows spread over the list, not always the top one.
         row = (row + 7919) % int(list->mHistoryKeys().size());
-        state.SetIterationTime(
-            timeMs([&] { list->tableView()->commitDelete({0, row}); }) / 1000.0);
+        state.SetIterationTime(timeMs([&] { list->tableView()->commitDelete({0, row}); }) / 1000.0);
     }
 }
 

@@ -25,14 +25,10 @@
 namespace {
 
 const char* const kLines[] = {
-    "Where is the nearest station",
-    "Please keep the door closed",
-    "Fresh noodles made every morning",
-    "Emergency exit 紧急出口 this way",
-    "The museum opens at nine",
-    "No smoking in this area",
-    "Today's special 今日特价 beef soup",
-    "Turn left at the second light",
+    "Where is the nearest station",       "Please keep the door closed",
+    "Fresh noodles made every morning",   "Emergency exit 紧急出口 this way",
+    "The museum opens at nine",           "No smoking in this area",
+    "Today's special 今日特价 beef soup", "Turn left at the second light",
 };
 constexpr int kLineCount = int(std::size(kLines));
 
@@ -54,9 +50,9 @@ QImage printedPhoto(const QString& line)
         painter.setPen(QColor(28, 28, 34));
         painter.translate(print.width() / 2.0, print.height() / 2.0);
         painter.rotate(-1.2);
-        painter.drawText(QRectF(-print.width() / 2.0, -print.height() / 2.0, print.width(),
-                                print.height()),
-                         Qt::AlignCenter, line);
+        painter.drawText(
+            QRectF(-print.width() / 2.0, -print.height() / 2.0, print.width(), print.height()),
+            Qt::AlignCenter, line);
     }
     print = print.scaled(print.size() / 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                 .scaled(print.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -141,9 +137,9 @@ void TesseractCommand(benchmark::State& state)
             environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QString::number(threads));
             process.setProcessEnvironment(environment);
         }
-        process.start(command, {file, QStringLiteral("-"), QStringLiteral("-l"),
-                                QStringLiteral("eng"), QStringLiteral("--psm"),
-                                QStringLiteral("7")});
+        process.start(command,
+                      {file, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("eng"),
+                       QStringLiteral("--psm"), QStringLiteral("7")});
         process.waitForFinished(-1);
         benchmark::DoNotOptimize(process.readAllStandardOutput());
         state.SetIterationTime(seconds(start));
@@ -174,14 +170,16 @@ void stats(benchmark::internal::Benchmark* b, int repetitions)
 }  // namespace
 
 BENCHMARK(WarmEngine)->Apply([](benchmark::internal::Benchmark* b) { stats(b, 200); });
-BENCHMARK(TesseractCommand)->Arg(0)->Arg(1)->Apply([](benchmark::internal::Benchmark* b) { stats(b, 200); });
+BENCHMARK(TesseractCommand)->Arg(0)->Arg(1)->Apply([](benchmark::internal::Benchmark* b) {
+    stats(b, 200);
+});
 BENCHMARK(EngineStart)->Apply([](benchmark::internal::Benchmark* b) { stats(b, 30); });
 
 int main(int argc, char** argv)
 {
     // Fonts for the printed lines need a GUI application; no window is shown.
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                   : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -66,10 +66,13 @@ public:
             result += (result.isEmpty() ? QString() : join) + to;
         }
         const double time = 1700000000.0 + double(m_serial++) * 37.25;
-        QStringList fields{QStringLiteral("5"), platform::formatFixed6(time),
+        QStringList fields{QStringLiteral("5"),
+                           platform::formatFixed6(time),
                            fromEnglish ? QStringLiteral("en") : QStringLiteral("zh-CHS"),
-                           fromEnglish ? QStringLiteral("zh-CHS") : QStringLiteral("en"), input,
-                           QStringLiteral("[Google]"), result};
+                           fromEnglish ? QStringLiteral("zh-CHS") : QStringLiteral("en"),
+                           input,
+                           QStringLiteral("[Google]"),
+                           result};
         // Most records also carry a second engine's answer, as a fall-over or a second tap does.
         if (m_random() % 3 == 0) fields << QStringLiteral("Baidu") << result;
         return fields.join(QStringLiteral("+=+"));

@@ -14,17 +14,17 @@
 
 #include "platform/audio_output.h"
 #include "platform/bundle.h"
+#include "platform/clock.h"
+#include "platform/configuration.h"
 #include "platform/defaults.h"
 #include "platform/device.h"
 #include "platform/navigation_controller.h"
-#include "platform/speech_synthesizer.h"
-#include "platform/window.h"
-#include "store/common_action_class.h"
-#include "platform/clock.h"
-#include "platform/configuration.h"
 #include "platform/run_loop.h"
+#include "platform/speech_synthesizer.h"
 #include "platform/url_opener.h"
+#include "platform/window.h"
 #include "rules/app_services.h"
+#include "store/common_action_class.h"
 #include "workspace/main_view_controller.h"
 
 namespace {
@@ -110,9 +110,9 @@ struct Screen {
             std::make_unique<CommonActionClass>(*defaults, home.filePath("Documents"), QString());
         window = std::make_unique<platform::Window>(
             QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds));
-        services = {store.get(), &platform::Configuration::standard(),
-                    &platform::Clock::current(), &connections, &platform::Scheduler::current(),
-                    &platform::UrlOpener::shared()};
+        services = {
+            store.get(),  &platform::Configuration::standard(), &platform::Clock::current(),
+            &connections, &platform::Scheduler::current(),      &platform::UrlOpener::shared()};
         screen = new MainViewController(services);
         window->setRootViewController(new platform::NavigationController(screen));
         window->makeKeyAndVisible();

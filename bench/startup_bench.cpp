@@ -91,14 +91,23 @@ const std::map<Variant, Samples>& samples()
             QTemporaryDir fresh;
             Run run;
             switch (Variant(v)) {
-            case Bare: run = runOnce(QStringLiteral(BARE_WINDOW), fresh.path()); break;
+            case Bare:
+                run = runOnce(QStringLiteral(BARE_WINDOW), fresh.path());
+                break;
             case TextAndImage:
                 run = runOnce(QStringLiteral(TEXT_IMAGE_WINDOW), fresh.path());
                 break;
-            case FirstRun: run = runOnce(QStringLiteral(PARLANCE_APP), fresh.path()); break;
-            case LaterEmpty: run = runOnce(QStringLiteral(PARLANCE_APP), emptyHome.path()); break;
-            case LaterFull: run = runOnce(QStringLiteral(PARLANCE_APP), fullHome.path()); break;
-            default: break;
+            case FirstRun:
+                run = runOnce(QStringLiteral(PARLANCE_APP), fresh.path());
+                break;
+            case LaterEmpty:
+                run = runOnce(QStringLiteral(PARLANCE_APP), emptyHome.path());
+                break;
+            case LaterFull:
+                run = runOnce(QStringLiteral(PARLANCE_APP), fullHome.path());
+                break;
+            default:
+                break;
             }
             Samples& s = all[Variant(v)];
             if (run.millis < 0) s.failed = true;
@@ -120,11 +129,26 @@ void report(benchmark::State& state, Variant variant)
     state.counters["rss_max_mb"] = bench::summarize(s.residentMb).max;
 }
 
-void BareWindow(benchmark::State& state) { report(state, Bare); }
-void TextAndImageWindow(benchmark::State& state) { report(state, TextAndImage); }
-void ParlanceFirstRun(benchmark::State& state) { report(state, FirstRun); }
-void ParlanceLaterRuns(benchmark::State& state) { report(state, LaterEmpty); }
-void ParlanceLaterRunsFullStore(benchmark::State& state) { report(state, LaterFull); }
+void BareWindow(benchmark::State& state)
+{
+    report(state, Bare);
+}
+void TextAndImageWindow(benchmark::State& state)
+{
+    report(state, TextAndImage);
+}
+void ParlanceFirstRun(benchmark::State& state)
+{
+    report(state, FirstRun);
+}
+void ParlanceLaterRuns(benchmark::State& state)
+{
+    report(state, LaterEmpty);
+}
+void ParlanceLaterRunsFullStore(benchmark::State& state)
+{
+    report(state, LaterFull);
+}
 
 BENCHMARK(BareWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextAndImageWindow)->Iterations(1)->Unit(benchmark::kMillisecond);

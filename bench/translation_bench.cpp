@@ -21,8 +21,8 @@
 #include "platform/defaults.h"
 #include "platform/device.h"
 #include "platform/navigation_controller.h"
-#include "platform/window.h"
 #include "platform/run_loop.h"
+#include "platform/window.h"
 #include "rules/engine_choice.h"
 #include "store/common_action_class.h"
 #include "store/settings_keys.h"
@@ -80,10 +80,11 @@ void TranslateOnce(benchmark::State& state)
     {
         platform::Dictionary history;
         for (qint64 i = 0; i < state.range(0); ++i)
-            history.insert(QString::number(i),
-                           QStringLiteral("1+=+1700000000.000000+=+en+=+zh-CHS+=+%1+=+[Google]+=+%2")
-                               .arg(kSentences[i % kSentences.size()],
-                                    kSentences[(i + 1) % kSentences.size()]));
+            history.insert(
+                QString::number(i),
+                QStringLiteral("1+=+1700000000.000000+=+en+=+zh-CHS+=+%1+=+[Google]+=+%2")
+                    .arg(kSentences[i % kSentences.size()],
+                         kSentences[(i + 1) % kSentences.size()]));
         store.setHistoryDictionary(history);
         store.setTotalCount(state.range(0));
     }

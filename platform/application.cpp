@@ -48,8 +48,8 @@ LaunchArguments parseLaunchArguments(const QStringList& arguments)
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("A link to open with."),
                                  QStringLiteral("[url]"));
     // Made before any application object exists, the text cannot know the program's name.
-    result.helpText = parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                                QStringLiteral("parlance"));
+    result.helpText =
+        parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("parlance"));
 
     if (!parser.parse(arguments)) {
         result.error = parser.errorText();

@@ -21,14 +21,22 @@ namespace platform {
 ImageOrientation orientationFromExif(int value)
 {
     switch (value) {
-    case 2: return ImageOrientation::UpMirrored;
-    case 3: return ImageOrientation::Down;
-    case 4: return ImageOrientation::DownMirrored;
-    case 5: return ImageOrientation::LeftMirrored;
-    case 6: return ImageOrientation::Right;
-    case 7: return ImageOrientation::RightMirrored;
-    case 8: return ImageOrientation::Left;
-    default: return ImageOrientation::Up;
+    case 2:
+        return ImageOrientation::UpMirrored;
+    case 3:
+        return ImageOrientation::Down;
+    case 4:
+        return ImageOrientation::DownMirrored;
+    case 5:
+        return ImageOrientation::LeftMirrored;
+    case 6:
+        return ImageOrientation::Right;
+    case 7:
+        return ImageOrientation::RightMirrored;
+    case 8:
+        return ImageOrientation::Left;
+    default:
+        return ImageOrientation::Up;
     }
 }
 
@@ -38,8 +46,10 @@ bool swapsSides(ImageOrientation orientation)
     case ImageOrientation::Left:
     case ImageOrientation::Right:
     case ImageOrientation::LeftMirrored:
-    case ImageOrientation::RightMirrored: return true;
-    default: return false;
+    case ImageOrientation::RightMirrored:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -56,14 +66,22 @@ QImage Photo::upright() const
         return image.transformed(QTransform().rotate(90));
     };
     switch (orientation) {
-    case ImageOrientation::Up: return bitmap;
-    case ImageOrientation::UpMirrored: return bitmap.mirrored(true, false);
-    case ImageOrientation::Down: return bitmap.mirrored(true, true);
-    case ImageOrientation::DownMirrored: return bitmap.mirrored(false, true);
-    case ImageOrientation::Right: return quarterTurn(bitmap);
-    case ImageOrientation::Left: return bitmap.transformed(QTransform().rotate(270));
-    case ImageOrientation::LeftMirrored: return quarterTurn(bitmap.mirrored(false, true));
-    case ImageOrientation::RightMirrored: return quarterTurn(bitmap.mirrored(true, false));
+    case ImageOrientation::Up:
+        return bitmap;
+    case ImageOrientation::UpMirrored:
+        return bitmap.mirrored(true, false);
+    case ImageOrientation::Down:
+        return bitmap.mirrored(true, true);
+    case ImageOrientation::DownMirrored:
+        return bitmap.mirrored(false, true);
+    case ImageOrientation::Right:
+        return quarterTurn(bitmap);
+    case ImageOrientation::Left:
+        return bitmap.transformed(QTransform().rotate(270));
+    case ImageOrientation::LeftMirrored:
+        return quarterTurn(bitmap.mirrored(false, true));
+    case ImageOrientation::RightMirrored:
+        return quarterTurn(bitmap.mirrored(true, false));
     }
     return bitmap;
 }
@@ -74,14 +92,22 @@ namespace {
 int exifOf(QImageIOHandler::Transformations t)
 {
     switch (int(t)) {
-    case QImageIOHandler::TransformationMirror: return 2;
-    case QImageIOHandler::TransformationRotate180: return 3;
-    case QImageIOHandler::TransformationFlip: return 4;
-    case QImageIOHandler::TransformationFlipAndRotate90: return 5;
-    case QImageIOHandler::TransformationRotate90: return 6;
-    case QImageIOHandler::TransformationMirrorAndRotate90: return 7;
-    case QImageIOHandler::TransformationRotate270: return 8;
-    default: return 1;
+    case QImageIOHandler::TransformationMirror:
+        return 2;
+    case QImageIOHandler::TransformationRotate180:
+        return 3;
+    case QImageIOHandler::TransformationFlip:
+        return 4;
+    case QImageIOHandler::TransformationFlipAndRotate90:
+        return 5;
+    case QImageIOHandler::TransformationRotate90:
+        return 6;
+    case QImageIOHandler::TransformationMirrorAndRotate90:
+        return 7;
+    case QImageIOHandler::TransformationRotate270:
+        return 8;
+    default:
+        return 1;
     }
 }
 
@@ -125,8 +151,8 @@ protected:
         if (m_picture.isNull() || !m_owner) return;
         // The picture fills the preview's frame, cut at its sides or ends as needed.
         const QRectF target = m_owner->previewFrame();
-        const QSizeF fitted = QSizeF(m_picture.size()).scaled(target.size(),
-                                                              Qt::KeepAspectRatioByExpanding);
+        const QSizeF fitted =
+            QSizeF(m_picture.size()).scaled(target.size(), Qt::KeepAspectRatioByExpanding);
         const QRectF drawn(target.center() - QPointF(fitted.width(), fitted.height()) / 2, fitted);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setClipRect(target);
@@ -161,9 +187,7 @@ public:
                     owner->deliver(Photo{});
                 });
         connect(m_camera, &QCamera::errorOccurred, this,
-                [](QCamera::Error, const QString& message) {
-                    CONSOLE << "camera:" << message;
-                });
+                [](QCamera::Error, const QString& message) { CONSOLE << "camera:" << message; });
         m_camera->start();
     }
     ~Device() override { m_camera->stop(); }
@@ -214,9 +238,15 @@ QStringList CameraController::standInImages()
     return images;
 }
 
-int CameraController::nextStandInIndex() { return g_nextStandIn; }
+int CameraController::nextStandInIndex()
+{
+    return g_nextStandIn;
+}
 
-void CameraController::setNextStandInIndex(int index) { g_nextStandIn = index; }
+void CameraController::setNextStandInIndex(int index)
+{
+    g_nextStandIn = index;
+}
 
 bool CameraController::isCameraAvailable()
 {

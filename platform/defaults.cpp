@@ -44,10 +44,16 @@ constexpr const char* kSchema =
 
 const char* const kSideFiles[] = {"", "-wal", "-shm"};
 
-QString errorText(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(); }
+QString errorText(sqlite3* db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+}
 
 // Marks a file SQLite found damaged while the app ran; the next start checks it in full.
-QString checkMarkerPath(const QString& path) { return path + QStringLiteral(".check"); }
+QString checkMarkerPath(const QString& path)
+{
+    return path + QStringLiteral(".check");
+}
 
 }  // namespace
 
@@ -492,13 +498,18 @@ Defaults::OpenResult Defaults::classify(int rc) const
     switch (rc & 0xff) {
     case SQLITE_OK:
     case SQLITE_DONE:
-    case SQLITE_ROW: return OpenResult::Ok;
+    case SQLITE_ROW:
+        return OpenResult::Ok;
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: return OpenResult::Damaged;
+    case SQLITE_NOTADB:
+        return OpenResult::Damaged;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return OpenResult::Busy;
-    case SQLITE_READONLY: return OpenResult::ReadOnly;
-    default: return OpenResult::Failed;
+    case SQLITE_LOCKED:
+        return OpenResult::Busy;
+    case SQLITE_READONLY:
+        return OpenResult::ReadOnly;
+    default:
+        return OpenResult::Failed;
     }
 }
 
@@ -520,8 +531,7 @@ Defaults::OpenResult Defaults::open(bool readOnly)
     }
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     QByteArray name = native;
-    if (readOnly && m_immutable)
-        name = QUrl::fromLocalFile(m_path).toEncoded() + "?immutable=1";
+    if (readOnly && m_immutable) name = QUrl::fromLocalFile(m_path).toEncoded() + "?immutable=1";
     int rc = sqlite3_open_v2(name.constData(), &m_db,
                              m_immutable && readOnly ? flags | SQLITE_OPEN_URI : flags, nullptr);
     if (rc != SQLITE_OK) return failed(rc == SQLITE_CANTOPEN ? SQLITE_ERROR : rc);
@@ -661,7 +671,10 @@ int Defaults::execCode(const char* sql)
     return m_db ? sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) : SQLITE_MISUSE;
 }
 
-bool Defaults::exec(const char* sql) { return execCode(sql) == SQLITE_OK; }
+bool Defaults::exec(const char* sql)
+{
+    return execCode(sql) == SQLITE_OK;
+}
 
 std::optional<Defaults::Value> Defaults::objectForKey(const QString& key) const
 {
@@ -737,8 +750,8 @@ void Defaults::setObject(const QString& key, const Value& value)
     auto held = m_values.insert(key, value);
     // Without a file the held copy never gets a fresh base; keep its overlay small so that the
     // copies handed out stay cheap.
-    if (auto* dictionary = std::get_if<Dictionary>(&*held); dictionary && !m_db &&
-                                                            dictionary->overlaySize() > 512)
+    if (auto* dictionary = std::get_if<Dictionary>(&*held);
+        dictionary && !m_db && dictionary->overlaySize() > 512)
         dictionary->compact();
     if (m_batchDepth == 0) flush();
 }
@@ -766,15 +779,17 @@ void Defaults::freezeSources(const QString& key)
     m_disk.erase(disk);
 }
 
-QString Defaults::spaceOf(const QString& key) const { return m_spaces.value(key, key); }
+QString Defaults::spaceOf(const QString& key) const
+{
+    return m_spaces.value(key, key);
+}
 
 QString Defaults::newSpaceName(const QString& key)
 {
     // Unique within the file: a space is never reused, and trashed ones keep their names until
     // their rows are gone.
-    return key + QStringLiteral("\x1f") +
-           QString::number(QDateTime::currentMSecsSinceEpoch(), 36) + QLatin1Char('.') +
-           QString::number(++m_spaceSerial, 36);
+    return key + QStringLiteral("\x1f") + QString::number(QDateTime::currentMSecsSinceEpoch(), 36) +
+           QLatin1Char('.') + QString::number(++m_spaceSerial, 36);
 }
 
 int Defaults::writePending(

@@ -29,14 +29,14 @@ struct ServiceInfo {
 ServiceInfo info(SocialService service)
 {
     switch (service) {
-        case SocialService::Facebook:
-            return {"Facebook", "FacebookSharePage", "quote"};
-        case SocialService::Twitter:
-            return {"Twitter", "TwitterSharePage", "text"};
-        case SocialService::SinaWeibo:
-            return {"Sina Weibo", "SinaWeiboSharePage", "title"};
-        case SocialService::TencentWeibo:
-            return {"Tencent Weibo", "TencentWeiboSharePage", "title"};
+    case SocialService::Facebook:
+        return {"Facebook", "FacebookSharePage", "quote"};
+    case SocialService::Twitter:
+        return {"Twitter", "TwitterSharePage", "text"};
+    case SocialService::SinaWeibo:
+        return {"Sina Weibo", "SinaWeiboSharePage", "title"};
+    case SocialService::TencentWeibo:
+        return {"Tencent Weibo", "TencentWeiboSharePage", "title"};
     }
     return {"", "", ""};
 }

@@ -105,7 +105,7 @@ bool SpeechSynthesizer::setParameter(const QString& value, const QString& key)
 QString SpeechSynthesizer::voiceForLanguage(const QString& code)
 {
     static const QHash<QString, QString> special{
-        {"zh-CHS", "cmn"}, {"zh-CHT", "cmn"}, {"yue", "yue"},  {"en", "en-us"},
+        {"zh-CHS", "cmn"}, {"zh-CHT", "cmn"}, {"yue", "yue"}, {"en", "en-us"},
         {"tlh", "piqd"},   {"no", "nb"},      {"pt", "pt"},
     };
     return special.value(code, code);

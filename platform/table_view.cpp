@@ -60,9 +60,7 @@ namespace {
 // A row: a list item named by its text. Its press action chooses the row as a click does.
 class CellAccessible final : public QAccessibleWidget {
 public:
-    explicit CellAccessible(TableViewCell* cell) : QAccessibleWidget(cell, QAccessible::ListItem)
-    {
-    }
+    explicit CellAccessible(TableViewCell* cell) : QAccessibleWidget(cell, QAccessible::ListItem) {}
     TableViewCell* cell() const { return static_cast<TableViewCell*>(widget()); }
 
     QString text(QAccessible::Text t) const override
@@ -226,7 +224,10 @@ Button* TableViewCell::deleteButton() const
     return nullptr;
 }
 
-void TableViewCell::prepareForReuse() { setSelected(false); }
+void TableViewCell::prepareForReuse()
+{
+    setSelected(false);
+}
 
 void TableViewCell::setSelected(bool selected)
 {
@@ -295,7 +296,10 @@ void TableViewCell::layOut()
     }
 }
 
-void TableViewCell::resizeEvent(QResizeEvent* /*event*/) { layOut(); }
+void TableViewCell::resizeEvent(QResizeEvent* /*event*/)
+{
+    layOut();
+}
 
 void TableViewCell::paintEvent(QPaintEvent* /*event*/)
 {
@@ -392,15 +396,15 @@ void TableView::loadSection(int index)
         QWidget* probe = told ? told->viewForHeaderInSection(this, index) : nullptr;
         const bool hasHeader = section.hasTitle || probe;
         delete probe;
-        section.headerHeight = hasHeader ? kTitleHeaderHeight
-                                         : (m_style == TableViewStyle::Grouped ? kGroupedGap : 0);
+        section.headerHeight =
+            hasHeader ? kTitleHeaderHeight : (m_style == TableViewStyle::Grouped ? kGroupedGap : 0);
     }
 }
 
 void TableView::updateSectionTops(int from)
 {
-    qreal top = from > 0 ? m_sections[size_t(from - 1)].top + m_sections[size_t(from - 1)].height()
-                         : 0;
+    qreal top =
+        from > 0 ? m_sections[size_t(from - 1)].top + m_sections[size_t(from - 1)].height() : 0;
     for (size_t i = size_t(std::max(0, from)); i < m_sections.size(); ++i) {
         m_sections[i].top = top;
         top += m_sections[i].height();
@@ -485,9 +489,15 @@ std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) 
     return std::nullopt;
 }
 
-QList<TableViewCell*> TableView::visibleCells() const { return m_visible.values(); }
+QList<TableViewCell*> TableView::visibleCells() const
+{
+    return m_visible.values();
+}
 
-QList<IndexPath> TableView::indexPathsForVisibleRows() const { return m_visible.keys(); }
+QList<IndexPath> TableView::indexPathsForVisibleRows() const
+{
+    return m_visible.keys();
+}
 
 QWidget* TableView::headerViewForSection(int section) const
 {
@@ -496,8 +506,8 @@ QWidget* TableView::headerViewForSection(int section) const
 
 bool TableView::isValid(IndexPath indexPath) const
 {
-    return indexPath.section >= 0 && indexPath.section < numberOfSections() &&
-           indexPath.row >= 0 && indexPath.row < numberOfRowsInSection(indexPath.section);
+    return indexPath.section >= 0 && indexPath.section < numberOfSections() && indexPath.row >= 0 &&
+           indexPath.row < numberOfRowsInSection(indexPath.section);
 }
 
 QRectF TableView::rectForRowAtIndexPath(IndexPath indexPath) const
@@ -537,11 +547,15 @@ void TableView::scrollToRowAtIndexPath(IndexPath indexPath, TableViewScrollPosit
     if (row.isNull()) return;
     const qreal height = view::frame(this).height();
     switch (position) {
-    case TableViewScrollPosition::Top: setContentOffset(row.top(), animated); break;
+    case TableViewScrollPosition::Top:
+        setContentOffset(row.top(), animated);
+        break;
     case TableViewScrollPosition::Middle:
         setContentOffset(row.center().y() - height / 2, animated);
         break;
-    case TableViewScrollPosition::Bottom: setContentOffset(row.bottom() - height, animated); break;
+    case TableViewScrollPosition::Bottom:
+        setContentOffset(row.bottom() - height, animated);
+        break;
     case TableViewScrollPosition::None:
         // Only as far as needed to bring the row into sight.
         if (row.top() < m_offset) {
@@ -588,7 +602,8 @@ void TableView::setEditing(bool editing, bool /*animated*/)
     if (m_editing == editing && !m_swiped) return;
     m_editing = editing;
     m_swiped.reset();
-    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it) placeCell(it.value(), it.key());
+    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it)
+        placeCell(it.value(), it.key());
 }
 
 bool TableView::canEdit(IndexPath indexPath)
@@ -613,7 +628,8 @@ bool TableView::chooseRow(IndexPath indexPath)
     }
     selectRowAtIndexPath(indexPath, false, TableViewScrollPosition::None);
     if (!m_editing)
-        if (TableViewDelegate* told = m_delegate.get()) told->didSelectRowAtIndexPath(this, indexPath);
+        if (TableViewDelegate* told = m_delegate.get())
+            told->didSelectRowAtIndexPath(this, indexPath);
     return true;
 }
 
@@ -678,7 +694,8 @@ void TableView::recycleAll()
 void TableView::placeCell(TableViewCell* cell, IndexPath indexPath)
 {
     const QRectF row = rectForRowAtIndexPath(indexPath);
-    const qreal width = view::frame(this).width() - (m_scrollBar->isVisible() ? m_scrollBar->width() : 0);
+    const qreal width =
+        view::frame(this).width() - (m_scrollBar->isVisible() ? m_scrollBar->width() : 0);
     view::setFrame(cell, QRectF(0, row.top() - m_offset, width, row.height()));
     cell->setControls(m_editing, canEdit(indexPath), m_editing && canMove(indexPath),
                       m_swiped == indexPath);
@@ -790,15 +807,16 @@ void TableView::resizeEvent(QResizeEvent* /*event*/)
     const int barWidth = m_scrollBar->sizeHint().width();
     m_scrollBar->setGeometry(int(size.width()) - barWidth, 0, barWidth, int(size.height()));
     setContentOffset(m_offset);
-    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it) placeCell(it.value(), it.key());
+    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it)
+        placeCell(it.value(), it.key());
     layoutCells();
 }
 
 void TableView::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), m_style == TableViewStyle::Grouped ? kGroupedBackground
-                                                                : QColor(Qt::white));
+    painter.fillRect(rect(),
+                     m_style == TableViewStyle::Grouped ? kGroupedBackground : QColor(Qt::white));
     if (hasFocus() && m_selected) {
         const QRectF row = rectForRowAtIndexPath(*m_selected).translated(0, -m_offset);
         painter.setPen(QPen(tintColor(), 2));
@@ -843,8 +861,8 @@ void TableView::mouseMoveEvent(QMouseEvent* event)
         // The dragged row follows the pointer; the others stay until it is dropped.
         if (TableViewCell* cell = cellForRowAtIndexPath(*m_pressRow)) {
             const QRectF row = rectForRowAtIndexPath(*m_pressRow);
-            view::setFrame(cell, QRectF(0, row.top() - m_offset + delta.y(), row.width(),
-                                        row.height()));
+            view::setFrame(cell,
+                           QRectF(0, row.top() - m_offset + delta.y(), row.width(), row.height()));
             cell->raise();
         }
     }
@@ -863,7 +881,9 @@ void TableView::mouseReleaseEvent(QMouseEvent* event)
     const IndexPath pressed = *m_pressRow;
     m_pressRow.reset();
     switch (drag) {
-    case Drag::Pending: chooseRow(pressed); break;
+    case Drag::Pending:
+        chooseRow(pressed);
+        break;
     case Drag::Swipe:
         if (delta.x() <= -kSwipeDistance) {
             setSwipedRow(pressed);
@@ -890,7 +910,8 @@ void TableView::mouseReleaseEvent(QMouseEvent* event)
         break;
     }
     case Drag::Scroll:
-    case Drag::None: break;
+    case Drag::None:
+        break;
     }
 }
 

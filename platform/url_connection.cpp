@@ -214,7 +214,8 @@ bool UrlConnection::deliverHead()
     if (m_headDelivered) return true;
     m_headDelivered = true;
     bool declared = false;
-    const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&declared);
+    const qint64 length =
+        m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&declared);
     if (declared && length > m_maxReplyBytes) {
         fail(QStringLiteral("the reply is longer than %1 bytes").arg(m_maxReplyBytes));
         return false;

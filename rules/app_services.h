@@ -24,16 +24,16 @@ public:
     // A started connection reporting to `delegate`, with the whole-request deadline `timeoutMs`
     // and a reply body of at most `maxReplyBytes`.
     virtual platform::UrlConnection* start(const platform::HttpRequest& request,
-                                           platform::UrlConnectionDelegate* delegate,
-                                           int timeoutMs, qint64 maxReplyBytes) = 0;
+                                           platform::UrlConnectionDelegate* delegate, int timeoutMs,
+                                           qint64 maxReplyBytes) = 0;
 };
 
 // Connections over the platform's network access.
 class NetworkConnectionFactory final : public ConnectionFactory {
 public:
     platform::UrlConnection* start(const platform::HttpRequest& request,
-                                   platform::UrlConnectionDelegate* delegate,
-                                   int timeoutMs, qint64 maxReplyBytes) override;
+                                   platform::UrlConnectionDelegate* delegate, int timeoutMs,
+                                   qint64 maxReplyBytes) override;
 };
 
 // The shared services, resolved once when the app starts and handed to every screen through its

@@ -68,12 +68,12 @@ platform::HttpRequest buildBaiduRequest(const QString& host, const QString& appI
 {
     const QString saltText = QString::number(salt);
     const QString sign = md5(appId + text + saltText + secretKey).toLower();
-    const QString query =
-        QStringLiteral("q=") + URLEncodeStringFromString(text) + QStringLiteral("&from=") +
-        URLEncodeStringFromString(baiduWireCode(from)) + QStringLiteral("&to=") +
-        URLEncodeStringFromString(baiduWireCode(to)) + QStringLiteral("&appid=") +
-        URLEncodeStringFromString(appId) + QStringLiteral("&salt=") + saltText +
-        QStringLiteral("&sign=") + sign;
+    const QString query = QStringLiteral("q=") + URLEncodeStringFromString(text) +
+                          QStringLiteral("&from=") +
+                          URLEncodeStringFromString(baiduWireCode(from)) + QStringLiteral("&to=") +
+                          URLEncodeStringFromString(baiduWireCode(to)) + QStringLiteral("&appid=") +
+                          URLEncodeStringFromString(appId) + QStringLiteral("&salt=") + saltText +
+                          QStringLiteral("&sign=") + sign;
 
     platform::HttpRequest request;
     request.url = serviceUrl(host, QStringLiteral("/api/trans/vip/translate"));

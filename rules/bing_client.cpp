@@ -119,13 +119,13 @@ QString joinBingLines(const QString& text)
     return QString::fromUtf8(jsonList(text.split(u'\n')));
 }
 
-platform::HttpRequest buildBingRequest(const QString& url, const QString& text,
-                                       const QString& from, const QString& to)
+platform::HttpRequest buildBingRequest(const QString& url, const QString& text, const QString& from,
+                                       const QString& to)
 {
-    const QByteArray encoded = escapeDisallowed(url) + "&texts=" +
-                               QUrl::toPercentEncoding(joinBingLines(text)) + "&from=" +
-                               QUrl::toPercentEncoding(jsonString(from)) + "&to=" +
-                               QUrl::toPercentEncoding(jsonString(to));
+    const QByteArray encoded = escapeDisallowed(url) +
+                               "&texts=" + QUrl::toPercentEncoding(joinBingLines(text)) +
+                               "&from=" + QUrl::toPercentEncoding(jsonString(from)) +
+                               "&to=" + QUrl::toPercentEncoding(jsonString(to));
     platform::HttpRequest request;
     request.url = QUrl::fromEncoded(encoded, QUrl::StrictMode);
     return request;

@@ -61,8 +61,8 @@ QString joinBingLines(const QString& text);
 // it is, a "%" that starts none becomes %25). The three added values, quotes and brackets
 // included, are percent-encoded as UTF-8 down to the unreserved characters, so nothing in the
 // text can end its value. Codes go out as the app spells them.
-platform::HttpRequest buildBingRequest(const QString& url, const QString& text,
-                                       const QString& from, const QString& to);
+platform::HttpRequest buildBingRequest(const QString& url, const QString& text, const QString& from,
+                                       const QString& to);
 
 // The translation in a JSONP reply body, or nothing when it is unusable: empty, not UTF-8, no
 // "([{" in it, or the cut from its "[" up to two characters before the end is not a non-empty

@@ -35,8 +35,8 @@ platform::HttpRequest buildGoogleRequest(const QString& host, const QString& tex
         // servers read the form's type from.
         {"Content-Type", "application/x-www-form-urlencoded; charset=UTF-8"},
     };
-    request.body = "client=p&hl=" + source + "&text=" + formValue(text) + "&sl=" + source +
-                   "&tl=" + target;
+    request.body =
+        "client=p&hl=" + source + "&text=" + formValue(text) + "&sl=" + source + "&tl=" + target;
     return request;
 }
 

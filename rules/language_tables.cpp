@@ -12,11 +12,11 @@ QStringList without(QStringList codes, const QString& code)
 
 const QStringList& LanguageCodeList()
 {
-    static const QStringList codes{
-        "zh-CHS", "zh-CHT", "yue", "en", "fr", "de", "ko", "ja", "ru", "es", "th",
-        "ar",     "pt",     "it",  "bg", "ca", "cs", "da", "nl", "et", "fi", "el",
-        "he",     "hi",     "hu",  "id", "tlh", "lv", "lt", "ms", "mt", "no", "fa",
-        "ro",     "sk",     "sl",  "sv", "tr", "uk", "vi", "cy"};
+    static const QStringList codes{"zh-CHS", "zh-CHT", "yue", "en", "fr", "de", "ko", "ja", "ru",
+                                   "es",     "th",     "ar",  "pt", "it", "bg", "ca", "cs", "da",
+                                   "nl",     "et",     "fi",  "el", "he", "hi", "hu", "id", "tlh",
+                                   "lv",     "lt",     "ms",  "mt", "no", "fa", "ro", "sk", "sl",
+                                   "sv",     "tr",     "uk",  "vi", "cy"};
     return codes;
 }
 
@@ -57,7 +57,7 @@ const QStringList& baiduCodes()
 const QStringList& bingCodes()
 {
     static const QStringList codes{
-        "zh-CHS", "en", "fr", "de", "ko", "ja", "ru", "es", "th", "ar", "pt", "it", "bg", "ca",
+        "zh-CHS", "en", "fr", "de", "ko", "ja", "ru", "es", "th", "ar", "pt", "it",  "bg", "ca",
         "zh-CHT", "cs", "da", "nl", "et", "fi", "el", "he", "hi", "hu", "id", "tlh", "lv", "lt",
         "ms",     "mt", "no", "fa", "ro", "sk", "sl", "sv", "tr", "uk", "vi", "cy"};
     return codes;
@@ -85,7 +85,7 @@ QString baiduWireCode(const QString& code)
 
 InputButtons inputButtonsFor(const QString& sourceCode)
 {
-    static const QStringList voiceOnly{"zh-CHS", "yue", "fr", "de", "ko", "ja", "ru",
+    static const QStringList voiceOnly{"zh-CHS", "yue", "fr", "de",     "ko", "ja", "ru",
                                        "es",     "pt",  "it", "zh-CHT", "da", "nl", "sv"};
     if (sourceCode == QLatin1String("en")) return {true, true};
     if (voiceOnly.contains(sourceCode)) return {true, false};

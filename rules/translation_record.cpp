@@ -22,8 +22,13 @@ QString composeRecord(qint64 engineSelection, double time, const QString& from, 
                       const QString& input, ResultKind kind, const QString& result)
 {
     // Joined rather than filled into a format: a "%1" inside a text must stay as it is.
-    return QStringList{QString::number(engineSelection), platform::formatFixed6(time), from, to,
-                       input, engineTag(kind), result}
+    return QStringList{QString::number(engineSelection),
+                       platform::formatFixed6(time),
+                       from,
+                       to,
+                       input,
+                       engineTag(kind),
+                       result}
         .join(kRecordSeparator);
 }
 

@@ -4,11 +4,11 @@
 #include <QPointer>
 
 #include "daily_sentence_rules.h"
-#include "platform/navigation_controller.h"
 #include "platform/console.h"
 #include "platform/controls.h"
 #include "platform/device.h"
 #include "platform/localization.h"
+#include "platform/navigation_controller.h"
 #include "platform/view.h"
 #include "sentence_table_view_cell.h"
 
@@ -84,9 +84,9 @@ void DailySentenceViewController::viewDidLoad()
     mTableView->setAccessibleName(title());
     // The view lies below the navigation bar, so the bar's height comes off as well: otherwise
     // the last rows would reach past the window's foot and could never be scrolled into sight.
-    view::setFrame(mTableView,
-                   QRectF(0, 0, bounds.width(),
-                          bounds.height() - kFootRoom - platform::NavigationController::kBarHeight));
+    view::setFrame(mTableView, QRectF(0, 0, bounds.width(),
+                                      bounds.height() - kFootRoom -
+                                          platform::NavigationController::kBarHeight));
     mTableView->setDataSource(this);
     mTableView->setDelegate(this);
 }

@@ -33,9 +33,9 @@ void DailyTypeViewController::viewDidLoad()
     mTableView->setAccessibleName(platform::localized(QStringLiteral("Daily Sentence")));
     // The view lies below the navigation bar, so the bar's height comes off as well: otherwise
     // the last rows would reach past the window's foot and could never be scrolled into sight.
-    view::setFrame(mTableView,
-                   QRectF(0, 0, bounds.width(),
-                          bounds.height() - kFootRoom - platform::NavigationController::kBarHeight));
+    view::setFrame(mTableView, QRectF(0, 0, bounds.width(),
+                                      bounds.height() - kFootRoom -
+                                          platform::NavigationController::kBarHeight));
     mTableView->setDataSource(this);
     mTableView->setDelegate(this);
 }

@@ -35,8 +35,7 @@ void ExportToComputerViewController::viewDidLoad()
     const qreal top = 96 - platform::NavigationController::kBarHeight;
     mPicture = new platform::ImageView(
         platform::Bundle::main().imageNamed(QStringLiteral("itunes-export.png")), root);
-    platform::view::setFrame(mPicture,
-                             QRectF(15, top, bounds.width() - 30, bounds.height() - 192));
+    platform::view::setFrame(mPicture, QRectF(15, top, bounds.width() - 30, bounds.height() - 192));
     const qreal w = bounds.width() - 30;
     const qreal h = bounds.height() - 192;
     mHelpLabel = new platform::Label(mPicture);

@@ -89,8 +89,8 @@ public:
         if (targetLine->text() != target) targetLine->setText(target);
         engine->setText(fields->engineTag);
         date->setText(records::dateText(fields->timeStamp));
-        setAccessibleName(QStringList{source, target, engine->text(), date->text()}.join(
-            QLatin1Char('\n')));
+        setAccessibleName(
+            QStringList{source, target, engine->text(), date->text()}.join(QLatin1Char('\n')));
     }
 
     platform::ImageView* fromFlag = nullptr;
@@ -138,11 +138,10 @@ void HistoryTableViewController::viewDidLoad()
     const qreal w = bounds.width();
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("actionPanel"));
-    platform::view::setFrame(panel, QRectF(0, platform::NavigationController::kBarHeight, w,
-                                           bounds.height()));
-    auto* picture =
-        new platform::ImageView(platform::Bundle::main().imageNamed(QStringLiteral("rawbg.png")),
-                                panel);
+    platform::view::setFrame(
+        panel, QRectF(0, platform::NavigationController::kBarHeight, w, bounds.height()));
+    auto* picture = new platform::ImageView(
+        platform::Bundle::main().imageNamed(QStringLiteral("rawbg.png")), panel);
     platform::view::setFrame(picture, QRectF(QPointF(0, 0), bounds));
     const struct {
         const char* title;
@@ -171,10 +170,9 @@ void HistoryTableViewController::viewDidLoad()
 
     // The list leaves the toolbar's height free at the foot of the screen; the navigation bar
     // takes the top of it, as on the device.
-    platform::view::setFrame(mTableView,
-                             QRectF(0, 0, w,
-                                    bounds.height() - kToolbarGap -
-                                        platform::NavigationController::kBarHeight));
+    platform::view::setFrame(mTableView, QRectF(0, 0, w,
+                                                bounds.height() - kToolbarGap -
+                                                    platform::NavigationController::kBarHeight));
     mTableView->setDelegate(this);
     mTableView->setDataSource(this);
 }
@@ -248,9 +246,8 @@ std::optional<QString> HistoryTableViewController::exportRecordsToTxtFile()
     QGuiApplication::restoreOverrideCursor();
     // With nothing to export, a file already there is left as it is.
     if (text.isEmpty()) return std::nullopt;
-    const std::optional<QString> error =
-        records::writeExportFile(mStore.sharingFolderPath(),
-                                 records::exportFileName(records::ListType(m_type)), text);
+    const std::optional<QString> error = records::writeExportFile(
+        mStore.sharingFolderPath(), records::exportFileName(records::ListType(m_type)), text);
     if (error) CONSOLE << "Export failed:" << *error;
     return error;
 }
@@ -260,7 +257,8 @@ void HistoryTableViewController::exportRecords()
     hideEditView();
     const std::optional<QString> error = exportRecordsToTxtFile();
     platform::NavigationController* navigation = navigationController();
-    if (navigation) navigation->pushViewController(new ExportToComputerViewController(mStore), true);
+    if (navigation)
+        navigation->pushViewController(new ExportToComputerViewController(mStore), true);
     if (error) {
         // The help would otherwise send the user looking for a file that is not there.
         auto* alert = new platform::AlertView(localized(QStringLiteral("Fail")),
@@ -324,7 +322,8 @@ qreal HistoryTableViewController::heightForRowAtIndexPath(platform::TableView* /
 void HistoryTableViewController::didSelectRowAtIndexPath(platform::TableView* /*tableView*/,
                                                          platform::IndexPath indexPath)
 {
-    const std::optional<records::RecordFields> fields = records::parseRecord(recordAt(indexPath.row));
+    const std::optional<records::RecordFields> fields =
+        records::parseRecord(recordAt(indexPath.row));
     if (!fields) return;
     mStore.setMIsBackFromHis(true);
     mStore.setFromLanguage(fields->fromCode);

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include <QHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 #include "platform/device.h"

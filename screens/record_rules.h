@@ -23,7 +23,6 @@ using ::MarkList;
 using ::parseRecord;
 using ::RecordFields;
 
-
 // The local date and time of a time stamp (seconds since 1970), to the second, 24-hour clock:
 // "yyyy-MM-dd HH:mm:ss".
 QString dateText(double timeStamp);

@@ -64,5 +64,6 @@ void SynthesizerSentenceSpeaker::onSpeakResumed()
 
 void SynthesizerSentenceSpeaker::onCompleted(const platform::SpeechError& error)
 {
-    if (SentenceSpeakerDelegate* listener = m_delegate.get()) listener->onCompleted(error.errorCode);
+    if (SentenceSpeakerDelegate* listener = m_delegate.get())
+        listener->onCompleted(error.errorCode);
 }

@@ -37,16 +37,16 @@ QSizeF screenSize()
 std::optional<QColor> swatchColor(qint64 background)
 {
     switch (background) {
-        case 0:
-            return QColor::fromRgbF(0.0, 1.0, 0.0);
-        case 1:
-            return platform::color::gray();
-        case 2:
-            return platform::color::magenta();
-        case 3:
-            return platform::color::brown();
-        default:
-            return std::nullopt;
+    case 0:
+        return QColor::fromRgbF(0.0, 1.0, 0.0);
+    case 1:
+        return platform::color::gray();
+    case 2:
+        return platform::color::magenta();
+    case 3:
+        return platform::color::brown();
+    default:
+        return std::nullopt;
     }
 }
 

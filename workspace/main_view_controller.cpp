@@ -58,14 +58,17 @@ MainViewController::~MainViewController()
     if (mLangView && !mLangView->parentWidget()) delete mLangView.data();
 }
 
-CommonActionClass& MainViewController::store() { return *mServices.store; }
+CommonActionClass& MainViewController::store()
+{
+    return *mServices.store;
+}
 
 void MainViewController::preloadImages()
 {
     platform::Bundle::main().preloadImages(
-        {"srcbg.png", "destbg.png", "mainbg.png", "mic.png", "phototranslate.png",
-         "translate.png", "swap.png", "clipboard.png", "markadd.png", "play.png", "setting.png",
-         "fonts.png", "mark.png", "history.png", "share.png", "book.png"});
+        {"srcbg.png", "destbg.png", "mainbg.png", "mic.png", "phototranslate.png", "translate.png",
+         "swap.png", "clipboard.png", "markadd.png", "play.png", "setting.png", "fonts.png",
+         "mark.png", "history.png", "share.png", "book.png"});
 }
 
 platform::Button* MainViewController::bottomButton(int index) const
@@ -249,9 +252,8 @@ void MainViewController::viewDidLoad()
     makeVoiceRecognizers();
 
     // The daily-sentence browser's only entry, in the room right of the engine switch.
-    platform::Button* dailyButton = makeImageButton(root, QStringLiteral("book.png"),
-                                                    QStringLiteral("Daily Sentence"),
-                                                    l.dailyButton, 5);
+    platform::Button* dailyButton = makeImageButton(
+        root, QStringLiteral("book.png"), QStringLiteral("Daily Sentence"), l.dailyButton, 5);
     dailyButton->setObjectName(QStringLiteral("dailyButton"));
     connect(dailyButton, &QAbstractButton::clicked, this, &MainViewController::openDialyView);
 

@@ -49,8 +49,8 @@ void MainViewController::transWithEngine()
 TranslationRequest MainViewController::currentRequest() const
 {
     CommonActionClass& shared = *mServices.store;
-    return {sourceText(), shared.getFromLanguage(), shared.getToLanguage(),
-            shared.mEngineList(), mCurrIndex};
+    return {sourceText(), shared.getFromLanguage(), shared.getToLanguage(), shared.mEngineList(),
+            mCurrIndex};
 }
 
 void MainViewController::askEngine(Engine engine)

@@ -45,18 +45,42 @@ void MainViewController::createOCRView()
     });
 }
 
-void MainViewController::photoTranslate() { mPhoto->photoTranslate(); }
+void MainViewController::photoTranslate()
+{
+    mPhoto->photoTranslate();
+}
 
-void MainViewController::translateWithOCRResult() { mPhoto->translateWithOCRResult(); }
+void MainViewController::translateWithOCRResult()
+{
+    mPhoto->translateWithOCRResult();
+}
 
-void MainViewController::cancelTranslateOCRResult() { mPhoto->cancelTranslateOCRResult(); }
+void MainViewController::cancelTranslateOCRResult()
+{
+    mPhoto->cancelTranslateOCRResult();
+}
 
-void MainViewController::backPhotoLib() { mPhoto->backPhotoLib(); }
+void MainViewController::backPhotoLib()
+{
+    mPhoto->backPhotoLib();
+}
 
-void MainViewController::minusOCRSeconds() { mPhoto->minusOCRSeconds(); }
+void MainViewController::minusOCRSeconds()
+{
+    mPhoto->minusOCRSeconds();
+}
 
-void MainViewController::addOCRProgressView() { mPhoto->addOCRProgressView(); }
+void MainViewController::addOCRProgressView()
+{
+    mPhoto->addOCRProgressView();
+}
 
-void MainViewController::changeOCRModel() { mPhoto->changeOCRModel(); }
+void MainViewController::changeOCRModel()
+{
+    mPhoto->changeOCRModel();
+}
 
-void MainViewController::takePhotoOrVideo() { mPhoto->takePhotoOrVideo(); }
+void MainViewController::takePhotoOrVideo()
+{
+    mPhoto->takePhotoOrVideo();
+}

@@ -6,8 +6,7 @@
 
 ShareChannels& MainViewController::sharing()
 {
-    if (!mSharing)
-        mSharing = new ShareChannels(*this, *mServices.urlOpener, this, this, this);
+    if (!mSharing) mSharing = new ShareChannels(*this, *mServices.urlOpener, this, this, this);
     return *mSharing;
 }
 

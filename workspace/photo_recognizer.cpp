@@ -84,15 +84,13 @@ bool PhotoRecognizer::startLocked()
     if (initQuietly(*api, language, asked) != 0) {
         if (asked == tesseract::OEM_DEFAULT) {
             m_failed = true;
-            CONSOLE << "recognition: Tesseract cannot start with the language data"
-                    << m_language;
+            CONSOLE << "recognition: Tesseract cannot start with the language data" << m_language;
             return false;
         }
         api = std::make_unique<tesseract::TessBaseAPI>();
         if (initQuietly(*api, language, tesseract::OEM_DEFAULT) != 0) {
             m_failed = true;
-            CONSOLE << "recognition: Tesseract cannot start with the language data"
-                    << m_language;
+            CONSOLE << "recognition: Tesseract cannot start with the language data" << m_language;
             return false;
         }
         mode = int(api->oem());
@@ -114,11 +112,18 @@ std::optional<QString> PhotoRecognizer::recognize(const QImage& image, const Mon
     QImage pixels = image;
     int bytesPerPixel = 4;
     switch (image.format()) {
-    case QImage::Format_Grayscale8: bytesPerPixel = 1; break;
-    case QImage::Format_RGB888: bytesPerPixel = 3; break;
+    case QImage::Format_Grayscale8:
+        bytesPerPixel = 1;
+        break;
+    case QImage::Format_RGB888:
+        bytesPerPixel = 3;
+        break;
     case QImage::Format_RGBA8888:
-    case QImage::Format_RGBX8888: break;
-    default: pixels = image.convertToFormat(QImage::Format_RGBA8888); break;
+    case QImage::Format_RGBX8888:
+        break;
+    default:
+        pixels = image.convertToFormat(QImage::Format_RGBA8888);
+        break;
     }
 
     std::lock_guard lock(m_mutex);

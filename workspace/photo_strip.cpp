@@ -32,9 +32,12 @@ QRectF stripRect(const QSizeF& upright, DeviceClass deviceClass)
     const qreal w = upright.width();
     const qreal h = upright.height();
     switch (deviceClass) {
-    case DeviceClass::Tablet: return {0.255 * w, 0.453 * h, 0.49 * w, 0.07 * h};
-    case DeviceClass::Phone: return {0.31 * w, 0.453 * h, 0.375 * w, 0.05 * h};
-    case DeviceClass::SmallPhone: return {0.3 * w, 0.413 * h, 0.4 * w, 0.05 * h};
+    case DeviceClass::Tablet:
+        return {0.255 * w, 0.453 * h, 0.49 * w, 0.07 * h};
+    case DeviceClass::Phone:
+        return {0.31 * w, 0.453 * h, 0.375 * w, 0.05 * h};
+    case DeviceClass::SmallPhone:
+        return {0.3 * w, 0.413 * h, 0.4 * w, 0.05 * h};
     }
     return {};
 }
@@ -44,10 +47,14 @@ QPointF mapToStored(const QPointF& p, const QSizeF& upright, ImageOrientation or
     const qreal w = upright.width();
     const qreal h = upright.height();
     switch (orientation) {
-    case ImageOrientation::Down: return {w - p.x(), h - p.y()};
-    case ImageOrientation::Left: return {h - p.y(), p.x()};
-    case ImageOrientation::Right: return {p.y(), w - p.x()};
-    default: return p;
+    case ImageOrientation::Down:
+        return {w - p.x(), h - p.y()};
+    case ImageOrientation::Left:
+        return {h - p.y(), p.x()};
+    case ImageOrientation::Right:
+        return {p.y(), w - p.x()};
+    default:
+        return p;
     }
 }
 
@@ -86,7 +93,8 @@ QSize pixelSize(const QSizeF& reduced)
 QImage cutStrip(const platform::Photo& photo, DeviceClass deviceClass)
 {
     const QSizeF upright = photo.size();
-    CONSOLE << QStringLiteral("the raw size is {%1, %2}").arg(upright.width()).arg(upright.height());
+    CONSOLE
+        << QStringLiteral("the raw size is {%1, %2}").arg(upright.width()).arg(upright.height());
     if (photo.isNull()) return {};
     const QRectF strip = stripRect(upright, deviceClass);
     // The strip is in points; the bitmap in pixels.

@@ -29,7 +29,10 @@ constexpr int kTickMs = 1000;
 constexpr qreal kTimeFontSize = 25;
 const char* const kModeNames[] = {"Fast", "Normal", "Accurate"};
 
-QSizeF screenSize() { return platform::DeviceProfile::current().bounds; }
+QSizeF screenSize()
+{
+    return platform::DeviceProfile::current().bounds;
+}
 
 QWidget* plainView(QWidget* parent, const QRectF& frame, const QColor& color, qreal alpha = 1)
 {
@@ -81,7 +84,10 @@ PhotoTranslation::~PhotoTranslation()
     if (mOCRView && !mOCRView->parentWidget()) delete mOCRView.data();
 }
 
-bool PhotoTranslation::isCounting() const { return mOCRTimer && mOCRTimer->isActive(); }
+bool PhotoTranslation::isCounting() const
+{
+    return mOCRTimer && mOCRTimer->isActive();
+}
 
 qint64 PhotoTranslation::delaySeconds() const
 {
@@ -189,8 +195,8 @@ QWidget* PhotoTranslation::customImagePickerView(platform::CameraController* /*c
     plainView(overlay, QRectF(0.75 * W, 0.45 * H, 0.25 * W, 0.1 * W), mask, 0.5);
     plainView(overlay, QRectF(0, 0.45 * H + 0.1 * W, W, 0.55 * H - 0.1 * W), mask, 0.5);
 
-    QWidget* panel =
-        plainView(overlay, QRectF(0.15 * W, 0.1 * H, 0.7 * W, 0.3 * H), platform::color::gray(), 0.8);
+    QWidget* panel = plainView(overlay, QRectF(0.15 * W, 0.1 * H, 0.7 * W, 0.3 * H),
+                               platform::color::gray(), 0.8);
     view::setCornerRadius(panel, 5);
     const qreal p = 0.3 * H;
     makeLabel(panel, QRectF(0.1 * W, 0.1 * p, 0.3 * W, 0.3 * p),
@@ -225,8 +231,9 @@ QWidget* PhotoTranslation::customImagePickerView(platform::CameraController* /*c
     view::setFrame(m_backBtn, QRectF(10, 3, 60, 44));
     connect(m_backBtn, &QAbstractButton::clicked, this, &PhotoTranslation::backPhotoLib);
 
-    const QString caption = QStringLiteral("%1 => %2").arg(
-        languageDisplayName(m_store.getFromLanguage()), languageDisplayName(m_store.getToLanguage()));
+    const QString caption = QStringLiteral("%1 => %2")
+                                .arg(languageDisplayName(m_store.getFromLanguage()),
+                                     languageDisplayName(m_store.getToLanguage()));
     m_languageCaption = makeTitledButton(bar, QRectF(70, 3, W - 100, 44), caption, Qt::red);
     return overlay;
 }
@@ -248,7 +255,10 @@ void PhotoTranslation::progressImageRecognitionForTesseract(int percent)
     CONSOLE << QStringLiteral("progress: %1").arg(percent);
 }
 
-bool PhotoTranslation::shouldCancelImageRecognitionForTesseract() { return false; }
+bool PhotoTranslation::shouldCancelImageRecognitionForTesseract()
+{
+    return false;
+}
 
 void PhotoTranslation::recognizeImageWithTesseract(const QImage& strip)
 {

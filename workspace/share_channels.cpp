@@ -48,23 +48,23 @@ bool ShareChannels::clickedButtonAtIndex(platform::ActionSheet* actionSheet, int
 {
     if (!actionSheet || actionSheet != mShareSheet) return false;
     switch (buttonIndex) {
-        case FacebookRow:
-            sharePhotoWithFacebook();
-            break;
-        case MmsRow:
-            sharePhotosWithMMS();
-            break;
-        case TwitterRow:
-            sharePhotoWithTwitter();
-            break;
-        case SinaWeiboRow:
-            sharePhotoSinaWeibo();
-            break;
-        case TencentWeiboRow:
-            sharePhotoTencentWeibo();
-            break;
-        default:
-            break;  // the cancel button
+    case FacebookRow:
+        sharePhotoWithFacebook();
+        break;
+    case MmsRow:
+        sharePhotosWithMMS();
+        break;
+    case TwitterRow:
+        sharePhotoWithTwitter();
+        break;
+    case SinaWeiboRow:
+        sharePhotoSinaWeibo();
+        break;
+    case TencentWeiboRow:
+        sharePhotoTencentWeibo();
+        break;
+    default:
+        break;  // the cancel button
     }
     return true;
 }

@@ -64,22 +64,21 @@ void VoiceInput::doFromSound()
 {
     const VoiceRoute route = voiceRouteFor(m_store.getFromLanguage());
     switch (route.recognizer) {
-        case VoiceRecognizer::Dialog:
-            if (!m_dialog) return;
-            m_dialog->setParameter(route.language, QStringLiteral("language"));
-            if (!route.accent.isEmpty())
-                m_dialog->setParameter(route.accent, QStringLiteral("accent"));
-            m_dialog->start();
-            break;
-        case VoiceRecognizer::Second: {
-            if (!m_second) return;
-            m_second->setLocale(route.locale);
-            QString error;  // the popup shows it; the screen shows nothing
-            m_second->listenAndRecognizeWithTimeout(kSecondRecognizerTimeoutSeconds, &error);
-            break;
-        }
-        case VoiceRecognizer::None:
-            break;
+    case VoiceRecognizer::Dialog:
+        if (!m_dialog) return;
+        m_dialog->setParameter(route.language, QStringLiteral("language"));
+        if (!route.accent.isEmpty()) m_dialog->setParameter(route.accent, QStringLiteral("accent"));
+        m_dialog->start();
+        break;
+    case VoiceRecognizer::Second: {
+        if (!m_second) return;
+        m_second->setLocale(route.locale);
+        QString error;  // the popup shows it; the screen shows nothing
+        m_second->listenAndRecognizeWithTimeout(kSecondRecognizerTimeoutSeconds, &error);
+        break;
+    }
+    case VoiceRecognizer::None:
+        break;
     }
 }
 

@@ -32,7 +32,8 @@ TEST(CommandLine, HelpAndVersionNeedNoDisplay)
         const QString err = QString::fromUtf8(app.readAllStandardError());
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(app.exitCode(), 0) << err.toStdString();
-        const QRegularExpression pattern(c.expected, QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpression pattern(c.expected,
+                                         QRegularExpression::DotMatchesEverythingOption);
         EXPECT_TRUE(pattern.match(out).hasMatch()) << out.toStdString();
     }
 }

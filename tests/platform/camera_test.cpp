@@ -35,10 +35,10 @@ QImage quadrants(int w, int h)
 bool sameColours(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size()) return false;
-    for (const QPoint p : {QPoint(a.width() / 4, a.height() / 4),
-                           QPoint(3 * a.width() / 4, a.height() / 4),
-                           QPoint(a.width() / 4, 3 * a.height() / 4),
-                           QPoint(3 * a.width() / 4, 3 * a.height() / 4)}) {
+    for (const QPoint p :
+         {QPoint(a.width() / 4, a.height() / 4), QPoint(3 * a.width() / 4, a.height() / 4),
+          QPoint(a.width() / 4, 3 * a.height() / 4),
+          QPoint(3 * a.width() / 4, 3 * a.height() / 4)}) {
         const QColor x = a.pixelColor(p);
         const QColor y = b.pixelColor(p);
         if (std::abs(x.red() - y.red()) > 40 || std::abs(x.green() - y.green()) > 40 ||
@@ -79,10 +79,14 @@ TEST(PhotoFile, OrientationTagIsReadAndTurnsTheBitmapUpright)
     const struct {
         int exif;
         ImageOrientation orientation;
-    } cases[] = {{1, ImageOrientation::Up},           {2, ImageOrientation::UpMirrored},
-                 {3, ImageOrientation::Down},         {4, ImageOrientation::DownMirrored},
-                 {5, ImageOrientation::LeftMirrored}, {6, ImageOrientation::Right},
-                 {7, ImageOrientation::RightMirrored}, {8, ImageOrientation::Left}};
+    } cases[] = {{1, ImageOrientation::Up},
+                 {2, ImageOrientation::UpMirrored},
+                 {3, ImageOrientation::Down},
+                 {4, ImageOrientation::DownMirrored},
+                 {5, ImageOrientation::LeftMirrored},
+                 {6, ImageOrientation::Right},
+                 {7, ImageOrientation::RightMirrored},
+                 {8, ImageOrientation::Left}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.exif);
         const QString path = dir.filePath(QStringLiteral("p%1.jpg").arg(c.exif));
@@ -117,8 +121,8 @@ TEST(PhotoFile, AnUnreadableFileGivesANullPhotoAndAReason)
 TEST_F(StandInCamera, PicturesAreTheFolderImagesInNameOrderAndWrapAround)
 {
     EXPECT_FALSE(CameraController::isCameraAvailable());  // an empty folder is no camera
-    ASSERT_TRUE(testsupport::writeJpegWithOrientation(quadrants(40, 30),
-                                                      folder.filePath("b.jpg"), 6));
+    ASSERT_TRUE(
+        testsupport::writeJpegWithOrientation(quadrants(40, 30), folder.filePath("b.jpg"), 6));
     ASSERT_TRUE(quadrants(20, 10).save(folder.filePath("a.png")));
     QFile notes(folder.filePath("notes.txt"));
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));

@@ -81,8 +81,9 @@ TEST(ConfigurationFile, AGoodFileIsReadInSilence)
 {
     testsupport::TemporaryHome home;
     const QString path = home.file("config/parlance/parlance.conf");
-    writeFile(path, "[services]\nBingUrlPort=9001\nOwnServerHost=服务器.example\n"
-                    "GoogleHost=translate.google.com\nBaiduHost=127.0.0.1:8080\n");
+    writeFile(path,
+              "[services]\nBingUrlPort=9001\nOwnServerHost=服务器.example\n"
+              "GoogleHost=translate.google.com\nBaiduHost=127.0.0.1:8080\n");
     std::optional<platform::Configuration> config;
     EXPECT_TRUE(captureConsole([&] { config.emplace(path); }).isEmpty());
     EXPECT_EQ(config->intValue("BingUrlPort", 0), 9001);

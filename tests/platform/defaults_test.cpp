@@ -41,7 +41,8 @@ protected:
     {
         Defaults defaults(path);
         Dictionary history;
-        for (int i = 1; i <= n; ++i) history.insert(QString::number(i), QStringLiteral("记录 %1").arg(i));
+        for (int i = 1; i <= n; ++i)
+            history.insert(QString::number(i), QStringLiteral("记录 %1").arg(i));
         defaults.setDictionary("HistoryID", history);
         defaults.setString("FromLang", "en");
     }
@@ -407,7 +408,8 @@ TEST_F(DefaultsTest, AFileOfTheEarlierFormatOpensUnchanged)
         ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
         const char* sql =
             "PRAGMA journal_mode=WAL;"
-            "CREATE TABLE setting(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+            "CREATE TABLE setting(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value) WITHOUT "
+            "ROWID;"
             "CREATE TABLE entry(key TEXT NOT NULL, name TEXT NOT NULL, value TEXT NOT NULL,"
             " PRIMARY KEY(key, name)) WITHOUT ROWID;"
             "INSERT INTO setting VALUES('FirstUse', 3, 1), ('FromLang', 1, 'en'),"

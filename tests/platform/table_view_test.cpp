@@ -188,8 +188,7 @@ TEST_F(TableViewTest, SectionsPlaceHeadersAndRowsByTheirHeights)
         {"plain without headers", platform::TableViewStyle::Plain, {}, {}, 0, 0},
         {"grouped without headers", platform::TableViewStyle::Grouped, {}, {}, 18, 18},
         {"plain with titles", platform::TableViewStyle::Plain, {"A", "B"}, {}, 28, 28},
-        {"heights from the delegate", platform::TableViewStyle::Plain, {"A", "B"}, {40, 0}, 40,
-         0},
+        {"heights from the delegate", platform::TableViewStyle::Plain, {"A", "B"}, {40, 0}, 40, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -358,8 +357,8 @@ TEST_F(TableViewTest, RowsAreReorderedByDragKeysAndAccessibleActions)
     EXPECT_FALSE(table->moveRow({0, 3}, {0, 4}));
 
     table->setEditing(false, true);
-    EXPECT_FALSE(accessibleRow(0)->actionInterface()->actionNames().contains(
-        QStringLiteral("Move down")));
+    EXPECT_FALSE(
+        accessibleRow(0)->actionInterface()->actionNames().contains(QStringLiteral("Move down")));
 }
 
 TEST_F(TableViewTest, ReloadingAsksAgainAndDeletionThatDisagreesReloads)

@@ -166,8 +166,11 @@ TEST_F(UrlConnectionTest, IncompleteExchangesFail)
         QString trace;
     };
     const Case cases[] = {
-        {"refused", [] { return QUrl(QStringLiteral("http://127.0.0.1:%1/x")
-                                         .arg(FakeHttpServer::refusedPort())); },
+        {"refused",
+         [] {
+             return QUrl(
+                 QStringLiteral("http://127.0.0.1:%1/x").arg(FakeHttpServer::refusedPort()));
+         },
          UrlConnection::kDefaultTimeoutMs, "failure"},
         {"closed without an answer",
          [this] {

@@ -119,8 +119,8 @@ TEST(BaiduRequest, CodesGoOutAsBaiduSpellsThem)
 // A configured id or a code with query syntax in it stays one value.
 TEST(BaiduRequest, NoValueCanChangeTheQuery)
 {
-    const platform::HttpRequest request = buildBaiduRequest(
-        "h", "1&to=xx", "key&sign=0", "a&salt=0#frag", "en&salt=1", "fr?x=1", -5);
+    const platform::HttpRequest request =
+        buildBaiduRequest("h", "1&to=xx", "key&sign=0", "a&salt=0#frag", "en&salt=1", "fr?x=1", -5);
     const QUrlQuery query(request.url);
     QStringList names;
     for (const auto& [name, value] : query.queryItems()) names.append(name);
@@ -152,8 +152,7 @@ TEST(BaiduReply, ReadingRule)
         {"escapes decoded", R"({"trans_result":[{"dst":"a\"b\u4f60\n"}]})", "a\"b你\n"},
         {"items without a dst text skipped",
          R"({"trans_result":[1,"s",null,{"dst":5},{"src":"a"},{"dst":"Y"},[{"dst":"Z"}]]})", "Y"},
-        {"no item with a dst text", R"({"trans_result":[{"src":"a"},{"dst":null}]})",
-         std::nullopt},
+        {"no item with a dst text", R"({"trans_result":[{"src":"a"},{"dst":null}]})", std::nullopt},
         {"error object", R"({"error_code":"54001","error_msg":"Invalid Sign"})", std::nullopt},
         {"empty list", R"({"trans_result":[]})", std::nullopt},
         {"not a list", R"({"trans_result":{"dst":"X"}})", std::nullopt},

@@ -61,8 +61,8 @@ TEST_F(BingRecordUnderCommaLocale, AnswerOfThreeOrMoreFieldsMakesARecord)
 
 TEST(BingServerUrl, AnswerOfFewerFieldsIsTheUrlItself)
 {
-    for (const QString& content : {QString("1449000000+=+http://h/t?appId=%22T%22"), QString(),
-                                  QString("http://h/t")}) {
+    for (const QString& content :
+         {QString("1449000000+=+http://h/t?appId=%22T%22"), QString(), QString("http://h/t")}) {
         const OwnServerAnswer answer = readOwnServerAnswer(content, 1449000000);
         EXPECT_EQ(answer.url, content);
         EXPECT_FALSE(answer.record.has_value()) << content.toStdString();
@@ -145,10 +145,12 @@ TEST(BingRequest, LinesBecomeAJsonList)
 
 TEST(BingRequest, AddedValuesAreEncodedAndTheServerUrlIsKept)
 {
-    const QString server = "http://api.example.net/V2/Ajax.svc/TranslateArray?appId=\"T1\""
-                           "&options={}&oncomplete=cb";
-    const QByteArray base = "http://api.example.net/V2/Ajax.svc/TranslateArray?appId=%22T1%22"
-                            "&options=%7B%7D&oncomplete=cb";
+    const QString server =
+        "http://api.example.net/V2/Ajax.svc/TranslateArray?appId=\"T1\""
+        "&options={}&oncomplete=cb";
+    const QByteArray base =
+        "http://api.example.net/V2/Ajax.svc/TranslateArray?appId=%22T1%22"
+        "&options=%7B%7D&oncomplete=cb";
     struct Case {
         QString text;
         const char* from;

@@ -36,7 +36,7 @@ TEST(EngineChoice, ServesPairOnlyWhenBothCodesAreListed)
         bool serves;
     };
     const Case cases[] = {
-        {Engine::Baidu, "yue", "zh-CHS", true},  {Engine::Bing, "yue", "zh-CHS", false},
+        {Engine::Baidu, "yue", "zh-CHS", true},   {Engine::Bing, "yue", "zh-CHS", false},
         {Engine::Google, "zh-CHS", "yue", false}, {Engine::Bing, "en", "tlh", true},
         {Engine::Google, "en", "tlh", false},     {Engine::Google, "zh-CHT", "he", true},
         {Engine::Baidu, "en", "he", false},       {Engine::Baidu, "en", "", false},

@@ -6,11 +6,10 @@
 
 namespace {
 
-const QStringList kSpecOrder{"zh-CHS", "zh-CHT", "yue", "en", "fr", "de", "ko", "ja", "ru",
-                             "es",     "th",     "ar",  "pt", "it", "bg", "ca", "cs", "da",
-                             "nl",     "et",     "fi",  "el", "he", "hi", "hu", "id", "tlh",
-                             "lv",     "lt",     "ms",  "mt", "no", "fa", "ro", "sk", "sl",
-                             "sv",     "tr",     "uk",  "vi", "cy"};
+const QStringList kSpecOrder{
+    "zh-CHS", "zh-CHT", "yue", "en", "fr", "de", "ko", "ja", "ru", "es", "th", "ar", "pt",  "it",
+    "bg",     "ca",     "cs",  "da", "nl", "et", "fi", "el", "he", "hi", "hu", "id", "tlh", "lv",
+    "lt",     "ms",     "mt",  "no", "fa", "ro", "sk", "sl", "sv", "tr", "uk", "vi", "cy"};
 
 QStringList withoutCantonese()
 {
@@ -93,10 +92,18 @@ TEST(LanguageTables, WireCodes)
         const char* baidu;
     };
     const Case cases[] = {
-        {"zh-CHS", "zh-CN", "zh"}, {"zh-CHT", "zh-TW", "zh-CHT"}, {"he", "iw", "he"},
-        {"fr", "fr", "fra"},       {"ko", "ko", "kor"},           {"ja", "ja", "jp"},
-        {"es", "es", "spa"},       {"ar", "ar", "ara"},           {"en", "en", "en"},
-        {"yue", "yue", "yue"},     {"tlh", "tlh", "tlh"},         {"", "", ""},
+        {"zh-CHS", "zh-CN", "zh"},
+        {"zh-CHT", "zh-TW", "zh-CHT"},
+        {"he", "iw", "he"},
+        {"fr", "fr", "fra"},
+        {"ko", "ko", "kor"},
+        {"ja", "ja", "jp"},
+        {"es", "es", "spa"},
+        {"ar", "ar", "ara"},
+        {"en", "en", "en"},
+        {"yue", "yue", "yue"},
+        {"tlh", "tlh", "tlh"},
+        {"", "", ""},
         {"zh-chs", "zh-chs", "zh-chs"},
     };
     for (const Case& c : cases) {
@@ -107,7 +114,7 @@ TEST(LanguageTables, WireCodes)
 
 TEST(LanguageTables, InputButtonsBySource)
 {
-    const QStringList voiceCodes{"zh-CHS", "en", "yue", "fr", "de", "ko", "ja", "ru",
+    const QStringList voiceCodes{"zh-CHS", "en", "yue", "fr",     "de", "ko", "ja", "ru",
                                  "es",     "pt", "it",  "zh-CHT", "da", "nl", "sv"};
     int withVoice = 0;
     for (const QString& code : kSpecOrder) {

@@ -11,14 +11,18 @@ TEST(ReplyText, StrictUtf8)
         {"plain", "plain"},
         {"\xe4\xbd\xa0\xe5\xa5\xbd", "你好"},
         {QByteArray("a\0b", 3), QString::fromUtf16(u"a\0b", 3)},
-        {"\xef\xbb\xbf" "bom", "bom"},
+        {"\xef\xbb\xbf"
+         "bom",
+         "bom"},
         {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
         {"\x80", std::nullopt},
         {"\xc0\xaf", std::nullopt},
         {"\xed\xa0\x80", std::nullopt},
         {"\xf4\x90\x80\x80", std::nullopt},
         {"ok\xe4\xbd", std::nullopt},
-        {"\xe4\xbd" "ok", std::nullopt},
+        {"\xe4\xbd"
+         "ok",
+         std::nullopt},
     };
     for (const auto& [bytes, text] : cases)
         EXPECT_EQ(decodeStrictUtf8(bytes), text) << bytes.toHex().toStdString();

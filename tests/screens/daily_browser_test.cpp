@@ -163,7 +163,8 @@ TEST_F(DailyBrowserTest, CategoriesShowNameAndDescriptionInATableShorterThanTheS
         openBrowser(device);
         const QSizeF bounds = platform::DeviceProfile::current().bounds;
         platform::TableView* table = types->tableView();
-        EXPECT_EQ(view::frame(table), QRectF(0, 0, bounds.width(), bounds.height() - 49 - 64));  // below the 64-point bar
+        EXPECT_EQ(view::frame(table), QRectF(0, 0, bounds.width(),
+                                             bounds.height() - 49 - 64));  // below the 64-point bar
         EXPECT_EQ(table->style(), platform::TableViewStyle::Plain);
         EXPECT_TRUE(types->title().isEmpty());
         ASSERT_EQ(table->numberOfSections(), 1);

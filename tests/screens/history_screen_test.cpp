@@ -28,8 +28,7 @@ namespace {
 QString record(int hour, const QString& from, const QString& to, const QString& input,
                const QString& output)
 {
-    const double time =
-        double(QDateTime(QDate(2026, 5, 1), QTime(hour, 5, 9)).toSecsSinceEpoch());
+    const double time = double(QDateTime(QDate(2026, 5, 1), QTime(hour, 5, 9)).toSecsSinceEpoch());
     return QStringList{"1", QString::asprintf("%f", time), from, to, input, "[Google]", output}
         .join("+=+");
 }
@@ -110,9 +109,9 @@ TEST_F(HistoryScreenTest, ListsNewestFirstByIntegerKeyWithEveryRecordShown)
     EXPECT_EQ(navigation->rightButton()->text(), QStringLiteral("Action"));
     EXPECT_TRUE(navigation->rightButton()->isVisible());
     EXPECT_EQ(list->mHistoryKeys(), (QStringList{"100", "10", "9"}));
-    EXPECT_EQ(shownRows(),
-              (QStringList{"[Chinese (Simplified)] 一百\n[English] hundred",
-                           "[English] ten\n[French] dix", "[English] nine\n[Chinese (Simplified)] 九"}))
+    EXPECT_EQ(shownRows(), (QStringList{"[Chinese (Simplified)] 一百\n[English] hundred",
+                                        "[English] ten\n[French] dix",
+                                        "[English] nine\n[Chinese (Simplified)] 九"}))
         << "a record with a later result shows its first result like any other row";
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list->tableView());
     EXPECT_EQ(table->child(0)->text(QAccessible::Name).section('\n', 2),
@@ -130,8 +129,7 @@ TEST_F(HistoryScreenTest, ChoosingAMarkHandsItOverAndGoesBack)
     open(records::MarkList);
     EXPECT_EQ(list->title(), QStringLiteral("Mark List"));
 
-    QAccessibleInterface* row =
-        QAccessible::queryAccessibleInterface(list->tableView())->child(0);
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(list->tableView())->child(0);
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->text(QAccessible::Name)
                     .contains(QStringLiteral("[Japanese]  ありがとう \n OR \n どうも")))

@@ -12,15 +12,15 @@ namespace {
 
 double localTime(int year, int month, int day, int hour, int minute, int second)
 {
-    return double(QDateTime(QDate(year, month, day), QTime(hour, minute, second))
-                      .toSecsSinceEpoch());
+    return double(
+        QDateTime(QDate(year, month, day), QTime(hour, minute, second)).toSecsSinceEpoch());
 }
 
 QString record(double time, const QString& from, const QString& to, const QString& input,
                const QString& tag, const QString& output)
 {
-    return QStringList{QStringLiteral("1"), QString::asprintf("%f", time), from, to, input, tag,
-                       output}
+    return QStringList{
+        QStringLiteral("1"), QString::asprintf("%f", time), from, to, input, tag, output}
         .join(QStringLiteral("+=+"));
 }
 
@@ -108,7 +108,8 @@ TEST(RecordRules, TheExportFileIsWrittenWholeIntoAFolderMadeIfMissing)
     EXPECT_EQ(records::writeExportFile(folder, "History.txt", "短"), std::nullopt);
     QFile file(QDir(folder).filePath("History.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QStringLiteral("短").toUtf8()) << "replaced whole, no byte-order mark";
+    EXPECT_EQ(file.readAll(), QStringLiteral("短").toUtf8())
+        << "replaced whole, no byte-order mark";
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"History.txt"});
 
     // A file where the folder should be is an error, not a silent loss.

@@ -7,13 +7,13 @@
 
 #include "platform/action_sheet.h"
 #include "platform/alert_view.h"
-#include "platform/controls.h"
-#include "platform/configuration.h"
-#include "platform/run_loop.h"
 #include "platform/clock.h"
+#include "platform/configuration.h"
+#include "platform/controls.h"
 #include "platform/defaults.h"
 #include "platform/device.h"
 #include "platform/navigation_controller.h"
+#include "platform/run_loop.h"
 #include "platform/view.h"
 #include "platform/window.h"
 #include "rules/app_services.h"
@@ -70,7 +70,8 @@ protected:
     // Pushes a new settings screen, as the main screen's settings button does.
     SettingViewController* openSettings()
     {
-        auto* screen = new SettingViewController(*defaults, opener, platform::Configuration::standard());
+        auto* screen =
+            new SettingViewController(*defaults, opener, platform::Configuration::standard());
         navigation->pushViewController(screen, false);
         return screen;
     }
@@ -110,7 +111,8 @@ TEST_F(SettingScreenTest, SectionsRowsAndFirstLaunchValues)
         SCOPED_TRACE(device);
         showWindow(new platform::ViewController, device);
         const QSizeF size = platform::DeviceProfile::current().bounds;
-        auto* screen = new SettingViewController(*defaults, opener, platform::Configuration::standard());
+        auto* screen =
+            new SettingViewController(*defaults, opener, platform::Configuration::standard());
         screen->view();  // loads, before it is shown
         EXPECT_EQ(screen->mainVCRect(), QRectF(0, 0, size.width(), size.height() - 49));
         EXPECT_EQ(view::frame(screen->tableView()), screen->mainVCRect());
@@ -192,9 +194,9 @@ TEST_F(SettingScreenTest, BackgroundCycleIsSavedAtOnce)
 TEST_F(SettingScreenTest, MainScreenFollowsTheBackgroundWhenTheUserComesBack)
 {
     NetworkConnectionFactory connections;
-    const AppServices services{store.get(), &platform::Configuration::standard(),
-                               &platform::Clock::current(), &connections,
-                               &platform::Scheduler::current(), &opener};
+    const AppServices services{
+        store.get(),  &platform::Configuration::standard(), &platform::Clock::current(),
+        &connections, &platform::Scheduler::current(),      &opener};
     auto* main = new MainViewController(services);
     showWindow(main);
     SettingViewController* screen = openSettings();

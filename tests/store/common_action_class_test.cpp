@@ -199,7 +199,9 @@ TEST_F(StoreTest, AStoreThatStartsEmptyKeepsTheExportedFiles)
             for (const char* suffix : {"-wal", "-shm"}) QFile::remove(defaultsPath + suffix);
             ASSERT_TRUE(QFile::resize(defaultsPath, 0));
             break;
-        case Start::Locked: ASSERT_TRUE(locker.start("lock", defaultsPath)); break;
+        case Start::Locked:
+            ASSERT_TRUE(locker.start("lock", defaultsPath));
+            break;
         }
         Defaults defaults(defaultsPath, 100);
         auto store = launch(defaults);
@@ -235,9 +237,9 @@ TEST_F(StoreTest, AFirstRunKilledMidwayLeavesNoTraceAndRunsAgain)
         ASSERT_TRUE(crashed);
         {
             Defaults left(defaultsPath);
-            for (const QString& key : {keys::FirstUse, keys::ToLang, keys::FromLang,
-                                       keys::EngineList, keys::TotalCount, keys::Background,
-                                       keys::OCRDelayTime, keys::HistoryID, keys::MarkID})
+            for (const QString& key :
+                 {keys::FirstUse, keys::ToLang, keys::FromLang, keys::EngineList, keys::TotalCount,
+                  keys::Background, keys::OCRDelayTime, keys::HistoryID, keys::MarkID})
                 EXPECT_FALSE(left.contains(key)) << key.toStdString();
         }
         {

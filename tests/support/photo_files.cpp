@@ -15,7 +15,7 @@ bool writeJpegWithOrientation(const QImage& stored, const QString& path, int exi
 
     // APP1 "Exif": a big-endian TIFF header and one IFD holding only the orientation (0x0112).
     QByteArray tiff("MM\x00\x2a\x00\x00\x00\x08", 8);
-    tiff += QByteArray("\x00\x01", 2);                      // one entry
+    tiff += QByteArray("\x00\x01", 2);                          // one entry
     tiff += QByteArray("\x01\x12\x00\x03\x00\x00\x00\x01", 8);  // SHORT, count 1
     tiff += char(0);
     tiff += char(exifOrientation);
@@ -36,10 +36,14 @@ bool writeJpegWithOrientation(const QImage& stored, const QString& path, int exi
 QImage storedFor(const QImage& upright, int exifOrientation)
 {
     switch (exifOrientation) {
-    case 3: return upright.transformed(QTransform().rotate(180));
-    case 6: return upright.transformed(QTransform().rotate(-90));
-    case 8: return upright.transformed(QTransform().rotate(90));
-    default: return upright;
+    case 3:
+        return upright.transformed(QTransform().rotate(180));
+    case 6:
+        return upright.transformed(QTransform().rotate(-90));
+    case 8:
+        return upright.transformed(QTransform().rotate(90));
+    default:
+        return upright;
     }
 }
 

@@ -13,8 +13,8 @@
 #include "platform/defaults.h"
 #include "platform/device.h"
 #include "platform/navigation_controller.h"
-#include "platform/window.h"
 #include "platform/run_loop.h"
+#include "platform/window.h"
 #include "rules/app_services.h"
 #include "store/common_action_class.h"
 #include "support/recording_url_opener.h"
@@ -55,8 +55,8 @@ protected:
     {
         platform::DeviceProfile::setCurrent(profile);
         window = std::make_unique<platform::Window>(QRectF(QPointF(0, 0), profile.bounds));
-        services = {store.get(), &platform::Configuration::standard(), &platform::Clock::current(),
-                    &connections, &platform::Scheduler::current(), &opener};
+        services = {store.get(),  &platform::Configuration::standard(), &platform::Clock::current(),
+                    &connections, &platform::Scheduler::current(),      &opener};
         screen = new MainViewController(services, screens);
         navigation = new platform::NavigationController(screen);
         window->setRootViewController(navigation);

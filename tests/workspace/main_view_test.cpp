@@ -131,9 +131,9 @@ TEST_F(MainViewTest, ChildrenComeInTheirOrderBehindAnyBackgroundPicture)
             widget && widget != screen->backgroundView())
             children << widget;
     const QList<QWidget*> expected{
-        screen->segmentedControl(), screen->inputArea(), screen->inputView(),  screen->fromButton(),
-        screen->swapButton(),       screen->toButton(),  screen->outputArea(), screen->bottomBar(),
-        dailyButton()};
+        screen->segmentedControl(), screen->inputArea(),  screen->inputView(),
+        screen->fromButton(),       screen->swapButton(), screen->toButton(),
+        screen->outputArea(),       screen->bottomBar(),  dailyButton()};
     EXPECT_EQ(children, expected);
     EXPECT_TRUE(screen->inputView()->toPlainText().isEmpty());
     EXPECT_TRUE(screen->outputView()->toPlainText().isEmpty());
@@ -482,7 +482,8 @@ TEST_F(MainViewTest, NavigationPushesWhatTheFactoryMakes)
         ASSERT_NE(pushed, nullptr);
         EXPECT_EQ(pushed->shownAnimated, std::optional(c.animated));
         navigation->popViewControllerAnimated(false);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return navigation->topViewController() == screen; }));
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return navigation->topViewController() == screen; }));
     }
 }
 

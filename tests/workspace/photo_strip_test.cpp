@@ -20,9 +20,8 @@ namespace {
         std::abs(actual.width() - expected.width()) < tolerance &&
         std::abs(actual.height() - expected.height()) < tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "got (" << actual.x() << ", " << actual.y() << ", " << actual.width() << ", "
-           << actual.height() << ")";
+    return ::testing::AssertionFailure() << "got (" << actual.x() << ", " << actual.y() << ", "
+                                         << actual.width() << ", " << actual.height() << ")";
 }
 
 }  // namespace
@@ -57,12 +56,23 @@ TEST(PhotoStrip, RectanglesOfThePortraitPhotoAndTheTabletPhoto)
         QRectF stored;  // orientation right
         QRect pixels;
     } cases[] = {
-        {"phone above 480", {2448, 3264}, DeviceClass::Phone,
-         {758.88, 1478.592, 918, 163.2}, {1478.592, 771.12, 163.2, 918}, {1478, 771, 164, 919}},
-        {"phone of 480", {2448, 3264}, DeviceClass::SmallPhone,
-         {734.4, 1348.032, 979.2, 163.2}, {1348.032, 734.4, 163.2, 979.2}, {1348, 734, 164, 980}},
-        {"tablet", {1936, 2592}, DeviceClass::Tablet,
-         {493.68, 1174.176, 948.64, 181.44}, {1174.176, 493.68, 181.44, 948.64},
+        {"phone above 480",
+         {2448, 3264},
+         DeviceClass::Phone,
+         {758.88, 1478.592, 918, 163.2},
+         {1478.592, 771.12, 163.2, 918},
+         {1478, 771, 164, 919}},
+        {"phone of 480",
+         {2448, 3264},
+         DeviceClass::SmallPhone,
+         {734.4, 1348.032, 979.2, 163.2},
+         {1348.032, 734.4, 163.2, 979.2},
+         {1348, 734, 164, 980}},
+        {"tablet",
+         {1936, 2592},
+         DeviceClass::Tablet,
+         {493.68, 1174.176, 948.64, 181.44},
+         {1174.176, 493.68, 181.44, 948.64},
          {1174, 493, 182, 950}},
     };
     for (const auto& c : cases) {
@@ -171,8 +181,8 @@ TEST(PhotoStrip, BlackAndWhiteCopy)
     const struct {
         QColor in;
         int grey;
-    } cases[] = {{Qt::white, 255}, {Qt::black, 0},   {QColor(128, 128, 128), 208},
-                 {Qt::red, 76},    {Qt::blue, 12},   {QColor(60, 60, 60), 87}};
+    } cases[] = {{Qt::white, 255}, {Qt::black, 0}, {QColor(128, 128, 128), 208},
+                 {Qt::red, 76},    {Qt::blue, 12}, {QColor(60, 60, 60), 87}};
     QImage image(int(std::size(cases)), 1, QImage::Format_ARGB32);
     for (int i = 0; i < int(std::size(cases)); ++i) image.setPixelColor(i, 0, cases[i].in);
     const QImage copy = blackAndWhite(image);

@@ -12,14 +12,14 @@
 #include "platform/controls.h"
 #include "platform/text_view.h"
 #include "platform/view.h"
+#include "rules/engine_choice.h"
+#include "rules/translation_record.h"
 #include "store/settings_keys.h"
 #include "support/fake_http_server.h"
 #include "support/photo_files.h"
 #include "support/wait.h"
-#include "rules/engine_choice.h"
 #include "workspace/language_setting_view.h"
 #include "workspace/photo_translation.h"
-#include "rules/translation_record.h"
 
 using testsupport::CannedReply;
 using testsupport::FakeHttpServer;
@@ -37,8 +37,8 @@ QImage printedLinePhoto(const QString& line, QSize upright = QSize(2448, 3264))
 {
     QImage photo(upright, QImage::Format_RGB32);
     photo.fill(QColor(228, 224, 214));
-    const QRectF strip(0.31 * upright.width(), 0.453 * upright.height(),
-                       0.375 * upright.width(), 0.05 * upright.height());
+    const QRectF strip(0.31 * upright.width(), 0.453 * upright.height(), 0.375 * upright.width(),
+                       0.05 * upright.height());
 
     QImage print(strip.size().toSize(), QImage::Format_RGB32);
     print.fill(QColor(228, 224, 214));
@@ -52,9 +52,9 @@ QImage printedLinePhoto(const QString& line, QSize upright = QSize(2448, 3264))
         painter.setPen(QColor(30, 30, 35));
         painter.translate(print.width() / 2.0, print.height() / 2.0);
         painter.rotate(1.5);
-        painter.drawText(QRectF(-print.width() / 2.0, -print.height() / 2.0, print.width(),
-                                print.height()),
-                         Qt::AlignCenter, line);
+        painter.drawText(
+            QRectF(-print.width() / 2.0, -print.height() / 2.0, print.width(), print.height()),
+            Qt::AlignCenter, line);
     }
     // A soft focus: down to a third and back.
     print = print.scaled(print.size() / 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
@@ -157,13 +157,13 @@ TEST_F(PhotoTranslationTest, OverlayAndPreviewOnEveryDevice)
             if (auto* widget = qobject_cast<QWidget*>(child)) parts.append(widget);
         ASSERT_EQ(parts.size(), 7);
         const QRectF expected[] = {
-            {0, 0, W, 0.45 * H},                                  // top mask
-            {0, 0.45 * H, 0.25 * W, 0.1 * W},                     // left mask
-            {0.75 * W, 0.45 * H, 0.25 * W, 0.1 * W},              // right mask
-            {0, 0.45 * H + 0.1 * W, W, 0.55 * H - 0.1 * W},       // bottom mask
-            {0.15 * W, 0.1 * H, 0.7 * W, 0.3 * H},                // mode panel
-            {0.25 * W, 0.45 * H, 0.5 * W, 0.1 * W},               // capture window
-            {0, 0.9 * H, W, 0.1 * H},                             // bottom bar
+            {0, 0, W, 0.45 * H},                             // top mask
+            {0, 0.45 * H, 0.25 * W, 0.1 * W},                // left mask
+            {0.75 * W, 0.45 * H, 0.25 * W, 0.1 * W},         // right mask
+            {0, 0.45 * H + 0.1 * W, W, 0.55 * H - 0.1 * W},  // bottom mask
+            {0.15 * W, 0.1 * H, 0.7 * W, 0.3 * H},           // mode panel
+            {0.25 * W, 0.45 * H, 0.5 * W, 0.1 * W},          // capture window
+            {0, 0.9 * H, W, 0.1 * H},                        // bottom bar
         };
         for (int i = 0; i < 7; ++i) EXPECT_TRUE(sameFrame(view::frame(parts[i]), expected[i])) << i;
         EXPECT_DOUBLE_EQ(view::alpha(parts[0]), 0.5);
@@ -171,11 +171,10 @@ TEST_F(PhotoTranslationTest, OverlayAndPreviewOnEveryDevice)
         const qreal p = 0.3 * H;
         EXPECT_TRUE(sameFrame(view::frame(photo()->modelButton()),
                               QRectF(0.4 * W, 0.15 * p, 0.3 * W, 0.2 * p)));
-        EXPECT_TRUE(sameFrame(view::frame(photo()->timeLabel()),
-                              QRectF(0, 0.7 * p, 0.7 * W, 0.3 * p)));
+        EXPECT_TRUE(
+            sameFrame(view::frame(photo()->timeLabel()), QRectF(0, 0.7 * p, 0.7 * W, 0.3 * p)));
         EXPECT_TRUE(sameFrame(view::frame(photo()->backButton()), QRectF(10, 3, 60, 44)));
-        EXPECT_TRUE(sameFrame(view::frame(photo()->languageCaption()),
-                              QRectF(70, 3, W - 100, 44)));
+        EXPECT_TRUE(sameFrame(view::frame(photo()->languageCaption()), QRectF(70, 3, W - 100, 44)));
         EXPECT_EQ(photo()->languageCaption()->text(),
                   languageDisplayName("en") + " => " + languageDisplayName("zh-CHS"));
         EXPECT_EQ(photo()->modelButton()->text(), "Fast");

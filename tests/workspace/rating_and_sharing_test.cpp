@@ -64,8 +64,8 @@ protected:
     {
         platform::DeviceProfile::setCurrent(device("phone"));
         window = std::make_unique<platform::Window>(QRectF(0, 0, 375, 667));
-        services = {store.get(), &platform::Configuration::standard(), &platform::Clock::current(),
-                    &connections, &platform::Scheduler::current(), &opener};
+        services = {store.get(),  &platform::Configuration::standard(), &platform::Clock::current(),
+                    &connections, &platform::Scheduler::current(),      &opener};
         screen = new MainViewController(services);
         screen->rating().setDelayedCall([this](int ms, QObject* context, std::function<void()> fn) {
             delayed.push_back({ms, context, std::move(fn)});

@@ -69,9 +69,8 @@ protected:
         file.close();
         config = std::make_unique<platform::Configuration>(path);
 
-        session = std::make_unique<TranslationSession>(
-            AppServices{&store, config.get(), &clock, &connections,
-                        &platform::Scheduler::current()});
+        session = std::make_unique<TranslationSession>(AppServices{
+            &store, config.get(), &clock, &connections, &platform::Scheduler::current()});
         const auto log = [this](const QString& event) { events.append(event); };
         QObject::connect(session.get(), &TranslationSession::progressShown,
                          [log] { log("progress"); });

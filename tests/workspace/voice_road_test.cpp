@@ -8,13 +8,13 @@
 
 #include "main_screen_fixture.h"
 #include "platform/transcription.h"
+#include "rules/engine_choice.h"
 #include "store/settings_keys.h"
 #include "support/fake_http_server.h"
 #include "support/multipart.h"
 #include "support/recording_audio_output.h"
 #include "support/scoped_env.h"
 #include "support/wait.h"
-#include "rules/engine_choice.h"
 
 using testsupport::CannedReply;
 using testsupport::FakeHttpServer;
