@@ -11,7 +11,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${PARLANCE_BUILD_DIR:-$ROOT/build}"
 
 PACKAGES=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libqt6uitools6 libqt6opengl6-dev qt6-multimedia-dev
     libespeak-ng-dev espeak-ng tesseract-ocr xdg-utils
