@@ -12,7 +12,7 @@ VoiceInput* MainViewController::voiceInput()
             [this](const QString& text) {
                 if (mInputView) mInputView->setText(mInputView->text() + text);
             },
-            store(), platform::Configuration::standard(), platform::paths::documentsDirectory(),
+            store(), *mServices.configuration, platform::paths::documentsDirectory(),
             this);
     }
     return mVoice;
