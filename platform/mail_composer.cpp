@@ -1,6 +1,9 @@
 #include "mail_composer.h"
 
+#include "alert_view.h"
+#include "configuration.h"
 #include "console.h"
+#include "localization.h"
 #include "run_loop.h"
 #include "url_opener.h"
 
@@ -67,6 +70,28 @@ void MailComposeViewController::dismiss(bool /*animated*/)
     if (m_dismissed) return;
     m_dismissed = true;
     deleteLater();
+}
+
+MailComposeViewController* presentAppMail(UrlOpener& opener, const Configuration& configuration,
+                                          bool toSupport,
+                                          MailComposeViewControllerDelegate* delegate,
+                                          QObject* parent)
+{
+    if (!MailComposeViewController::canSendMail()) {
+        auto* fail = new AlertView(
+            localized(QStringLiteral("Fail")),
+            localized(
+                QStringLiteral("Fail To Send Email, Maybe you have not setted the Email Account")),
+            nullptr, localized(QStringLiteral("OK")), {}, parent);
+        fail->show();
+        return nullptr;
+    }
+    auto* composer = new MailComposeViewController(opener, parent);
+    composer->setMailComposeDelegate(delegate);
+    composer->setSubject(localized(QStringLiteral("APP")));
+    if (toSupport) composer->setToRecipients({configuration.value(config::SupportMailAddress)});
+    composer->present(true);
+    return composer;
 }
 
 }  // namespace platform

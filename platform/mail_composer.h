@@ -10,6 +10,7 @@
 namespace platform {
 
 class MailComposeViewController;
+class Configuration;
 class SchemeHandlers;
 class UrlOpener;
 
@@ -73,5 +74,13 @@ private:
     bool m_presented = false;
     bool m_dismissed = false;
 };
+
+// The app's mail ("APP" as the subject), to the support address when `toSupport`, presented at
+// once with `delegate` told of its end. Where the desktop has no mail program it shows the
+// "Fail To Send Email" alert instead and answers nothing.
+MailComposeViewController* presentAppMail(UrlOpener& opener, const Configuration& configuration,
+                                          bool toSupport,
+                                          MailComposeViewControllerDelegate* delegate,
+                                          QObject* parent);
 
 }  // namespace platform

@@ -214,22 +214,9 @@ void SettingViewController::clickedButtonAtIndex(platform::ActionSheet* actionSh
 
 void SettingViewController::sendEmail(bool withRecipient)
 {
-    if (!platform::MailComposeViewController::canSendMail()) {
-        auto* fail = new platform::AlertView(
-            localized(QStringLiteral("Fail")),
-            localized(
-                QStringLiteral("Fail To Send Email, Maybe you have not setted the Email Account")),
-            nullptr, localized(QStringLiteral("OK")), {}, this);
-        fail->show();
-        return;
-    }
-    auto* composer = new platform::MailComposeViewController(m_opener, this);
-    composer->setMailComposeDelegate(this);
-    composer->setSubject(localized(QStringLiteral("APP")));
-    if (withRecipient)
-        composer->setToRecipients({m_configuration.value(platform::config::SupportMailAddress)});
-    m_mailComposer = composer;
-    composer->present(true);
+    if (auto* composer =
+            platform::presentAppMail(m_opener, m_configuration, withRecipient, this, this))
+        m_mailComposer = composer;
 }
 
 void SettingViewController::didFinishWithResult(platform::MailComposeViewController* controller,

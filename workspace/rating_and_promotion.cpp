@@ -56,19 +56,9 @@ bool RatingAndPromotion::clickedButtonAtIndex(platform::AlertView* alertView, in
 
 void RatingAndPromotion::sendEmail(bool withRecipient)
 {
-    if (!platform::MailComposeViewController::canSendMail()) {
-        auto* fail = new platform::AlertView(localized(kMailFailTitle), localized(kMailFailMessage),
-                                             nullptr, localized(QStringLiteral("OK")), {}, this);
-        fail->show();
-        return;
-    }
-    auto* composer = new platform::MailComposeViewController(m_opener, this);
-    composer->setMailComposeDelegate(this);
-    composer->setSubject(localized(QStringLiteral("APP")));
-    if (withRecipient)
-        composer->setToRecipients({m_configuration.value(platform::config::SupportMailAddress)});
-    m_mailComposer = composer;
-    composer->present(true);
+    if (auto* composer =
+            platform::presentAppMail(m_opener, m_configuration, withRecipient, this, this))
+        m_mailComposer = composer;
 }
 
 void RatingAndPromotion::didFinishWithResult(platform::MailComposeViewController* controller,

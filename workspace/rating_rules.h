@@ -20,11 +20,6 @@ inline const QString kFeedbackMessage =
 inline const QString kFeedbackMailButton = QStringLiteral("OK");
 inline const QString kFeedbackDeclineButton = QStringLiteral("取消");
 
-// The failure shown where no mail program is set up (string-table keys).
-inline const QString kMailFailTitle = QStringLiteral("Fail");
-inline const QString kMailFailMessage =
-    QStringLiteral("Fail To Send Email, Maybe you have not setted the Email Account");
-
 // The promotion request's delay after the main screen has loaded.
 constexpr int kPromotionDelayMs = 20'000;
 
