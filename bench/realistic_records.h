@@ -41,31 +41,31 @@ inline SentencePairs loadSentencePairs(const QString& sqlPath)
 class RecordMaker {
 public:
     RecordMaker(SentencePairs pairs, unsigned seed = 20261212)
-        : m_pairs(std::move(pairs)), m_random(seed)
+        : mPairs(std::move(pairs)), mRandom(seed)
     {
     }
 
-    bool isUsable() const { return !m_pairs.english.isEmpty(); }
+    bool isUsable() const { return !mPairs.english.isEmpty(); }
 
     QString next()
     {
-        const bool fromEnglish = m_random() % 3 != 0;
-        const int wanted = 20 + int(m_random() % 181);  // input length, 20 to 200 characters
+        const bool fromEnglish = mRandom() % 3 != 0;
+        const int wanted = 20 + int(mRandom() % 181);  // input length, 20 to 200 characters
         QString input;
         QString result;
         QString second;
-        const auto count = qsizetype(m_pairs.english.size());
+        const auto count = qsizetype(mPairs.english.size());
         while (input.size() < wanted) {
-            const qsizetype i = qsizetype(m_random() % quint64(count));
-            const QString& from = fromEnglish ? m_pairs.english[i] : m_pairs.chinese[i];
+            const qsizetype i = qsizetype(mRandom() % quint64(count));
+            const QString& from = fromEnglish ? mPairs.english[i] : mPairs.chinese[i];
             if (!input.isEmpty() && input.size() + from.size() > 200) break;
-            const QString& to = fromEnglish ? m_pairs.chinese[i] : m_pairs.english[i];
+            const QString& to = fromEnglish ? mPairs.chinese[i] : mPairs.english[i];
             const QString gap = fromEnglish ? QStringLiteral(" ") : QString();
             input += (input.isEmpty() ? QString() : gap) + from;
             const QString join = fromEnglish ? QString() : QStringLiteral(" ");
             result += (result.isEmpty() ? QString() : join) + to;
         }
-        const double time = 1700000000.0 + double(m_serial++) * 37.25;
+        const double time = 1700000000.0 + double(mSerial++) * 37.25;
         QStringList fields{QStringLiteral("5"),
                            platform::formatFixed6(time),
                            fromEnglish ? QStringLiteral("en") : QStringLiteral("zh-CHS"),
@@ -74,7 +74,7 @@ public:
                            QStringLiteral("[Google]"),
                            result};
         // Most records also carry a second engine's answer, as a fall-over or a second tap does.
-        if (m_random() % 3 == 0) fields << QStringLiteral("Baidu") << result;
+        if (mRandom() % 3 == 0) fields << QStringLiteral("Baidu") << result;
         return fields.join(QStringLiteral("+=+"));
     }
 
@@ -87,9 +87,9 @@ public:
     }
 
 private:
-    SentencePairs m_pairs;
-    std::mt19937_64 m_random;
-    qint64 m_serial = 0;
+    SentencePairs mPairs;
+    std::mt19937_64 mRandom;
+    qint64 mSerial = 0;
 };
 
 }  // namespace bench

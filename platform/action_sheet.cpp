@@ -48,22 +48,22 @@ ActionSheet::ActionSheet(const QString& title, ActionSheetDelegate* delegate,
                          QObject* parent)
     : ModalView(sheetButtonTitles(cancelButtonTitle, otherButtonTitles),
                 cancelButtonTitle.isNull() ? -1 : int(otherButtonTitles.size()), parent),
-      m_title(title)
+      mTitle(title)
 {
-    m_delegate.set(delegate);
+    mDelegate.set(delegate);
 }
 
 ActionSheet::~ActionSheet() = default;
 
 ActionSheetDelegate* ActionSheet::delegate() const
 {
-    return m_delegate.get();
+    return mDelegate.get();
 }
 
 void ActionSheet::showFromRect(const QRectF& rect, QWidget* view, bool /*animated*/)
 {
     if (isVisible()) return;
-    m_fromRect = rect;
+    mFromRect = rect;
     present(view);
 }
 
@@ -74,7 +74,7 @@ void ActionSheet::showInView(QWidget* view)
 
 void ActionSheet::buildContent(detail::ModalOverlay* overlay)
 {
-    overlay->setAccessibleName(m_title);
+    overlay->setAccessibleName(mTitle);
     const QSizeF area = view::frame(overlay).size();
     const qreal width = area.width() - 2 * kMargin;
 
@@ -88,8 +88,8 @@ void ActionSheet::buildContent(detail::ModalOverlay* overlay)
     const int others = numberOfButtons() - (hasCancel ? 1 : 0);
     auto* group = new SheetGroup(overlay);
     qreal y = 0;
-    if (!m_title.isEmpty()) {
-        auto* title = new QLabel(m_title, group);
+    if (!mTitle.isEmpty()) {
+        auto* title = new QLabel(mTitle, group);
         title->setAlignment(Qt::AlignCenter);
         title->setWordWrap(true);
         title->setFont(view::systemFont(13));

@@ -32,14 +32,14 @@ public:
                 QObject* parent = nullptr);
     ~ActionSheet() override;
 
-    QString title() const { return m_title; }
+    QString title() const { return mTitle; }
     ActionSheetDelegate* delegate() const;
 
     // Shows the sheet over the window of `view`. On the desktop every sheet rises from the foot
     // of that window; `rect` (in `view`'s coordinates) is kept for what asked for it.
     void showFromRect(const QRectF& rect, QWidget* view, bool animated);
     void showInView(QWidget* view);
-    QRectF presentedFromRect() const { return m_fromRect; }
+    QRectF presentedFromRect() const { return mFromRect; }
 
     // Every sheet on screen, oldest first.
     static QList<ActionSheet*> visibleSheets();
@@ -49,9 +49,9 @@ protected:
     void clicked(int index) override;
 
 private:
-    QString m_title;
-    WeakDelegate<ActionSheetDelegate> m_delegate;
-    QRectF m_fromRect;
+    QString mTitle;
+    WeakDelegate<ActionSheetDelegate> mDelegate;
+    QRectF mFromRect;
 };
 
 }  // namespace platform

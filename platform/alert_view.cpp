@@ -104,8 +104,8 @@ AlertView::AlertView(const QString& title, const QString& message, AlertViewDele
                      QObject* parent)
     : ModalView(alertButtonTitles(cancelButtonTitle, otherButtonTitles),
                 cancelButtonTitle.isNull() ? -1 : 0, parent),
-      m_title(title),
-      m_message(message)
+      mTitle(title),
+      mMessage(message)
 {
     setDelegate(delegate);
 }
@@ -114,24 +114,24 @@ AlertView::~AlertView() = default;
 
 void AlertView::setTitle(const QString& title)
 {
-    m_title = title;
+    mTitle = title;
     updateTexts();
 }
 
 void AlertView::setMessage(const QString& message)
 {
-    m_message = message;
+    mMessage = message;
     updateTexts();
 }
 
 AlertViewDelegate* AlertView::delegate() const
 {
-    return m_delegate.get();
+    return mDelegate.get();
 }
 
 void AlertView::setDelegate(AlertViewDelegate* delegate)
 {
-    m_delegate.set(delegate);
+    mDelegate.set(delegate);
 }
 
 int AlertView::firstOtherButtonIndex() const
@@ -147,7 +147,7 @@ void AlertView::show()
 
 void AlertView::buildContent(detail::ModalOverlay* overlay)
 {
-    overlay->setAccessibleName(m_title.isEmpty() ? m_message : m_title);
+    overlay->setAccessibleName(mTitle.isEmpty() ? mMessage : mTitle);
     auto* card = new AlertCard(overlay);
     card->setObjectName(QStringLiteral("alertCard"));
     for (int index = 0; index < numberOfButtons(); ++index) {
@@ -162,8 +162,8 @@ void AlertView::updateTexts()
 {
     if (!overlay()) return;
     auto* card = overlay()->findChild<AlertCard*>(QStringLiteral("alertCard"));
-    card->title->setText(m_title);
-    card->message->setText(m_message);
+    card->title->setText(mTitle);
+    card->message->setText(mMessage);
     card->layOut(buttons(), cancelButtonIndex() == 0);
     card->update();
 }

@@ -35,9 +35,9 @@ public:
               QObject* parent = nullptr);
     ~AlertView() override;
 
-    QString title() const { return m_title; }
+    QString title() const { return mTitle; }
     void setTitle(const QString& title);
-    QString message() const { return m_message; }
+    QString message() const { return mMessage; }
     void setMessage(const QString& message);
     AlertViewDelegate* delegate() const;
     void setDelegate(AlertViewDelegate* delegate);
@@ -58,9 +58,9 @@ protected:
 private:
     void updateTexts();
 
-    QString m_title;
-    QString m_message;
-    WeakDelegate<AlertViewDelegate> m_delegate;
+    QString mTitle;
+    QString mMessage;
+    WeakDelegate<AlertViewDelegate> mDelegate;
 };
 
 }  // namespace platform

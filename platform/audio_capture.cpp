@@ -26,7 +26,7 @@ QString AudioCapture::configuredInputFile()
 bool AudioCapture::start(const QString& recordingPath, QString* error)
 {
     stop();
-    m_audio = PcmAudio{{}, 16000, 1};
+    mAudio = PcmAudio{{}, 16000, 1};
     const QString input = configuredInputFile();
     PcmAudio recording;
     if (!input.isEmpty()) {
@@ -55,60 +55,60 @@ bool AudioCapture::start(const QString& recordingPath, QString* error)
             format = device.preferredFormat();
             format.setSampleFormat(QAudioFormat::Int16);
         }
-        m_deviceRate = format.sampleRate();
-        m_deviceChannels = format.channelCount();
-        m_source = std::make_unique<QAudioSource>(device, format);
+        mDeviceRate = format.sampleRate();
+        mDeviceChannels = format.channelCount();
+        mSource = std::make_unique<QAudioSource>(device, format);
     }
     if (!recordingPath.isEmpty()) {
-        m_file.setFileName(recordingPath);
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        mFile.setFileName(recordingPath);
+        if (!mFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             *error =
-                QStringLiteral("The recording could not be written: %1.").arg(m_file.errorString());
-            m_source.reset();
+                QStringLiteral("The recording could not be written: %1.").arg(mFile.errorString());
+            mSource.reset();
             return false;
         }
     }
-    m_capturing = true;
-    if (m_source) {
-        m_device = m_source->start();
-        if (!m_device) {
+    mCapturing = true;
+    if (mSource) {
+        mDevice = mSource->start();
+        if (!mDevice) {
             *error = QStringLiteral("The microphone could not be opened.");
             stop();
             return false;
         }
-        connect(m_device, &QIODevice::readyRead, this, &AudioCapture::readMicrophone);
+        connect(mDevice, &QIODevice::readyRead, this, &AudioCapture::readMicrophone);
         return true;
     }
     // A given recording arrives whole and then runs out, as if the speaker had stopped.
     take(recording.samples);
     QTimer::singleShot(0, this, [this] {
-        if (m_capturing) emit ended();
+        if (mCapturing) emit ended();
     });
     return true;
 }
 
 void AudioCapture::readMicrophone()
 {
-    if (!m_device) return;
-    const QByteArray raw = m_device->readAll();
+    if (!mDevice) return;
+    const QByteArray raw = mDevice->readAll();
     if (raw.isEmpty()) return;
-    if (m_deviceRate == 16000 && m_deviceChannels == 1) {
+    if (mDeviceRate == 16000 && mDeviceChannels == 1) {
         take(raw);
         return;
     }
-    const int frameBytes = 2 * m_deviceChannels;
-    take(toSpeechFormat(PcmAudio{raw.left(raw.size() - raw.size() % frameBytes), m_deviceRate,
-                                 m_deviceChannels})
+    const int frameBytes = 2 * mDeviceChannels;
+    take(toSpeechFormat(
+             PcmAudio{raw.left(raw.size() - raw.size() % frameBytes), mDeviceRate, mDeviceChannels})
              .samples);
 }
 
 void AudioCapture::take(const QByteArray& samples)
 {
     if (samples.isEmpty()) return;
-    m_audio.samples += samples;
-    if (m_file.isOpen()) {
-        m_file.write(samples);
-        m_file.flush();
+    mAudio.samples += samples;
+    if (mFile.isOpen()) {
+        mFile.write(samples);
+        mFile.flush();
     }
     const auto* s = reinterpret_cast<const qint16*>(samples.constData());
     int peak = 0;
@@ -118,15 +118,15 @@ void AudioCapture::take(const QByteArray& samples)
 
 PcmAudio AudioCapture::stop()
 {
-    if (m_source) {
-        if (m_device) readMicrophone();
-        m_source->stop();
-        m_source.reset();
+    if (mSource) {
+        if (mDevice) readMicrophone();
+        mSource->stop();
+        mSource.reset();
     }
-    m_device = nullptr;
-    if (m_file.isOpen()) m_file.close();
-    m_capturing = false;
-    return m_audio;
+    mDevice = nullptr;
+    if (mFile.isOpen()) mFile.close();
+    mCapturing = false;
+    return mAudio;
 }
 
 }  // namespace platform

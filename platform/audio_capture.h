@@ -28,7 +28,7 @@ public:
     bool start(const QString& recordingPath, QString* error);
     // Ends the capture and hands back everything captured. Harmless when not capturing.
     PcmAudio stop();
-    bool isCapturing() const { return m_capturing; }
+    bool isCapturing() const { return mCapturing; }
 
     // The recording to use in place of the microphone, or empty.
     static QString configuredInputFile();
@@ -43,13 +43,13 @@ private:
     void take(const QByteArray& samples);
     void readMicrophone();
 
-    std::unique_ptr<QAudioSource> m_source;
-    QIODevice* m_device = nullptr;  // owned by the source
-    int m_deviceRate = 16000;
-    int m_deviceChannels = 1;
-    QFile m_file;
-    PcmAudio m_audio{{}, 16000, 1};
-    bool m_capturing = false;
+    std::unique_ptr<QAudioSource> mSource;
+    QIODevice* mDevice = nullptr;  // owned by the source
+    int mDeviceRate = 16000;
+    int mDeviceChannels = 1;
+    QFile mFile;
+    PcmAudio mAudio{{}, 16000, 1};
+    bool mCapturing = false;
 };
 
 }  // namespace platform

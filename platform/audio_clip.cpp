@@ -16,63 +16,63 @@ AudioClipDecoder::~AudioClipDecoder()
 
 void AudioClipDecoder::cancel()
 {
-    ++m_generation;
-    if (m_decoder) {
-        m_decoder->disconnect(this);
-        m_decoder->stop();
+    ++mGeneration;
+    if (mDecoder) {
+        mDecoder->disconnect(this);
+        mDecoder->stop();
     }
-    m_decoder.reset();
-    m_buffer.reset();
+    mDecoder.reset();
+    mBuffer.reset();
 }
 
 void AudioClipDecoder::decode(const QByteArray& clip)
 {
     cancel();
-    const quint64 generation = m_generation;
-    m_clip = clip;
-    m_audio = PcmAudio{};
+    const quint64 generation = mGeneration;
+    mClip = clip;
+    mAudio = PcmAudio{};
     if (clip.startsWith("RIFF")) {
         QTimer::singleShot(0, this, [this, generation] {
-            if (generation != m_generation) return;
+            if (generation != mGeneration) return;
             PcmAudio audio;
             QString error;
-            if (readWav(m_clip, &audio, &error) && !audio.isEmpty())
+            if (readWav(mClip, &audio, &error) && !audio.isEmpty())
                 emit decoded(audio);
             else
                 emit failed(error.isEmpty() ? QStringLiteral("empty clip") : error);
         });
         return;
     }
-    m_buffer = std::make_unique<QBuffer>(&m_clip);
-    m_buffer->open(QIODevice::ReadOnly);
-    m_decoder = std::make_unique<QAudioDecoder>();
+    mBuffer = std::make_unique<QBuffer>(&mClip);
+    mBuffer->open(QIODevice::ReadOnly);
+    mDecoder = std::make_unique<QAudioDecoder>();
     QAudioFormat format;
     format.setSampleFormat(QAudioFormat::Int16);
-    m_decoder->setAudioFormat(format);
-    m_decoder->setSourceDevice(m_buffer.get());
-    connect(m_decoder.get(), &QAudioDecoder::bufferReady, this, [this] {
-        const QAudioBuffer buffer = m_decoder->read();
+    mDecoder->setAudioFormat(format);
+    mDecoder->setSourceDevice(mBuffer.get());
+    connect(mDecoder.get(), &QAudioDecoder::bufferReady, this, [this] {
+        const QAudioBuffer buffer = mDecoder->read();
         if (!buffer.isValid() || buffer.format().sampleFormat() != QAudioFormat::Int16) return;
-        m_audio.sampleRate = buffer.format().sampleRate();
-        m_audio.channels = buffer.format().channelCount();
-        m_audio.samples.append(buffer.constData<char>(), buffer.byteCount());
+        mAudio.sampleRate = buffer.format().sampleRate();
+        mAudio.channels = buffer.format().channelCount();
+        mAudio.samples.append(buffer.constData<char>(), buffer.byteCount());
     });
-    connect(m_decoder.get(), &QAudioDecoder::finished, this, &AudioClipDecoder::finishCompressed);
+    connect(mDecoder.get(), &QAudioDecoder::finished, this, &AudioClipDecoder::finishCompressed);
     connect(
-        m_decoder.get(), qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), this,
+        mDecoder.get(), qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), this,
         [this, generation](QAudioDecoder::Error) {
-            const QString why = m_decoder ? m_decoder->errorString() : QString();
+            const QString why = mDecoder ? mDecoder->errorString() : QString();
             QTimer::singleShot(0, this, [this, generation, why] {
-                if (generation != m_generation) return;
+                if (generation != mGeneration) return;
                 cancel();
                 emit failed(why.isEmpty() ? QStringLiteral("the clip could not be decoded") : why);
             });
         });
-    m_decoder->start();
-    if (m_decoder->error() != QAudioDecoder::NoError) {
-        const QString why = m_decoder->errorString();
+    mDecoder->start();
+    if (mDecoder->error() != QAudioDecoder::NoError) {
+        const QString why = mDecoder->errorString();
         QTimer::singleShot(0, this, [this, generation, why] {
-            if (generation != m_generation) return;
+            if (generation != mGeneration) return;
             cancel();
             emit failed(why);
         });
@@ -81,10 +81,10 @@ void AudioClipDecoder::decode(const QByteArray& clip)
 
 void AudioClipDecoder::finishCompressed()
 {
-    const quint64 generation = m_generation;
+    const quint64 generation = mGeneration;
     QTimer::singleShot(0, this, [this, generation] {
-        if (generation != m_generation) return;
-        const PcmAudio audio = m_audio;
+        if (generation != mGeneration) return;
+        const PcmAudio audio = mAudio;
         cancel();
         if (audio.isEmpty() || audio.sampleRate <= 0)
             emit failed(QStringLiteral("the clip holds no audio"));

@@ -31,11 +31,11 @@ signals:
 private:
     void finishCompressed();
 
-    std::unique_ptr<QAudioDecoder> m_decoder;
-    std::unique_ptr<QBuffer> m_buffer;
-    QByteArray m_clip;
-    PcmAudio m_audio;
-    quint64 m_generation = 0;
+    std::unique_ptr<QAudioDecoder> mDecoder;
+    std::unique_ptr<QBuffer> mBuffer;
+    QByteArray mClip;
+    PcmAudio mAudio;
+    quint64 mGeneration = 0;
 };
 
 }  // namespace platform

@@ -17,8 +17,8 @@ class SinkOutput final : public AudioOutput {
 public:
     SinkOutput()
     {
-        m_pump.setInterval(10);
-        QObject::connect(&m_pump, &QTimer::timeout, [this] { pump(); });
+        mPump.setInterval(10);
+        QObject::connect(&mPump, &QTimer::timeout, [this] { pump(); });
     }
 
     bool start(const QAudioFormat& format) override
@@ -26,54 +26,54 @@ public:
         stop();
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (device.isNull()) return false;
-        m_sink = std::make_unique<QAudioSink>(device, format);
-        m_device = m_sink->start();
-        if (!m_device) {
-            m_sink.reset();
+        mSink = std::make_unique<QAudioSink>(device, format);
+        mDevice = mSink->start();
+        if (!mDevice) {
+            mSink.reset();
             return false;
         }
-        m_pump.start();
+        mPump.start();
         return true;
     }
 
     void write(const QByteArray& pcm) override
     {
-        m_pending += pcm;
+        mPending += pcm;
         pump();
     }
 
-    void finish() override { m_finishing = true; }
+    void finish() override { mFinishing = true; }
 
     void stop() override
     {
-        m_pump.stop();
-        m_pending.clear();
-        m_finishing = false;
-        if (m_sink) m_sink->stop();
-        m_sink.reset();
-        m_device = nullptr;
+        mPump.stop();
+        mPending.clear();
+        mFinishing = false;
+        if (mSink) mSink->stop();
+        mSink.reset();
+        mDevice = nullptr;
     }
 
 private:
     void pump()
     {
-        if (!m_sink || !m_device) return;
-        while (!m_pending.isEmpty()) {
-            const qsizetype room = m_sink->bytesFree();
+        if (!mSink || !mDevice) return;
+        while (!mPending.isEmpty()) {
+            const qsizetype room = mSink->bytesFree();
             if (room <= 0) break;
             const qint64 written =
-                m_device->write(m_pending.constData(), qMin(room, m_pending.size()));
+                mDevice->write(mPending.constData(), qMin(room, mPending.size()));
             if (written <= 0) break;
-            m_pending.remove(0, written);
+            mPending.remove(0, written);
         }
-        if (m_pending.isEmpty() && m_finishing) m_pump.stop();
+        if (mPending.isEmpty() && mFinishing) mPump.stop();
     }
 
-    std::unique_ptr<QAudioSink> m_sink;
-    QIODevice* m_device = nullptr;  // owned by the sink
-    QByteArray m_pending;
-    bool m_finishing = false;
-    QTimer m_pump;
+    std::unique_ptr<QAudioSink> mSink;
+    QIODevice* mDevice = nullptr;  // owned by the sink
+    QByteArray mPending;
+    bool mFinishing = false;
+    QTimer mPump;
 };
 
 AudioOutput*& slot()

@@ -35,7 +35,7 @@ Bundle& Bundle::main() { return mainBundle(); }
 
 void Bundle::setMainDirectory(const QString& directory) { mainBundle() = Bundle(directory); }
 
-Bundle::Bundle(QString directory) : m_dir(std::move(directory)) {}
+Bundle::Bundle(QString directory) : mDir(std::move(directory)) {}
 
 QString Bundle::pathForResource(const QString& name, const QString& type) const
 {
@@ -43,7 +43,7 @@ QString Bundle::pathForResource(const QString& name, const QString& type) const
     const QString file = type.isEmpty() ? name : name + u'.' + type;
     // A name must stay inside the bundle.
     if (file.contains(u'/') || file.contains(u'\\') || file == QLatin1String("..")) return {};
-    const QString path = QDir(m_dir).filePath(file);
+    const QString path = QDir(mDir).filePath(file);
     return QFileInfo(path).isFile() ? path : QString();
 }
 
@@ -78,9 +78,9 @@ QPixmap Bundle::imageNamed(const QString& fileName)
     if (path.isNull()) return {};
     QPixmap pixmap;
     if (QPixmapCache::find(path, &pixmap)) return pixmap;
-    const auto pending = m_decoding.constFind(path);
-    const QImage image = pending != m_decoding.cend() ? pending->result() : decode(path);
-    m_decoding.remove(path);
+    const auto pending = mDecoding.constFind(path);
+    const QImage image = pending != mDecoding.cend() ? pending->result() : decode(path);
+    mDecoding.remove(path);
     pixmap = QPixmap::fromImage(image);
     QPixmapCache::insert(path, pixmap);
     return pixmap;
@@ -93,9 +93,9 @@ void Bundle::preloadImages(const QStringList& fileNames)
     for (const QString& name : fileNames) {
         const QString path = pathForResource(name, {});
         QPixmap cached;
-        if (path.isNull() || m_decoding.contains(path) || QPixmapCache::find(path, &cached))
+        if (path.isNull() || mDecoding.contains(path) || QPixmapCache::find(path, &cached))
             continue;
-        m_decoding.insert(path, QtConcurrent::run(decodingPool(), &decode, path));
+        mDecoding.insert(path, QtConcurrent::run(decodingPool(), &decode, path));
     }
 }
 

@@ -17,7 +17,7 @@ public:
     static Bundle& main();
     explicit Bundle(QString directory);
 
-    const QString& directory() const { return m_dir; }
+    const QString& directory() const { return mDir; }
     // The path of the resource `name`.`type` (type may be empty), or a null text when absent.
     QString pathForResource(const QString& name, const QString& type) const;
     // The image of a file name such as "mic.png"; a null pixmap when absent. Waits for a decode
@@ -31,8 +31,8 @@ public:
     static void setMainDirectory(const QString& directory);
 
 private:
-    QString m_dir;
-    QHash<QString, QFuture<QImage>> m_decoding;  // by path
+    QString mDir;
+    QHash<QString, QFuture<QImage>> mDecoding;  // by path
 };
 
 }  // namespace platform

@@ -131,37 +131,37 @@ Photo loadPhoto(const QString& path, QString* error)
 // the overlay.
 class CameraController::Preview final : public QWidget {
 public:
-    explicit Preview(CameraController* owner) : m_owner(owner)
+    explicit Preview(CameraController* owner) : mOwner(owner)
     {
         view::setBackgroundColor(this, Qt::black);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
     void setPicture(const QImage& picture)
     {
-        m_picture = picture;
+        mPicture = picture;
         update();
     }
-    QImage picture() const { return m_picture; }
+    QImage picture() const { return mPicture; }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::black);
-        if (m_picture.isNull() || !m_owner) return;
+        if (mPicture.isNull() || !mOwner) return;
         // The picture fills the preview's frame, cut at its sides or ends as needed.
-        const QRectF target = m_owner->previewFrame();
+        const QRectF target = mOwner->previewFrame();
         const QSizeF fitted =
-            QSizeF(m_picture.size()).scaled(target.size(), Qt::KeepAspectRatioByExpanding);
+            QSizeF(mPicture.size()).scaled(target.size(), Qt::KeepAspectRatioByExpanding);
         const QRectF drawn(target.center() - QPointF(fitted.width(), fitted.height()) / 2, fitted);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setClipRect(target);
-        painter.drawImage(drawn, m_picture);
+        painter.drawImage(drawn, mPicture);
     }
 
 private:
-    QPointer<CameraController> m_owner;
-    QImage m_picture;
+    QPointer<CameraController> mOwner;
+    QImage mPicture;
 };
 
 // The system's default camera with its preview and still-image capture.
@@ -169,32 +169,32 @@ class CameraController::Device final : public QObject {
 public:
     Device(CameraController* owner, Preview* preview) : QObject(owner)
     {
-        m_camera = new QCamera(QMediaDevices::defaultVideoInput(), this);
-        m_capture = new QImageCapture(this);
-        m_sink = new QVideoSink(this);
-        m_session.setCamera(m_camera);
-        m_session.setImageCapture(m_capture);
-        m_session.setVideoSink(m_sink);
+        mCamera = new QCamera(QMediaDevices::defaultVideoInput(), this);
+        mCapture = new QImageCapture(this);
+        mSink = new QVideoSink(this);
+        mSession.setCamera(mCamera);
+        mSession.setImageCapture(mCapture);
+        mSession.setVideoSink(mSink);
         QPointer<Preview> target = preview;
-        connect(m_sink, &QVideoSink::videoFrameChanged, this, [target](const QVideoFrame& frame) {
+        connect(mSink, &QVideoSink::videoFrameChanged, this, [target](const QVideoFrame& frame) {
             if (target) target->setPicture(frame.toImage());
         });
-        connect(m_capture, &QImageCapture::imageCaptured, owner,
+        connect(mCapture, &QImageCapture::imageCaptured, owner,
                 [owner](int, const QImage& image) { owner->deliver(Photo{image}); });
-        connect(m_capture, &QImageCapture::errorOccurred, owner,
+        connect(mCapture, &QImageCapture::errorOccurred, owner,
                 [owner](int, QImageCapture::Error, const QString& message) {
                     CONSOLE << "camera: the picture failed:" << message;
                     owner->deliver(Photo{});
                 });
-        connect(m_camera, &QCamera::errorOccurred, this,
+        connect(mCamera, &QCamera::errorOccurred, this,
                 [](QCamera::Error, const QString& message) { CONSOLE << "camera:" << message; });
-        m_camera->start();
+        mCamera->start();
     }
-    ~Device() override { m_camera->stop(); }
+    ~Device() override { mCamera->stop(); }
     void capture()
     {
-        if (m_capture->isReadyForCapture())
-            m_capture->capture();
+        if (mCapture->isReadyForCapture())
+            mCapture->capture();
         else
             runloop::postToMainThread(parent(), [owner = static_cast<CameraController*>(parent())] {
                 owner->deliver(Photo{});
@@ -202,10 +202,10 @@ public:
     }
 
 private:
-    QMediaCaptureSession m_session;
-    QCamera* m_camera = nullptr;
-    QImageCapture* m_capture = nullptr;
-    QVideoSink* m_sink = nullptr;
+    QMediaCaptureSession mSession;
+    QCamera* mCamera = nullptr;
+    QImageCapture* mCapture = nullptr;
+    QVideoSink* mSink = nullptr;
 };
 
 namespace {
@@ -221,7 +221,7 @@ int g_nextStandIn = 0;
 
 CameraController::Preview* CameraController::preview() const
 {
-    return static_cast<Preview*>(m_view.data());
+    return static_cast<Preview*>(mView.data());
 }
 
 QStringList CameraController::standInImages()
@@ -257,41 +257,41 @@ bool CameraController::isCameraAvailable()
 CameraController::CameraController(CameraControllerDelegate* delegate, QObject* parent)
     : QObject(parent)
 {
-    m_delegate.set(delegate);
-    m_view = new Preview(this);
-    m_view->hide();
+    mDelegate.set(delegate);
+    mView = new Preview(this);
+    mView->hide();
 }
 
 CameraController::~CameraController()
 {
-    delete m_device;
-    m_device = nullptr;
-    delete m_view.data();
+    delete mDevice;
+    mDevice = nullptr;
+    delete mView.data();
 }
 
 void CameraController::setCameraOverlayView(QWidget* overlay)
 {
-    if (m_overlay && m_overlay != overlay) delete m_overlay.data();
-    m_overlay = overlay;
+    if (mOverlay && mOverlay != overlay) delete mOverlay.data();
+    mOverlay = overlay;
     if (!overlay) return;
-    overlay->setParent(m_view);
-    view::setFrame(overlay, QRectF(QPointF(0, 0), view::frame(m_view).size()));
+    overlay->setParent(mView);
+    view::setFrame(overlay, QRectF(QPointF(0, 0), view::frame(mView).size()));
     overlay->show();
 }
 
 void CameraController::setCameraViewTransform(const QTransform& transform)
 {
-    m_transform = transform;
-    m_view->update();
+    mTransform = transform;
+    mView->update();
 }
 
 QRectF CameraController::previewFrame() const
 {
-    const qreal w = view::frame(m_view).width();
+    const qreal w = view::frame(mView).width();
     const QRectF preview(0, 0, w, w * 4 / 3);
     // About the preview's own centre, as the device applies a view's transform.
     const QPointF centre = preview.center();
-    QTransform about = QTransform::fromTranslate(-centre.x(), -centre.y()) * m_transform *
+    QTransform about = QTransform::fromTranslate(-centre.x(), -centre.y()) * mTransform *
                        QTransform::fromTranslate(centre.x(), centre.y());
     return about.mapRect(preview);
 }
@@ -299,25 +299,25 @@ QRectF CameraController::previewFrame() const
 void CameraController::present(QWidget* screen, bool /*animated*/)
 {
     QWidget* host = screen ? screen->window() : nullptr;
-    m_view->setParent(host);
-    const QSizeF size = host ? QSizeF(host->size()) : QSizeF(m_view->size());
-    view::setFrame(m_view, QRectF(QPointF(0, 0), size));
-    if (m_overlay) view::setFrame(m_overlay, QRectF(QPointF(0, 0), size));
-    m_presented = true;
+    mView->setParent(host);
+    const QSizeF size = host ? QSizeF(host->size()) : QSizeF(mView->size());
+    view::setFrame(mView, QRectF(QPointF(0, 0), size));
+    if (mOverlay) view::setFrame(mOverlay, QRectF(QPointF(0, 0), size));
+    mPresented = true;
     if (!standInFolder().isEmpty())
         showNextStandIn();
-    else if (!m_device)
-        m_device = new Device(this, preview());
-    m_view->show();
-    m_view->raise();
+    else if (!mDevice)
+        mDevice = new Device(this, preview());
+    mView->show();
+    mView->raise();
 }
 
 void CameraController::dismiss(bool /*animated*/)
 {
-    m_presented = false;
-    delete m_device;
-    m_device = nullptr;
-    m_view->hide();
+    mPresented = false;
+    delete mDevice;
+    mDevice = nullptr;
+    mView->hide();
 }
 
 void CameraController::showNextStandIn()
@@ -332,8 +332,8 @@ void CameraController::showNextStandIn()
 
 void CameraController::takePicture()
 {
-    if (m_device) {
-        m_device->capture();
+    if (mDevice) {
+        mDevice->capture();
         return;
     }
     const QStringList images = standInImages();
@@ -354,7 +354,7 @@ void CameraController::takePicture()
 
 void CameraController::deliver(const Photo& photo)
 {
-    if (CameraControllerDelegate* delegate = m_delegate.get())
+    if (CameraControllerDelegate* delegate = mDelegate.get())
         delegate->didFinishPickingPhoto(this, photo);
 }
 

@@ -77,33 +77,33 @@ public:
 
     // The camera's own controls (a shutter button) are never drawn here; the flag is kept for
     // what asked for it, like editing and the flash.
-    bool showsCameraControls() const { return m_showsControls; }
-    void setShowsCameraControls(bool shows) { m_showsControls = shows; }
-    bool allowsEditing() const { return m_allowsEditing; }
-    void setAllowsEditing(bool allows) { m_allowsEditing = allows; }
-    bool isFlashOn() const { return m_flashOn; }
-    void setFlashOn(bool on) { m_flashOn = on; }
+    bool showsCameraControls() const { return mShowsControls; }
+    void setShowsCameraControls(bool shows) { mShowsControls = shows; }
+    bool allowsEditing() const { return mAllowsEditing; }
+    void setAllowsEditing(bool allows) { mAllowsEditing = allows; }
+    bool isFlashOn() const { return mFlashOn; }
+    void setFlashOn(bool on) { mFlashOn = on; }
 
     // The overlay drawn over the preview, covering the camera's view; the camera owns it.
-    QWidget* cameraOverlayView() const { return m_overlay; }
+    QWidget* cameraOverlayView() const { return mOverlay; }
     void setCameraOverlayView(QWidget* overlay);
 
     // The preview is a 4:3 picture as wide as the view at its top; the transform is applied to
     // it about its own centre.
-    QTransform cameraViewTransform() const { return m_transform; }
+    QTransform cameraViewTransform() const { return mTransform; }
     void setCameraViewTransform(const QTransform& transform);
     // Where the preview is drawn in the view, after the transform.
     QRectF previewFrame() const;
 
     // The camera's full-screen view (made with the controller).
-    QWidget* view() const { return m_view; }
+    QWidget* view() const { return mView; }
 
     // Shows the view over `screen`'s whole window, above everything in it, and starts the
     // camera. `animated` is accepted for the caller's sake; the desktop shows it at once.
     void present(QWidget* screen, bool animated);
     // Hides the view and stops the camera; the view and its children stay with the controller.
     void dismiss(bool animated);
-    bool isPresented() const { return m_presented; }
+    bool isPresented() const { return mPresented; }
 
     // Takes a picture; the delegate hears of it on a later pass of the run loop.
     void takePicture();
@@ -120,16 +120,16 @@ private:
     void deliver(const Photo& photo);
     void showNextStandIn();
 
-    WeakDelegate<CameraControllerDelegate> m_delegate;
-    QPointer<QWidget> m_view;  // a Preview
+    WeakDelegate<CameraControllerDelegate> mDelegate;
+    QPointer<QWidget> mView;  // a Preview
     Preview* preview() const;
-    QPointer<QWidget> m_overlay;
-    QTransform m_transform;
-    Device* m_device = nullptr;  // the system camera, while presented without a stand-in
-    bool m_presented = false;
-    bool m_showsControls = true;
-    bool m_allowsEditing = false;
-    bool m_flashOn = false;
+    QPointer<QWidget> mOverlay;
+    QTransform mTransform;
+    Device* mDevice = nullptr;  // the system camera, while presented without a stand-in
+    bool mPresented = false;
+    bool mShowsControls = true;
+    bool mAllowsEditing = false;
+    bool mFlashOn = false;
 };
 
 }  // namespace platform

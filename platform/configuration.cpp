@@ -69,18 +69,18 @@ std::optional<QString> unreadableBecause(const QString& path)
 
 }  // namespace
 
-Configuration::Configuration(QString filePath) : m_path(std::move(filePath))
+Configuration::Configuration(QString filePath) : mPath(std::move(filePath))
 {
     createIfMissing();
-    if (const auto why = unreadableBecause(m_path)) {
-        CONSOLE << "Configuration file" << m_path << "is ignored because" << *why
+    if (const auto why = unreadableBecause(mPath)) {
+        CONSOLE << "Configuration file" << mPath << "is ignored because" << *why
                 << "- the built-in defaults are used.";
         return;
     }
-    QSettings settings(m_path, QSettings::IniFormat);
+    QSettings settings(mPath, QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("services"));
     for (const QString& key : settings.childKeys())
-        m_stored.insert(key, settings.value(key).toString());
+        mStored.insert(key, settings.value(key).toString());
 }
 
 QString Configuration::environmentName(const QString& key)
@@ -96,9 +96,9 @@ QString Configuration::environmentName(const QString& key)
 
 void Configuration::createIfMissing() const
 {
-    if (QFileInfo::exists(m_path)) return;
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QFile file(m_path);
+    if (QFileInfo::exists(mPath)) return;
+    QDir().mkpath(QFileInfo(mPath).absolutePath());
+    QFile file(mPath);
     // Created owner-only before anything is written into it.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -111,7 +111,7 @@ QString Configuration::value(const QString& key) const
 {
     const QByteArray env = qgetenv(environmentName(key).toLatin1().constData());
     if (!env.isNull()) return QString::fromUtf8(env);
-    if (const auto stored = m_stored.constFind(key); stored != m_stored.cend()) {
+    if (const auto stored = mStored.constFind(key); stored != mStored.cend()) {
         // Files written by earlier versions list every key with the defaults of their day; a value
         // that is still such an old plain-http default gets today's default.
         static const QHash<QString, QString> earlierDefaults{

@@ -91,14 +91,14 @@ public:
     {
         return intValue(QLatin1String(key.name), key.defaultValue);
     }
-    const QString& filePath() const { return m_path; }
+    const QString& filePath() const { return mPath; }
 
     static QString environmentName(const QString& key);
 
 private:
     void createIfMissing() const;
-    QString m_path;
-    QHash<QString, QString> m_stored;  // the file's values, read once
+    QString mPath;
+    QHash<QString, QString> mStored;  // the file's values, read once
 };
 
 }  // namespace platform

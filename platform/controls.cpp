@@ -112,13 +112,13 @@ ImageView::ImageView(const QPixmap& image, QWidget* parent) : ImageView(parent)
 
 void ImageView::setImage(const QPixmap& image)
 {
-    m_image = image;
+    mImage = image;
     update();
 }
 
 void ImageView::setContentMode(ContentMode mode)
 {
-    m_mode = mode;
+    mMode = mode;
     update();
 }
 
@@ -136,12 +136,12 @@ void ImageView::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     view::paintBackground(this, painter);
-    drawImage(painter, placeImage(m_image, localBounds(this), m_mode), m_image);
+    drawImage(painter, placeImage(mImage, localBounds(this), mMode), mImage);
 }
 
 // ---------------------------------------------------------------------------------------------
 
-Button::Button(QWidget* parent) : QAbstractButton(parent), m_titleColor(tintColor())
+Button::Button(QWidget* parent) : QAbstractButton(parent), mTitleColor(tintColor())
 {
     installAccessibility();
     view::setPaintsOwnBackground(this);
@@ -157,19 +157,19 @@ void Button::focusInEvent(QFocusEvent* event)
 
 void Button::setImage(const QPixmap& image)
 {
-    m_image = image;
+    mImage = image;
     update();
 }
 
 void Button::setBackgroundImage(const QPixmap& image)
 {
-    m_backgroundImage = image;
+    mBackgroundImage = image;
     update();
 }
 
 void Button::setTitleColor(const QColor& color)
 {
-    m_titleColor = color;
+    mTitleColor = color;
     update();
 }
 
@@ -177,7 +177,7 @@ QSize Button::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
-    const QSize imageSize = m_image.deviceIndependentSize().toSize();
+    const QSize imageSize = mImage.deviceIndependentSize().toSize();
     return QSize(std::max(textWidth, imageSize.width()) + 16,
                  std::max(metrics.height(), imageSize.height()) + 12);
 }
@@ -187,19 +187,19 @@ void Button::paintEvent(QPaintEvent* /*event*/)
     QPainter painter(this);
     const QRectF bounds = localBounds(this);
     view::paintBackground(this, painter);
-    drawImage(painter, bounds, m_backgroundImage);
+    drawImage(painter, bounds, mBackgroundImage);
 
-    if (!m_image.isNull()) {
-        const QSizeF own = m_image.deviceIndependentSize();
+    if (!mImage.isNull()) {
+        const QSizeF own = mImage.deviceIndependentSize();
         const bool fits = own.width() <= bounds.width() && own.height() <= bounds.height();
         drawImage(painter,
-                  placeImage(m_image, bounds,
+                  placeImage(mImage, bounds,
                              fits ? ImageView::ContentMode::Center
                                   : ImageView::ContentMode::ScaleAspectFit),
-                  m_image);
+                  mImage);
     }
     if (!text().isEmpty()) {
-        QColor color = m_titleColor;
+        QColor color = mTitleColor;
         if (!isEnabled()) color.setAlphaF(0.35f);
         painter.setPen(color);
         painter.setFont(font());
@@ -235,14 +235,14 @@ Label::Label(const QString& text, QWidget* parent) : Label(parent)
 
 void Label::setAdjustsFontSizeToFitWidth(bool adjusts)
 {
-    m_adjusts = adjusts;
+    mAdjusts = adjusts;
     update();
 }
 
 QFont Label::fittedFont() const
 {
     QFont fitted = font();
-    if (!m_adjusts || text().isEmpty()) return fitted;
+    if (!mAdjusts || text().isEmpty()) return fitted;
     const qreal width = contentsRect().width();
     const qreal base = fitted.pixelSize() > 0 ? fitted.pixelSize() : QFontInfo(fitted).pixelSize();
     const qreal smallest = std::max(1.0, std::floor(base / 3.0));
@@ -337,8 +337,8 @@ SegmentedControl::SegmentedControl(const QStringList& items, QWidget* parent) : 
     group->setExclusive(false);  // the control keeps the selection itself
     for (const QString& title : items) {
         auto* segment = new Segment(title, this);
-        group->addButton(segment, int(m_segments.size()));
-        m_segments.append(segment);
+        group->addButton(segment, int(mSegments.size()));
+        mSegments.append(segment);
     }
     connect(group, &QButtonGroup::idClicked, this, &SegmentedControl::choose);
     layoutSegments();
@@ -346,25 +346,25 @@ SegmentedControl::SegmentedControl(const QStringList& items, QWidget* parent) : 
 
 QString SegmentedControl::titleForSegmentAtIndex(int index) const
 {
-    return index >= 0 && index < m_segments.size() ? m_segments.at(index)->text() : QString();
+    return index >= 0 && index < mSegments.size() ? mSegments.at(index)->text() : QString();
 }
 
 void SegmentedControl::setSelectedSegmentIndex(int index)
 {
-    if (index < 0 || index >= m_segments.size()) index = -1;
-    m_selected = index;
-    for (int i = 0; i < m_segments.size(); ++i) m_segments.at(i)->setChecked(i == index);
+    if (index < 0 || index >= mSegments.size()) index = -1;
+    mSelected = index;
+    for (int i = 0; i < mSegments.size(); ++i) mSegments.at(i)->setChecked(i == index);
     update();
 }
 
 QAbstractButton* SegmentedControl::segmentButton(int index) const
 {
-    return index >= 0 && index < m_segments.size() ? m_segments.at(index) : nullptr;
+    return index >= 0 && index < mSegments.size() ? mSegments.at(index) : nullptr;
 }
 
 void SegmentedControl::choose(int index)
 {
-    const bool changed = index != m_selected;
+    const bool changed = index != mSelected;
     setSelectedSegmentIndex(index);  // a click toggled the button; put the selection right
     if (changed) Q_EMIT valueChanged();
 }
@@ -372,11 +372,11 @@ void SegmentedControl::choose(int index)
 void SegmentedControl::layoutSegments()
 {
     const QRectF bounds = localBounds(this);
-    const int count = int(m_segments.size());
+    const int count = int(mSegments.size());
     if (count == 0) return;
     const qreal width = bounds.width() / count;
     for (int i = 0; i < count; ++i)
-        view::setFrame(m_segments.at(i), QRectF(i * width, 0, width, bounds.height()));
+        view::setFrame(mSegments.at(i), QRectF(i * width, 0, width, bounds.height()));
 }
 
 void SegmentedControl::resizeEvent(QResizeEvent* /*event*/)
@@ -394,13 +394,13 @@ void SegmentedControl::paintEvent(QPaintEvent* /*event*/)
     QPainterPath outline;
     outline.addRoundedRect(bounds, radius, radius);
 
-    const int count = int(m_segments.size());
-    if (m_selected >= 0 && count > 0) {
+    const int count = int(mSegments.size());
+    if (mSelected >= 0 && count > 0) {
         const qreal width = bounds.width() / count;
         painter.save();
         painter.setClipPath(outline);
         painter.fillRect(
-            QRectF(bounds.left() + m_selected * width, bounds.top(), width, bounds.height()),
+            QRectF(bounds.left() + mSelected * width, bounds.top(), width, bounds.height()),
             tintColor());
         painter.restore();
     }
@@ -434,7 +434,7 @@ Button* Toolbar::addItem(const QString& title)
     item->setFont(titleFont);
     item->setMinimumWidth(item->sizeHint().width());
     static_cast<QHBoxLayout*>(layout())->addWidget(item);
-    m_items.append(item);
+    mItems.append(item);
     return item;
 }
 
@@ -463,7 +463,7 @@ class ButtonAccessible final : public QAccessibleWidget {
 public:
     explicit ButtonAccessible(QAbstractButton* button, bool segment)
         : QAccessibleWidget(button, segment ? QAccessible::RadioButton : QAccessible::Button),
-          m_segment(segment)
+          mSegment(segment)
     {
     }
 
@@ -479,7 +479,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        if (m_segment || button()->isCheckable()) {
+        if (mSegment || button()->isCheckable()) {
             s.checkable = true;
             s.checked = button()->isChecked();
         }
@@ -489,7 +489,7 @@ public:
 
     QAccessible::Role role() const override
     {
-        if (m_segment) return QAccessible::RadioButton;
+        if (mSegment) return QAccessible::RadioButton;
         return button()->isCheckable() ? QAccessible::CheckBox : QAccessible::Button;
     }
 
@@ -498,7 +498,7 @@ public:
         QStringList names;
         if (widget()->isEnabled()) {
             names << pressAction();
-            if (m_segment || button()->isCheckable()) names << toggleAction();
+            if (mSegment || button()->isCheckable()) names << toggleAction();
         }
         return names << QAccessibleWidget::actionNames();
     }
@@ -513,7 +513,7 @@ public:
     }
 
 private:
-    bool m_segment;
+    bool mSegment;
 };
 
 QAccessibleInterface* controlsAccessibleFactory(const QString& /*key*/, QObject* object)

@@ -31,10 +31,10 @@ public:
     ImageView(const ImageView&) = delete;
     ImageView& operator=(const ImageView&) = delete;
 
-    QPixmap image() const { return m_image; }
+    QPixmap image() const { return mImage; }
     // A null pixmap (a missing picture) shows nothing.
     void setImage(const QPixmap& image);
-    ContentMode contentMode() const { return m_mode; }
+    ContentMode contentMode() const { return mMode; }
     void setContentMode(ContentMode mode);
 
     bool isUserInteractionEnabled() const;
@@ -44,8 +44,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPixmap m_image;
-    ContentMode m_mode = ContentMode::ScaleToFill;
+    QPixmap mImage;
+    ContentMode mMode = ContentMode::ScaleToFill;
 };
 
 // A button that fires `clicked` when a touch ends inside it, or at once when a screen reader
@@ -60,11 +60,11 @@ public:
     Button(const Button&) = delete;
     Button& operator=(const Button&) = delete;
 
-    QPixmap image() const { return m_image; }
+    QPixmap image() const { return mImage; }
     void setImage(const QPixmap& image);
-    QPixmap backgroundImage() const { return m_backgroundImage; }
+    QPixmap backgroundImage() const { return mBackgroundImage; }
     void setBackgroundImage(const QPixmap& image);
-    QColor titleColor() const { return m_titleColor; }
+    QColor titleColor() const { return mTitleColor; }
     void setTitleColor(const QColor& color);
 
     QSize sizeHint() const override;
@@ -74,9 +74,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
-    QPixmap m_image;
-    QPixmap m_backgroundImage;
-    QColor m_titleColor;
+    QPixmap mImage;
+    QPixmap mBackgroundImage;
+    QColor mTitleColor;
 };
 
 // A one-line text, cut with an ellipsis at the end when it is too wide (unless word wrap is on).
@@ -91,7 +91,7 @@ public:
     Label(const Label&) = delete;
     Label& operator=(const Label&) = delete;
 
-    bool adjustsFontSizeToFitWidth() const { return m_adjusts; }
+    bool adjustsFontSizeToFitWidth() const { return mAdjusts; }
     void setAdjustsFontSizeToFitWidth(bool adjusts);
     // The font the text is drawn with at the label's present width.
     QFont fittedFont() const;
@@ -106,7 +106,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool m_adjusts = false;
+    bool mAdjusts = false;
 };
 
 // A row of mutually exclusive segments. `valueChanged` fires only when the user picks a segment
@@ -120,10 +120,10 @@ public:
     SegmentedControl(const SegmentedControl&) = delete;
     SegmentedControl& operator=(const SegmentedControl&) = delete;
 
-    int numberOfSegments() const { return int(m_segments.size()); }
+    int numberOfSegments() const { return int(mSegments.size()); }
     QString titleForSegmentAtIndex(int index) const;
     // -1 when no segment is selected.
-    int selectedSegmentIndex() const { return m_selected; }
+    int selectedSegmentIndex() const { return mSelected; }
     // An index outside the segments selects none.
     void setSelectedSegmentIndex(int index);
     // The segment's button, for automation; nullptr outside the segments.
@@ -140,8 +140,8 @@ private:
     void choose(int index);
     void layoutSegments();
 
-    QList<QAbstractButton*> m_segments;
-    int m_selected = -1;
+    QList<QAbstractButton*> mSegments;
+    int mSelected = -1;
 };
 
 // A bar of buttons with plain titles, separated by flexible spaces where asked. Its buttons
@@ -157,13 +157,13 @@ public:
     Button* addItem(const QString& title);
     // Appends a space that takes what room is left, shared with other flexible spaces.
     void addFlexibleSpace();
-    QList<Button*> items() const { return m_items; }
+    QList<Button*> items() const { return mItems; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QList<Button*> m_items;
+    QList<Button*> mItems;
 };
 
 }  // namespace platform

@@ -62,27 +62,27 @@ class Defaults::Statement {
 public:
     Statement(sqlite3* db, const char* sql)
     {
-        if (!db || sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) m_stmt = nullptr;
+        if (!db || sqlite3_prepare_v2(db, sql, -1, &mStmt, nullptr) != SQLITE_OK) mStmt = nullptr;
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    ~Statement() { sqlite3_finalize(mStmt); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    explicit operator bool() const { return m_stmt != nullptr; }
+    explicit operator bool() const { return mStmt != nullptr; }
 
     void bind(int index, const QString& text)
     {
         const QByteArray utf8 = text.toUtf8();
-        sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(mStmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     }
-    void bind(int index, qint64 value) { sqlite3_bind_int64(m_stmt, index, value); }
-    void bindNull(int index) { sqlite3_bind_null(m_stmt, index); }
-    int step() { return m_stmt ? sqlite3_step(m_stmt) : SQLITE_MISUSE; }
+    void bind(int index, qint64 value) { sqlite3_bind_int64(mStmt, index, value); }
+    void bindNull(int index) { sqlite3_bind_null(mStmt, index); }
+    int step() { return mStmt ? sqlite3_step(mStmt) : SQLITE_MISUSE; }
     // Clears the bindings and ends the statement's read, so that it holds no lock.
     void reset()
     {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
+        sqlite3_reset(mStmt);
+        sqlite3_clear_bindings(mStmt);
     }
     // Runs a statement that returns no rows: SQLITE_DONE or the error.
     int run()
@@ -93,14 +93,14 @@ public:
     }
     QString text(int column) const
     {
-        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-        return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(mStmt, column));
+        return QString::fromUtf8(data, sqlite3_column_bytes(mStmt, column));
     }
-    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
-    bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+    qint64 integer(int column) const { return sqlite3_column_int64(mStmt, column); }
+    bool isNull(int column) const { return sqlite3_column_type(mStmt, column) == SQLITE_NULL; }
 
 private:
-    sqlite3_stmt* m_stmt = nullptr;
+    sqlite3_stmt* mStmt = nullptr;
 };
 
 struct Defaults::Statements {
@@ -132,29 +132,29 @@ struct Defaults::Statements {
 class Defaults::DiskSource final : public Dictionary::Source {
 public:
     DiskSource(const Defaults* owner, QString key, qsizetype size)
-        : m_owner(owner), m_key(std::move(key)), m_size(size)
+        : mOwner(owner), mKey(std::move(key)), mSize(size)
     {
     }
 
-    qsizetype size() const override { return m_size; }
+    qsizetype size() const override { return mSize; }
 
     std::optional<QString> value(const QString& name) const override
     {
-        if (m_frozen) {
-            const auto it = m_frozen->constFind(name);
-            return it == m_frozen->cend() ? std::nullopt : std::optional<QString>(*it);
+        if (mFrozen) {
+            const auto it = mFrozen->constFind(name);
+            return it == mFrozen->cend() ? std::nullopt : std::optional<QString>(*it);
         }
-        if (const auto it = m_shadow.constFind(name); it != m_shadow.cend()) return *it;
-        return m_owner ? m_owner->readEntry(m_key, name) : std::nullopt;
+        if (const auto it = mShadow.constFind(name); it != mShadow.cend()) return *it;
+        return mOwner ? mOwner->readEntry(mKey, name) : std::nullopt;
     }
 
     QStringList unorderedKeys() const override
     {
-        if (m_frozen) return m_frozen->keys();
-        QStringList names = m_owner ? m_owner->readNames(m_key) : QStringList();
-        if (m_shadow.isEmpty()) return names;
+        if (mFrozen) return mFrozen->keys();
+        QStringList names = mOwner ? mOwner->readNames(mKey) : QStringList();
+        if (mShadow.isEmpty()) return names;
         QSet<QString> all(names.cbegin(), names.cend());
-        for (auto it = m_shadow.cbegin(); it != m_shadow.cend(); ++it) {
+        for (auto it = mShadow.cbegin(); it != mShadow.cend(); ++it) {
             if (it.value())
                 all.insert(it.key());
             else
@@ -165,9 +165,9 @@ public:
 
     Dictionary::Map toMap() const override
     {
-        if (m_frozen) return *m_frozen;
-        Dictionary::Map map = m_owner ? m_owner->readAll(m_key) : Dictionary::Map();
-        for (auto it = m_shadow.cbegin(); it != m_shadow.cend(); ++it) {
+        if (mFrozen) return *mFrozen;
+        Dictionary::Map map = mOwner ? mOwner->readAll(mKey) : Dictionary::Map();
+        for (auto it = mShadow.cbegin(); it != mShadow.cend(); ++it) {
             if (it.value())
                 map.insert(it.key(), *it.value());
             else
@@ -181,12 +181,12 @@ public:
     std::optional<QSet<QString>> keysDifferingFrom(const Source& other) const override
     {
         const auto* disk = dynamic_cast<const DiskSource*>(&other);
-        if (!disk || m_frozen || disk->m_frozen || !m_owner || disk->m_owner != m_owner ||
-            disk->m_key != m_key)
+        if (!disk || mFrozen || disk->mFrozen || !mOwner || disk->mOwner != mOwner ||
+            disk->mKey != mKey)
             return std::nullopt;
         QSet<QString> keys;
-        for (auto it = m_shadow.cbegin(); it != m_shadow.cend(); ++it) keys.insert(it.key());
-        for (auto it = disk->m_shadow.cbegin(); it != disk->m_shadow.cend(); ++it)
+        for (auto it = mShadow.cbegin(); it != mShadow.cend(); ++it) keys.insert(it.key());
+        for (auto it = disk->mShadow.cbegin(); it != disk->mShadow.cend(); ++it)
             keys.insert(it.key());
         return keys;
     }
@@ -194,23 +194,23 @@ public:
     // The file's entry `name` is about to change from `old`.
     void recordOld(const QString& name, const std::optional<QString>& old)
     {
-        if (!m_frozen && !m_shadow.contains(name)) m_shadow.insert(name, old);
+        if (!mFrozen && !mShadow.contains(name)) mShadow.insert(name, old);
     }
 
     void freeze()
     {
-        if (m_frozen) return;
-        m_frozen = toMap();
-        m_shadow.clear();
-        m_owner = nullptr;
+        if (mFrozen) return;
+        mFrozen = toMap();
+        mShadow.clear();
+        mOwner = nullptr;
     }
 
 private:
-    const Defaults* m_owner;
-    const QString m_key;
-    const qsizetype m_size;
-    QHash<QString, std::optional<QString>> m_shadow;
-    std::optional<Dictionary::Map> m_frozen;
+    const Defaults* mOwner;
+    const QString mKey;
+    const qsizetype mSize;
+    QHash<QString, std::optional<QString>> mShadow;
+    std::optional<Dictionary::Map> mFrozen;
 };
 
 // Copies the log into the main file, and deletes the entries of replaced dictionaries, on a
@@ -221,18 +221,18 @@ public:
     static constexpr int kThresholdPages = 1000;
     static constexpr int kPurgeRows = 50;  // per transaction: the app's saves wait at most that
 
-    explicit Checkpointer(const QString& path) : m_path(QFile::encodeName(path))
+    explicit Checkpointer(const QString& path) : mPath(QFile::encodeName(path))
     {
-        m_thread = std::thread([this] { run(); });
+        mThread = std::thread([this] { run(); });
     }
     ~Checkpointer()
     {
         {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
+            std::lock_guard lock(mMutex);
+            mStop = true;
         }
-        m_wake.notify_one();
-        m_thread.join();
+        mWake.notify_one();
+        mThread.join();
     }
     Checkpointer(const Checkpointer&) = delete;
     Checkpointer& operator=(const Checkpointer&) = delete;
@@ -245,23 +245,23 @@ public:
     }
 
     // The app's writer announces itself, and the clean-up steps aside until it is done.
-    void setAppWriting(bool writing) { m_appWriting.store(writing); }
+    void setAppWriting(bool writing) { mAppWriting.store(writing); }
 
     void request(bool purge)
     {
         {
-            std::lock_guard lock(m_mutex);
-            m_requested = true;
-            m_purge = m_purge || purge;
+            std::lock_guard lock(mMutex);
+            mRequested = true;
+            mPurge = mPurge || purge;
         }
-        m_wake.notify_one();
+        mWake.notify_one();
     }
 
 private:
     bool stopping()
     {
-        std::lock_guard lock(m_mutex);
-        return m_stop;
+        std::lock_guard lock(mMutex);
+        return mStop;
     }
 
     // Deletes the trashed spaces' entries until none is left or the store closes; what is left
@@ -275,7 +275,7 @@ private:
         Statement done(db, "DELETE FROM trash WHERE name = ?1");
         if (!next || !chunk || !done) return;
         while (!stopping()) {
-            while (m_appWriting.load() && !stopping())
+            while (mAppWriting.load() && !stopping())
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             if (next.step() != SQLITE_ROW) {
                 next.reset();
@@ -294,8 +294,8 @@ private:
             // the file system under the app's saves.
             bool checkpointDue = false;
             {
-                std::lock_guard lock(m_mutex);
-                checkpointDue = std::exchange(m_requested, false);
+                std::lock_guard lock(mMutex);
+                checkpointDue = std::exchange(mRequested, false);
             }
             if (checkpointDue)
                 sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
@@ -305,15 +305,15 @@ private:
     void run()
     {
         sqlite3* db = nullptr;
-        std::unique_lock lock(m_mutex);
+        std::unique_lock lock(mMutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_stop || m_requested; });
-            if (m_stop) break;
-            m_requested = false;
-            const bool purging = std::exchange(m_purge, false);
+            mWake.wait(lock, [this] { return mStop || mRequested; });
+            if (mStop) break;
+            mRequested = false;
+            const bool purging = std::exchange(mPurge, false);
             lock.unlock();
             if (!db) {
-                if (sqlite3_open_v2(m_path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+                if (sqlite3_open_v2(mPath.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
                     SQLITE_OK) {
                     sqlite3_busy_timeout(db, 2000);
                     sqlite3_wal_hook(db, &Checkpointer::onCommit, this);
@@ -333,32 +333,32 @@ private:
         if (db) sqlite3_close_v2(db);
     }
 
-    const QByteArray m_path;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_requested = false;
-    bool m_purge = false;
-    bool m_stop = false;
-    std::atomic<bool> m_appWriting{false};
-    std::thread m_thread;
+    const QByteArray mPath;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    bool mRequested = false;
+    bool mPurge = false;
+    bool mStop = false;
+    std::atomic<bool> mAppWriting{false};
+    std::thread mThread;
 };
 
 // Tells the clean-up thread that the app wants the file, for as long as it lives.
 class Defaults::AppWriting {
 public:
-    explicit AppWriting(Checkpointer* checkpointer) : m_checkpointer(checkpointer)
+    explicit AppWriting(Checkpointer* checkpointer) : mCheckpointer(checkpointer)
     {
-        if (m_checkpointer) m_checkpointer->setAppWriting(true);
+        if (mCheckpointer) mCheckpointer->setAppWriting(true);
     }
     ~AppWriting()
     {
-        if (m_checkpointer) m_checkpointer->setAppWriting(false);
+        if (mCheckpointer) mCheckpointer->setAppWriting(false);
     }
     AppWriting(const AppWriting&) = delete;
     AppWriting& operator=(const AppWriting&) = delete;
 
 private:
-    Checkpointer* m_checkpointer;
+    Checkpointer* mCheckpointer;
 };
 
 Defaults& Defaults::standard()
@@ -368,15 +368,15 @@ Defaults& Defaults::standard()
 }
 
 Defaults::Defaults(QString filePath, int busyTimeoutMs)
-    : m_path(std::move(filePath)), m_busyTimeoutMs(busyTimeoutMs), m_busyLimitMs(busyTimeoutMs)
+    : mPath(std::move(filePath)), mBusyTimeoutMs(busyTimeoutMs), mBusyLimitMs(busyTimeoutMs)
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    const QByteArray native = QFile::encodeName(m_path);
+    QDir().mkpath(QFileInfo(mPath).absolutePath());
+    const QByteArray native = QFile::encodeName(mPath);
     // Made here, owner-only, before SQLite sees it: SQLite gives the side files the mode of
     // the main file.
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
-        m_created = true;
+        mCreated = true;
         ::close(fd);
     }
     for (const char* suffix : kSideFiles) {
@@ -391,7 +391,7 @@ Defaults::Defaults(QString filePath, int busyTimeoutMs)
     if (result == OpenResult::Ok) result = load();
     if (result == OpenResult::Damaged) {
         forgetLoadedState();
-        if (moveDamagedFileAside(m_openError)) {
+        if (moveDamagedFileAside(mOpenError)) {
             result = open(false);
             if (result == OpenResult::Ok) result = load();
         } else {
@@ -400,24 +400,24 @@ Defaults::Defaults(QString filePath, int busyTimeoutMs)
     }
     if (result == OpenResult::ReadOnly || result == OpenResult::Failed) {
         // Perhaps it can still be read: show what it holds, write nothing.
-        const QString why = m_openError;
+        const QString why = mOpenError;
         forgetLoadedState();
-        m_readOnly = true;
+        mReadOnly = true;
         auto readable = [this](bool immutable) {
-            m_immutable = immutable;
+            mImmutable = immutable;
             forgetLoadedState();
             return open(true) == OpenResult::Ok && load() == OpenResult::Ok;
         };
         // Without write access to its folder SQLite cannot share the log's index; reading the
         // file as it stands is then the only way to show what it holds.
         if (readable(false) || readable(true)) {
-            m_status = Status::ReadOnly;
-            CONSOLE << "defaults: the store" << m_path << "cannot be written (" << why
+            mStatus = Status::ReadOnly;
+            CONSOLE << "defaults: the store" << mPath << "cannot be written (" << why
                     << "); it is used read-only and nothing new will be kept";
             return;
         }
-        m_readOnly = false;
-        m_openError = why;
+        mReadOnly = false;
+        mOpenError = why;
         result = OpenResult::Failed;
     }
     if (result == OpenResult::Ok) {
@@ -429,18 +429,18 @@ Defaults::Defaults(QString filePath, int busyTimeoutMs)
     // from this session, because what it holds did not come from the file.
     closeDatabase();
     forgetLoadedState();
-    m_status = result == OpenResult::Busy ? Status::InUse : Status::Unavailable;
-    CONSOLE << "defaults: the store" << m_path
+    mStatus = result == OpenResult::Busy ? Status::InUse : Status::Unavailable;
+    CONSOLE << "defaults: the store" << mPath
             << (result == OpenResult::Busy ? "is in use by another program ("
                                            : "cannot be opened (")
-            << m_openError << "); it was left as it is and nothing will be kept in this session";
+            << mOpenError << "); it was left as it is and nothing will be kept in this session";
 }
 
 // Takes the write lock and lets it go at once, so that a file another program keeps locked
 // for writing is reported at start rather than at the first save.
 void Defaults::checkWritable()
 {
-    const AppWriting writing(m_checkpointer.get());
+    const AppWriting writing(mCheckpointer.get());
     const int rc = execCode("BEGIN IMMEDIATE");
     if (rc == SQLITE_OK) {
         exec("ROLLBACK");
@@ -448,28 +448,28 @@ void Defaults::checkWritable()
     }
     const OpenResult kind = classify(rc);
     if (kind != OpenResult::Busy && kind != OpenResult::ReadOnly) return;
-    m_status = kind == OpenResult::Busy ? Status::InUse : Status::ReadOnly;
-    if (kind == OpenResult::Busy) m_busyLimitMs = 50;
-    CONSOLE << "defaults: the store" << m_path
+    mStatus = kind == OpenResult::Busy ? Status::InUse : Status::ReadOnly;
+    if (kind == OpenResult::Busy) mBusyLimitMs = 50;
+    CONSOLE << "defaults: the store" << mPath
             << (kind == OpenResult::Busy ? "is being written by another program ("
                                          : "cannot be written (")
-            << errorText(m_db) << "); changes are kept in memory until they can be written";
+            << errorText(mDb) << "); changes are kept in memory until they can be written";
 }
 
 void Defaults::forgetLoadedState()
 {
-    m_values.clear();
-    m_disk.clear();
-    m_pending.clear();
-    m_spaces.clear();
+    mValues.clear();
+    mDisk.clear();
+    mPending.clear();
+    mSpaces.clear();
 }
 
 Defaults::~Defaults()
 {
     synchronize();
     // Copies handed out that outlive the store keep their content.
-    m_values.clear();
-    for (auto it = m_disk.begin(); it != m_disk.end(); ++it)
+    mValues.clear();
+    for (auto it = mDisk.begin(); it != mDisk.end(); ++it)
         for (const auto& weak : it->sources)
             if (const auto source = weak.lock()) source->freeze();
     closeDatabase();
@@ -481,15 +481,15 @@ int Defaults::onBusy(void* self, int attempts)
 {
     auto* defaults = static_cast<Defaults*>(self);
     const auto now = std::chrono::steady_clock::now();
-    if (attempts == 0) defaults->m_busySince = now;
-    if (now - defaults->m_busySince >= std::chrono::milliseconds(defaults->m_busyLimitMs)) return 0;
+    if (attempts == 0) defaults->mBusySince = now;
+    if (now - defaults->mBusySince >= std::chrono::milliseconds(defaults->mBusyLimitMs)) return 0;
     std::this_thread::sleep_for(std::chrono::microseconds(100));
     return 1;
 }
 
 Defaults::OpenResult Defaults::failed(int rc)
 {
-    m_openError = m_db ? errorText(m_db) : QString::fromUtf8(sqlite3_errstr(rc));
+    mOpenError = mDb ? errorText(mDb) : QString::fromUtf8(sqlite3_errstr(rc));
     return classify(rc);
 }
 
@@ -516,30 +516,30 @@ Defaults::OpenResult Defaults::classify(int rc) const
 Defaults::OpenResult Defaults::open(bool readOnly)
 {
     closeDatabase();
-    const QByteArray native = QFile::encodeName(m_path);
+    const QByteArray native = QFile::encodeName(mPath);
     // SQLite would take a file of text for an empty database only after reading it; a header
     // check is free and catches a file that is plainly not a database.
     {
-        QFile file(m_path);
+        QFile file(mPath);
         if (file.open(QIODevice::ReadOnly) && file.size() > 0) {
             const QByteArray header = file.read(16);
             if (header != QByteArray("SQLite format 3\0", 16)) {
-                m_openError = QStringLiteral("the file does not start like a database");
+                mOpenError = QStringLiteral("the file does not start like a database");
                 return OpenResult::Damaged;
             }
         }
     }
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     QByteArray name = native;
-    if (readOnly && m_immutable) name = QUrl::fromLocalFile(m_path).toEncoded() + "?immutable=1";
-    int rc = sqlite3_open_v2(name.constData(), &m_db,
-                             m_immutable && readOnly ? flags | SQLITE_OPEN_URI : flags, nullptr);
+    if (readOnly && mImmutable) name = QUrl::fromLocalFile(mPath).toEncoded() + "?immutable=1";
+    int rc = sqlite3_open_v2(name.constData(), &mDb,
+                             mImmutable && readOnly ? flags | SQLITE_OPEN_URI : flags, nullptr);
     if (rc != SQLITE_OK) return failed(rc == SQLITE_CANTOPEN ? SQLITE_ERROR : rc);
-    sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_handler(m_db, &Defaults::onBusy, this);
+    sqlite3_extended_result_codes(mDb, 1);
+    sqlite3_busy_handler(mDb, &Defaults::onBusy, this);
     if (!readOnly) {
-        if (sqlite3_db_readonly(m_db, "main") == 1) {
-            m_openError = QStringLiteral("the file is read-only");
+        if (sqlite3_db_readonly(mDb, "main") == 1) {
+            mOpenError = QStringLiteral("the file is read-only");
             return OpenResult::ReadOnly;
         }
         for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", kSchema})
@@ -547,57 +547,63 @@ Defaults::OpenResult Defaults::open(bool readOnly)
     }
 
     // A damage noticed while the app last ran is checked in full, once.
-    const QString marker = checkMarkerPath(m_path);
+    const QString marker = checkMarkerPath(mPath);
     if (QFile::exists(marker)) {
-        Statement check(m_db, "PRAGMA quick_check");
+        Statement check(mDb, "PRAGMA quick_check");
         rc = check.step();
         if (rc == SQLITE_ROW && check.text(0) != QLatin1String("ok")) {
-            m_openError = QStringLiteral("the integrity check failed: ") + check.text(0);
+            mOpenError = QStringLiteral("the integrity check failed: ") + check.text(0);
             return OpenResult::Damaged;
         }
         if (rc != SQLITE_ROW) return failed(rc);
         if (!readOnly) QFile::remove(marker);
     }
 
-    m_statements = std::make_unique<Statements>(m_db);
-    if (!m_statements->ok()) return failed(sqlite3_extended_errcode(m_db));
+    mStatements = std::make_unique<Statements>(mDb);
+    if (!mStatements->ok()) return failed(sqlite3_extended_errcode(mDb));
     if (!readOnly) {
-        m_checkpointer = std::make_unique<Checkpointer>(m_path);
-        sqlite3_wal_hook(m_db, &Checkpointer::onCommit, m_checkpointer.get());
-        Statement trash(m_db, "SELECT 1 FROM trash LIMIT 1");
-        if (trash.step() == SQLITE_ROW) m_checkpointer->request(true);
+        mCheckpointer = std::make_unique<Checkpointer>(mPath);
+        sqlite3_wal_hook(mDb, &Checkpointer::onCommit, mCheckpointer.get());
+        Statement trash(mDb, "SELECT 1 FROM trash LIMIT 1");
+        if (trash.step() == SQLITE_ROW) mCheckpointer->request(true);
     }
     return OpenResult::Ok;
 }
 
 Defaults::OpenResult Defaults::load()
 {
-    m_spaces.clear();
+    mSpaces.clear();
     {
-        Statement spaces(m_db, "SELECT key, name FROM space");
+        Statement spaces(mDb, "SELECT key, name FROM space");
         // A file written before spaces were kept has none: every dictionary under its key.
         if (spaces) {
             int rc;
             while ((rc = spaces.step()) == SQLITE_ROW)
-                m_spaces.insert(spaces.text(0), spaces.text(1));
+                mSpaces.insert(spaces.text(0), spaces.text(1));
             if (rc != SQLITE_DONE) return failed(rc);
         }
     }
-    Statement settings(m_db, "SELECT key, kind, value FROM setting");
-    if (!settings) return failed(sqlite3_extended_errcode(m_db));
+    Statement settings(mDb, "SELECT key, kind, value FROM setting");
+    if (!settings) return failed(sqlite3_extended_errcode(mDb));
     QStringList uncounted;
     int rc;
     while ((rc = settings.step()) == SQLITE_ROW) {
         const QString key = settings.text(0);
         switch (settings.integer(1)) {
-        case KindText: m_values.insert(key, settings.text(2)); break;
-        case KindInteger: m_values.insert(key, settings.integer(2)); break;
-        case KindBool: m_values.insert(key, settings.integer(2) != 0); break;
+        case KindText:
+            mValues.insert(key, settings.text(2));
+            break;
+        case KindInteger:
+            mValues.insert(key, settings.integer(2));
+            break;
+        case KindBool:
+            mValues.insert(key, settings.integer(2) != 0);
+            break;
         case KindDictionary:
             if (settings.isNull(2))
                 uncounted.append(key);
             else
-                m_values.insert(key, Dictionary(newSource(key, settings.integer(2))));
+                mValues.insert(key, Dictionary(newSource(key, settings.integer(2))));
             break;
         default: CONSOLE << "defaults: ignoring" << key << "of unknown kind";
         }
@@ -605,24 +611,24 @@ Defaults::OpenResult Defaults::load()
     if (rc != SQLITE_DONE) return failed(rc);
 
     // A file from before the counts were kept: count once and keep the count.
-    Statement count(m_db, "SELECT count(*) FROM entry WHERE key = ?1");
+    Statement count(mDb, "SELECT count(*) FROM entry WHERE key = ?1");
     for (const QString& key : uncounted) {
         count.bind(1, spaceOf(key));
         rc = count.step();
         if (rc != SQLITE_ROW) return failed(rc);
         const qint64 entries = count.integer(0);
         count.reset();
-        m_values.insert(key, Dictionary(newSource(key, entries)));
-        if (!m_readOnly) m_pending[key];  // an empty change list writes the count
+        mValues.insert(key, Dictionary(newSource(key, entries)));
+        if (!mReadOnly) mPending[key];  // an empty change list writes the count
     }
-    if (!uncounted.isEmpty() && !m_readOnly) flush();
+    if (!uncounted.isEmpty() && !mReadOnly) flush();
     return OpenResult::Ok;
 }
 
 std::shared_ptr<Defaults::DiskSource> Defaults::newSource(const QString& key, qsizetype count)
 {
     auto source = std::make_shared<DiskSource>(this, spaceOf(key), count);
-    DiskDictionary& disk = m_disk[key];
+    DiskDictionary& disk = mDisk[key];
     disk.count = count;
     disk.sources.removeIf([](const std::weak_ptr<DiskSource>& weak) { return weak.expired(); });
     disk.sources.append(source);
@@ -633,42 +639,42 @@ bool Defaults::moveDamagedFileAside(const QString& why)
 {
     closeDatabase();
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
-    const QString aside = m_path + QStringLiteral(".damaged-") + stamp;
+    const QString aside = mPath + QStringLiteral(".damaged-") + stamp;
     bool moved = true;
     for (const char* suffix : kSideFiles) {
-        const QString from = m_path + QLatin1String(suffix);
+        const QString from = mPath + QLatin1String(suffix);
         if (QFile::exists(from) && !QFile::rename(from, aside + QLatin1String(suffix))) {
             moved = false;
             CONSOLE << "defaults: could not move" << from << "to" << aside + QLatin1String(suffix);
         }
     }
     if (!moved) {
-        CONSOLE << "defaults: the store" << m_path << "is damaged (" << why
+        CONSOLE << "defaults: the store" << mPath << "is damaged (" << why
                 << ") and could not be moved aside; it was left as it is";
         return false;
     }
-    QFile::remove(checkMarkerPath(m_path));
-    CONSOLE << "defaults: the store" << m_path << "is damaged (" << why << "); it was moved to"
+    QFile::remove(checkMarkerPath(mPath));
+    CONSOLE << "defaults: the store" << mPath << "is damaged (" << why << "); it was moved to"
             << aside << "and the app starts afresh";
     // The new file is made owner-only like the first one.
-    const int fd = ::open(QFile::encodeName(m_path).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(QFile::encodeName(mPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
     return true;
 }
 
 void Defaults::closeDatabase()
 {
-    if (m_db) sqlite3_wal_hook(m_db, nullptr, nullptr);
-    m_checkpointer.reset();
-    m_statements.reset();
-    if (m_db) sqlite3_close_v2(m_db);
-    m_db = nullptr;
+    if (mDb) sqlite3_wal_hook(mDb, nullptr, nullptr);
+    mCheckpointer.reset();
+    mStatements.reset();
+    if (mDb) sqlite3_close_v2(mDb);
+    mDb = nullptr;
 }
 
 int Defaults::execCode(const char* sql)
 {
-    return m_db ? sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) : SQLITE_MISUSE;
+    return mDb ? sqlite3_exec(mDb, sql, nullptr, nullptr, nullptr) : SQLITE_MISUSE;
 }
 
 bool Defaults::exec(const char* sql)
@@ -678,15 +684,15 @@ bool Defaults::exec(const char* sql)
 
 std::optional<Defaults::Value> Defaults::objectForKey(const QString& key) const
 {
-    const auto it = m_values.constFind(key);
-    if (it == m_values.cend()) return std::nullopt;
+    const auto it = mValues.constFind(key);
+    if (it == mValues.cend()) return std::nullopt;
     return *it;
 }
 
 std::optional<QString> Defaults::stringForKey(const QString& key) const
 {
-    const auto it = m_values.constFind(key);
-    if (it == m_values.cend()) return std::nullopt;
+    const auto it = mValues.constFind(key);
+    if (it == mValues.cend()) return std::nullopt;
     if (const auto* text = std::get_if<QString>(&*it)) return *text;
     if (const auto* number = std::get_if<qint64>(&*it)) return QString::number(*number);
     return std::nullopt;
@@ -694,16 +700,16 @@ std::optional<QString> Defaults::stringForKey(const QString& key) const
 
 std::optional<Dictionary> Defaults::dictionaryForKey(const QString& key) const
 {
-    const auto it = m_values.constFind(key);
-    if (it == m_values.cend()) return std::nullopt;
+    const auto it = mValues.constFind(key);
+    if (it == mValues.cend()) return std::nullopt;
     if (const auto* dictionary = std::get_if<Dictionary>(&*it)) return *dictionary;
     return std::nullopt;
 }
 
 qint64 Defaults::integerForKey(const QString& key) const
 {
-    const auto it = m_values.constFind(key);
-    if (it == m_values.cend()) return 0;
+    const auto it = mValues.constFind(key);
+    if (it == mValues.cend()) return 0;
     if (const auto* number = std::get_if<qint64>(&*it)) return *number;
     if (const auto* flag = std::get_if<bool>(&*it)) return *flag ? 1 : 0;
     if (const auto* text = std::get_if<QString>(&*it)) return integerValue(*text);
@@ -712,8 +718,8 @@ qint64 Defaults::integerForKey(const QString& key) const
 
 bool Defaults::boolForKey(const QString& key) const
 {
-    const auto it = m_values.constFind(key);
-    if (it == m_values.cend()) return false;
+    const auto it = mValues.constFind(key);
+    if (it == mValues.cend()) return false;
     if (const auto* flag = std::get_if<bool>(&*it)) return *flag;
     if (const auto* number = std::get_if<qint64>(&*it)) return *number != 0;
     if (const auto* text = std::get_if<QString>(&*it)) {
@@ -728,12 +734,12 @@ bool Defaults::boolForKey(const QString& key) const
 
 void Defaults::recordPending(const QString& key, const Value* before, const Value* after)
 {
-    if (m_observer) m_observer(key);
-    Pending& pending = m_pending[key];
+    if (mObserver) mObserver(key);
+    Pending& pending = mPending[key];
     if (pending.whole) return;
     const auto* older = before ? std::get_if<Dictionary>(before) : nullptr;
     const auto* newer = after ? std::get_if<Dictionary>(after) : nullptr;
-    if (older && newer && m_disk.contains(key)) {
+    if (older && newer && mDisk.contains(key)) {
         if (const auto changes = newer->changesSince(*older)) {
             for (const auto& [name, entry] : *changes) pending.entries.insert(name, entry);
             return;
@@ -745,43 +751,43 @@ void Defaults::recordPending(const QString& key, const Value* before, const Valu
 
 void Defaults::setObject(const QString& key, const Value& value)
 {
-    const auto previous = m_values.constFind(key);
-    recordPending(key, previous == m_values.cend() ? nullptr : &*previous, &value);
-    auto held = m_values.insert(key, value);
+    const auto previous = mValues.constFind(key);
+    recordPending(key, previous == mValues.cend() ? nullptr : &*previous, &value);
+    auto held = mValues.insert(key, value);
     // Without a file the held copy never gets a fresh base; keep its overlay small so that the
     // copies handed out stay cheap.
     if (auto* dictionary = std::get_if<Dictionary>(&*held);
-        dictionary && !m_db && dictionary->overlaySize() > 512)
+        dictionary && !mDb && dictionary->overlaySize() > 512)
         dictionary->compact();
-    if (m_batchDepth == 0) flush();
+    if (mBatchDepth == 0) flush();
 }
 
 void Defaults::removeObjectForKey(const QString& key)
 {
-    if (!m_values.contains(key)) return;
+    if (!mValues.contains(key)) return;
     recordPending(key, nullptr, nullptr);
-    m_values.remove(key);
-    if (m_batchDepth == 0) flush();
+    mValues.remove(key);
+    if (mBatchDepth == 0) flush();
 }
 
 bool Defaults::endBatch()
 {
-    if (m_batchDepth > 0) --m_batchDepth;
-    return m_batchDepth > 0 || flush();
+    if (mBatchDepth > 0) --mBatchDepth;
+    return mBatchDepth > 0 || flush();
 }
 
 void Defaults::freezeSources(const QString& key)
 {
-    const auto disk = m_disk.find(key);
-    if (disk == m_disk.end()) return;
+    const auto disk = mDisk.find(key);
+    if (disk == mDisk.end()) return;
     for (const auto& weak : disk->sources)
         if (const auto source = weak.lock()) source->freeze();
-    m_disk.erase(disk);
+    mDisk.erase(disk);
 }
 
 QString Defaults::spaceOf(const QString& key) const
 {
-    return m_spaces.value(key, key);
+    return mSpaces.value(key, key);
 }
 
 QString Defaults::newSpaceName(const QString& key)
@@ -789,7 +795,7 @@ QString Defaults::newSpaceName(const QString& key)
     // Unique within the file: a space is never reused, and trashed ones keep their names until
     // their rows are gone.
     return key + QStringLiteral("\x1f") + QString::number(QDateTime::currentMSecsSinceEpoch(), 36) +
-           QLatin1Char('.') + QString::number(++m_spaceSerial, 36);
+           QLatin1Char('.') + QString::number(++mSpaceSerial, 36);
 }
 
 int Defaults::writePending(
@@ -797,13 +803,13 @@ int Defaults::writePending(
     QHash<QString, qsizetype>& counts, QHash<QString, std::optional<QString>>& spaces,
     bool& trashed)
 {
-    Statements& s = *m_statements;
+    Statements& s = *mStatements;
     int rc;
-    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+    for (auto it = mPending.cbegin(); it != mPending.cend(); ++it) {
         const QString& key = it.key();
-        const auto value = m_values.constFind(key);
+        const auto value = mValues.constFind(key);
         const auto* dictionary =
-            value == m_values.cend() ? nullptr : std::get_if<Dictionary>(&*value);
+            value == mValues.cend() ? nullptr : std::get_if<Dictionary>(&*value);
         // Single entries are only ever pending for a dictionary held now.
         if (!it->whole && !dictionary) continue;
         if (it->whole) {
@@ -816,7 +822,7 @@ int Defaults::writePending(
                 if ((rc = s.dropSpace.run()) != SQLITE_DONE) return rc;
                 spaces.insert(key, std::nullopt);
             }
-            if (value == m_values.cend()) {
+            if (value == mValues.cend()) {
                 s.dropSetting.bind(1, key);
                 if ((rc = s.dropSetting.run()) != SQLITE_DONE) return rc;
                 continue;
@@ -837,7 +843,7 @@ int Defaults::writePending(
                 counts.insert(key, entries.size());
             }
         } else {
-            qsizetype count = m_disk.value(key).count;
+            qsizetype count = mDisk.value(key).count;
             const QString space = spaceOf(key);
             for (auto e = it->entries.cbegin(); e != it->entries.cend(); ++e) {
                 const std::optional<QString> old = readEntry(space, e.key());
@@ -878,18 +884,18 @@ int Defaults::writePending(
 
 bool Defaults::flush()
 {
-    if (m_pending.isEmpty()) return true;
-    if (!m_db || m_readOnly) return false;
+    if (mPending.isEmpty()) return true;
+    if (!mDb || mReadOnly) return false;
 
     // Values replaced whole take their rows with them: copies handed out keep a full copy.
-    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
+    for (auto it = mPending.cbegin(); it != mPending.cend(); ++it)
         if (it->whole) freezeSources(it.key());
 
     // While the app waits for the lock, the clean-up thread takes no more.
-    const AppWriting writing(m_checkpointer.get());
+    const AppWriting writing(mCheckpointer.get());
     int rc = execCode("BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) {
-        noteWriteFailure(rc, m_pending.firstKey(), errorText(m_db));
+        noteWriteFailure(rc, mPending.firstKey(), errorText(mDb));
         return false;
     }
     QList<std::pair<QString, std::pair<QString, std::optional<QString>>>> olds;
@@ -899,37 +905,37 @@ bool Defaults::flush()
     rc = writePending(olds, counts, spaces, trashed);
     if (rc == SQLITE_OK) rc = execCode("COMMIT");
     if (rc != SQLITE_OK) {
-        const QString why = errorText(m_db);
+        const QString why = errorText(mDb);
         exec("ROLLBACK");
-        noteWriteFailure(rc, m_pending.firstKey(), why);
+        noteWriteFailure(rc, mPending.firstKey(), why);
         return false;
     }
 
     for (auto it = spaces.cbegin(); it != spaces.cend(); ++it) {
         if (it.value())
-            m_spaces.insert(it.key(), *it.value());
+            mSpaces.insert(it.key(), *it.value());
         else
-            m_spaces.remove(it.key());
+            mSpaces.remove(it.key());
     }
-    if (trashed && m_checkpointer) m_checkpointer->request(true);
+    if (trashed && mCheckpointer) mCheckpointer->request(true);
     for (const auto& [key, change] : olds) {
-        const auto disk = m_disk.find(key);
-        if (disk == m_disk.end()) continue;
+        const auto disk = mDisk.find(key);
+        if (disk == mDisk.end()) continue;
         for (const auto& weak : disk->sources)
             if (const auto source = weak.lock()) source->recordOld(change.first, change.second);
     }
-    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
-        const auto value = m_values.find(it.key());
-        if (value != m_values.end() && std::holds_alternative<Dictionary>(*value))
+    for (auto it = mPending.cbegin(); it != mPending.cend(); ++it) {
+        const auto value = mValues.find(it.key());
+        if (value != mValues.end() && std::holds_alternative<Dictionary>(*value))
             *value = Dictionary(newSource(it.key(), counts.value(it.key())));
         else
             freezeSources(it.key());
     }
-    m_pending.clear();
-    if (m_status == Status::InUse) {
-        CONSOLE << "defaults: the store" << m_path << "can be written again; nothing was lost";
-        m_status = Status::Ready;
-        m_busyLimitMs = m_busyTimeoutMs;
+    mPending.clear();
+    if (mStatus == Status::InUse) {
+        CONSOLE << "defaults: the store" << mPath << "can be written again; nothing was lost";
+        mStatus = Status::Ready;
+        mBusyLimitMs = mBusyTimeoutMs;
     }
     return true;
 }
@@ -938,38 +944,38 @@ void Defaults::noteWriteFailure(int rc, const QString& what, const QString& why)
 {
     const OpenResult kind = classify(rc);
     if (kind == OpenResult::Busy) {
-        if (m_status != Status::InUse)
+        if (mStatus != Status::InUse)
             CONSOLE << "defaults: could not write" << what << "- the store is in use by another"
                     << "program; the change is kept in memory and written once it is free";
         // Do not stall every later write for the full wait while the lock lasts.
-        m_status = Status::InUse;
-        m_busyLimitMs = 50;
+        mStatus = Status::InUse;
+        mBusyLimitMs = 50;
         return;
     }
     CONSOLE << "defaults: could not write" << what << "-" << why
             << "; the change is kept in memory and written with the next write";
-    if (kind == OpenResult::ReadOnly) m_status = Status::ReadOnly;
+    if (kind == OpenResult::ReadOnly) mStatus = Status::ReadOnly;
     if (kind == OpenResult::Damaged) noteReadFailure(rc);
 }
 
 void Defaults::noteReadFailure(int rc) const
 {
     if (classify(rc) != OpenResult::Damaged) {
-        CONSOLE << "defaults: could not read the store -" << errorText(m_db);
+        CONSOLE << "defaults: could not read the store -" << errorText(mDb);
         return;
     }
-    const QString marker = checkMarkerPath(m_path);
+    const QString marker = checkMarkerPath(mPath);
     if (QFile::exists(marker)) return;
     QFile file(marker);
     if (file.open(QIODevice::WriteOnly)) file.close();
-    CONSOLE << "defaults: the store" << m_path << "reports damage (" << errorText(m_db)
+    CONSOLE << "defaults: the store" << mPath << "reports damage (" << errorText(mDb)
             << "); it will be checked at the next start";
 }
 
 std::optional<QString> Defaults::readEntry(const QString& key, const QString& name) const
 {
-    if (!m_statements) return std::nullopt;
-    Statement& read = m_statements->readEntry;
+    if (!mStatements) return std::nullopt;
+    Statement& read = mStatements->readEntry;
     read.bind(1, key);
     read.bind(2, name);
     std::optional<QString> value;
@@ -983,8 +989,8 @@ std::optional<QString> Defaults::readEntry(const QString& key, const QString& na
 QStringList Defaults::readNames(const QString& key) const
 {
     QStringList names;
-    if (!m_statements) return names;
-    Statement& read = m_statements->readNames;
+    if (!mStatements) return names;
+    Statement& read = mStatements->readNames;
     read.bind(1, key);
     int rc;
     while ((rc = read.step()) == SQLITE_ROW) names.append(read.text(0));
@@ -996,8 +1002,8 @@ QStringList Defaults::readNames(const QString& key) const
 Dictionary::Map Defaults::readAll(const QString& key) const
 {
     Dictionary::Map map;
-    if (!m_statements) return map;
-    Statement& read = m_statements->readAll;
+    if (!mStatements) return map;
+    Statement& read = mStatements->readAll;
     read.bind(1, key);
     int rc;
     while ((rc = read.step()) == SQLITE_ROW) map.insert(read.text(0), read.text(1));
@@ -1008,15 +1014,15 @@ Dictionary::Map Defaults::readAll(const QString& key) const
 
 bool Defaults::synchronize()
 {
-    if (!m_db || m_readOnly) return false;
+    if (!mDb || mReadOnly) return false;
     if (!flush()) return false;
     // A full checkpoint writes the log into the main file and syncs it. It waits for writers,
     // so the clean-up thread steps aside.
-    const AppWriting writing(m_checkpointer.get());
+    const AppWriting writing(mCheckpointer.get());
     const int rc = execCode("PRAGMA wal_checkpoint(FULL)");
     if (rc != SQLITE_OK) {
         // Nothing is lost: what was written stays in the log until a later copy succeeds.
-        CONSOLE << "defaults: could not copy the log into" << m_path << "-" << errorText(m_db)
+        CONSOLE << "defaults: could not copy the log into" << mPath << "-" << errorText(mDb)
                 << "; what was written stays in the log";
         return false;
     }

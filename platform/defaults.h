@@ -54,15 +54,15 @@ public:
     Defaults(const Defaults&) = delete;
     Defaults& operator=(const Defaults&) = delete;
 
-    const QString& filePath() const { return m_path; }
-    Status status() const { return m_status; }
+    const QString& filePath() const { return mPath; }
+    Status status() const { return mStatus; }
     // True when no store file existed before this one was opened (a first run), as opposed to
     // a store that starts empty because its file was damaged, empty or could not be used.
-    bool fileWasCreated() const { return m_created; }
+    bool fileWasCreated() const { return mCreated; }
     // True while some write has not reached the file.
-    bool hasPendingWrites() const { return !m_pending.isEmpty(); }
+    bool hasPendingWrites() const { return !mPending.isEmpty(); }
 
-    bool contains(const QString& key) const { return m_values.contains(key); }
+    bool contains(const QString& key) const { return mValues.contains(key); }
     std::optional<Value> objectForKey(const QString& key) const;
     // A text, or the decimal text of an integer; nothing otherwise.
     std::optional<QString> stringForKey(const QString& key) const;
@@ -83,7 +83,7 @@ public:
     // Everything set between `beginBatch` and the matching `endBatch` is written in one
     // transaction when the outermost batch ends: a crash in between leaves none of it on disk.
     // `endBatch` is false when the writes could not be made (they stay pending).
-    void beginBatch() { ++m_batchDepth; }
+    void beginBatch() { ++mBatchDepth; }
     bool endBatch();
 
     // Writes what is pending, then makes everything written so far durable on disk. False when
@@ -93,7 +93,7 @@ public:
     // For tests: called with the key of every value the store takes in, before it is written.
     void setWriteObserver(std::function<void(const QString& key)> observer)
     {
-        m_observer = std::move(observer);
+        mObserver = std::move(observer);
     }
 
 private:
@@ -145,25 +145,25 @@ private:
     Dictionary::Map readAll(const QString& key) const;
     void noteReadFailure(int rc) const;
 
-    QString m_path;
-    QString m_openError;  // why the last open or load failed
-    int m_busyTimeoutMs;
-    int m_busyLimitMs;  // how long a write waits for a lock now
-    std::chrono::steady_clock::time_point m_busySince;
-    sqlite3* m_db = nullptr;
-    std::unique_ptr<Statements> m_statements;
-    std::unique_ptr<Checkpointer> m_checkpointer;
-    Status m_status = Status::Ready;
-    bool m_created = false;
-    bool m_readOnly = false;
-    bool m_immutable = false;  // read without locks, when nothing else works
-    int m_batchDepth = 0;
-    QHash<QString, Value> m_values;
-    QHash<QString, DiskDictionary> m_disk;
-    QMap<QString, Pending> m_pending;
-    QHash<QString, QString> m_spaces;  // dictionaries whose entries are not under their key
-    qint64 m_spaceSerial = 0;
-    std::function<void(const QString&)> m_observer;
+    QString mPath;
+    QString mOpenError;  // why the last open or load failed
+    int mBusyTimeoutMs;
+    int mBusyLimitMs;  // how long a write waits for a lock now
+    std::chrono::steady_clock::time_point mBusySince;
+    sqlite3* mDb = nullptr;
+    std::unique_ptr<Statements> mStatements;
+    std::unique_ptr<Checkpointer> mCheckpointer;
+    Status mStatus = Status::Ready;
+    bool mCreated = false;
+    bool mReadOnly = false;
+    bool mImmutable = false;  // read without locks, when nothing else works
+    int mBatchDepth = 0;
+    QHash<QString, Value> mValues;
+    QHash<QString, DiskDictionary> mDisk;
+    QMap<QString, Pending> mPending;
+    QHash<QString, QString> mSpaces;  // dictionaries whose entries are not under their key
+    qint64 mSpaceSerial = 0;
+    std::function<void(const QString&)> mObserver;
 };
 
 }  // namespace platform

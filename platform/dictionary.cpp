@@ -8,18 +8,18 @@ namespace {
 
 class MapSource final : public Dictionary::Source {
 public:
-    explicit MapSource(Dictionary::Map map) : m_map(std::move(map)) {}
-    qsizetype size() const override { return m_map.size(); }
+    explicit MapSource(Dictionary::Map map) : mMap(std::move(map)) {}
+    qsizetype size() const override { return mMap.size(); }
     std::optional<QString> value(const QString& key) const override
     {
-        if (const auto it = m_map.constFind(key); it != m_map.cend()) return *it;
+        if (const auto it = mMap.constFind(key); it != mMap.cend()) return *it;
         return std::nullopt;
     }
-    QStringList unorderedKeys() const override { return m_map.keys(); }
-    Dictionary::Map toMap() const override { return m_map; }
+    QStringList unorderedKeys() const override { return mMap.keys(); }
+    Dictionary::Map toMap() const override { return mMap; }
 
 private:
-    const Dictionary::Map m_map;
+    const Dictionary::Map mMap;
 };
 
 const std::shared_ptr<const Dictionary::Source>& emptyBase()
@@ -45,46 +45,46 @@ std::optional<qint64> integerKey(const QString& key)
 
 }  // namespace
 
-Dictionary::Dictionary() : m_base(emptyBase()) {}
+Dictionary::Dictionary() : mBase(emptyBase()) {}
 
 Dictionary::Dictionary(Map entries)
-    : m_base(std::make_shared<const MapSource>(std::move(entries))), m_size(m_base->size())
+    : mBase(std::make_shared<const MapSource>(std::move(entries))), mSize(mBase->size())
 {
 }
 
 Dictionary::Dictionary(std::shared_ptr<const Source> source)
-    : m_base(source ? std::move(source) : emptyBase()), m_size(m_base->size())
+    : mBase(source ? std::move(source) : emptyBase()), mSize(mBase->size())
 {
 }
 
 std::optional<QString> Dictionary::value(const QString& key) const
 {
-    if (const auto d = m_delta.constFind(key); d != m_delta.cend()) return *d;
-    return m_base->value(key);
+    if (const auto d = mDelta.constFind(key); d != mDelta.cend()) return *d;
+    return mBase->value(key);
 }
 
 bool Dictionary::contains(const QString& key) const { return value(key).has_value(); }
 
 void Dictionary::insert(const QString& key, const QString& value)
 {
-    if (!contains(key)) ++m_size;
-    m_delta.insert(key, value);
+    if (!contains(key)) ++mSize;
+    mDelta.insert(key, value);
 }
 
 void Dictionary::remove(const QString& key)
 {
     if (!contains(key)) return;
-    --m_size;
-    if (m_base->value(key))
-        m_delta.insert(key, std::nullopt);
+    --mSize;
+    if (mBase->value(key))
+        mDelta.insert(key, std::nullopt);
     else
-        m_delta.remove(key);
+        mDelta.remove(key);
 }
 
 Dictionary::Map Dictionary::toMap() const
 {
-    Map merged = m_base->toMap();
-    for (auto it = m_delta.cbegin(); it != m_delta.cend(); ++it) {
+    Map merged = mBase->toMap();
+    for (auto it = mDelta.cbegin(); it != mDelta.cend(); ++it) {
         if (it.value())
             merged.insert(it.key(), *it.value());
         else
@@ -95,10 +95,10 @@ Dictionary::Map Dictionary::toMap() const
 
 QStringList Dictionary::unorderedKeys() const
 {
-    QStringList keys = m_base->unorderedKeys();
-    if (m_delta.isEmpty()) return keys;
+    QStringList keys = mBase->unorderedKeys();
+    if (mDelta.isEmpty()) return keys;
     QSet<QString> all(keys.cbegin(), keys.cend());
-    for (auto it = m_delta.cbegin(); it != m_delta.cend(); ++it) {
+    for (auto it = mDelta.cbegin(); it != mDelta.cend(); ++it) {
         if (it.value())
             all.insert(it.key());
         else
@@ -141,21 +141,21 @@ QStringList Dictionary::keysByIntegerDescending() const
 
 void Dictionary::compact()
 {
-    if (m_delta.isEmpty()) return;
-    m_base = std::make_shared<const MapSource>(toMap());
-    m_delta.clear();
+    if (mDelta.isEmpty()) return;
+    mBase = std::make_shared<const MapSource>(toMap());
+    mDelta.clear();
 }
 
 std::optional<QList<Dictionary::Change>> Dictionary::changesSince(const Dictionary& older) const
 {
     QSet<QString> candidates;
-    if (m_base != older.m_base) {
-        auto differing = m_base->keysDifferingFrom(*older.m_base);
+    if (mBase != older.mBase) {
+        auto differing = mBase->keysDifferingFrom(*older.mBase);
         if (!differing) return std::nullopt;
         candidates = std::move(*differing);
     }
-    for (auto it = m_delta.cbegin(); it != m_delta.cend(); ++it) candidates.insert(it.key());
-    for (auto it = older.m_delta.cbegin(); it != older.m_delta.cend(); ++it)
+    for (auto it = mDelta.cbegin(); it != mDelta.cend(); ++it) candidates.insert(it.key());
+    for (auto it = older.mDelta.cbegin(); it != older.mDelta.cend(); ++it)
         candidates.insert(it.key());
     QStringList ordered(candidates.cbegin(), candidates.cend());
     std::sort(ordered.begin(), ordered.end());
@@ -193,7 +193,7 @@ QList<Dictionary::Change> Dictionary::diff(const Dictionary& older, const Dictio
 
 bool operator==(const Dictionary& a, const Dictionary& b)
 {
-    if (a.m_size != b.m_size) return false;
+    if (a.mSize != b.mSize) return false;
     if (auto changes = b.changesSince(a)) return changes->isEmpty();
     return a.toMap() == b.toMap();
 }

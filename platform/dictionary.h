@@ -52,8 +52,8 @@ public:
     explicit Dictionary(Map entries);
     explicit Dictionary(std::shared_ptr<const Source> source);
 
-    qsizetype size() const { return m_size; }
-    bool isEmpty() const { return m_size == 0; }
+    qsizetype size() const { return mSize; }
+    bool isEmpty() const { return mSize == 0; }
     bool contains(const QString& key) const;
     std::optional<QString> value(const QString& key) const;
 
@@ -77,18 +77,18 @@ public:
     // Folds the overlay into a new base. Cheap copies stay cheap only while overlays are small,
     // so long-lived holders compact now and then.
     void compact();
-    qsizetype overlaySize() const { return m_delta.size(); }
+    qsizetype overlaySize() const { return mDelta.size(); }
     // The shared base, for a store that needs to recognise its own.
-    const std::shared_ptr<const Source>& source() const { return m_base; }
+    const std::shared_ptr<const Source>& source() const { return mBase; }
 
     friend bool operator==(const Dictionary& a, const Dictionary& b);
 
 private:
     QStringList unorderedKeys() const;
 
-    std::shared_ptr<const Source> m_base;
-    QMap<QString, std::optional<QString>> m_delta;  // nothing = removed from the base
-    qsizetype m_size = 0;
+    std::shared_ptr<const Source> mBase;
+    QMap<QString, std::optional<QString>> mDelta;  // nothing = removed from the base
+    qsizetype mSize = 0;
 };
 
 }  // namespace platform

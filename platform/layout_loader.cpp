@@ -22,7 +22,7 @@ LayoutLoader::LayoutLoader(QObject* parent) : QUiLoader(parent)
 
 void LayoutLoader::registerClass(const QString& className, Factory factory)
 {
-    m_factories.insert(className, std::move(factory));
+    mFactories.insert(className, std::move(factory));
 }
 
 QWidget* LayoutLoader::loadLayout(const QString& name, QWidget* parent)
@@ -41,8 +41,8 @@ QWidget* LayoutLoader::loadLayoutFile(const QString& path, QWidget* parent)
 
 QWidget* LayoutLoader::createWidget(const QString& className, QWidget* parent, const QString& name)
 {
-    const auto found = m_factories.constFind(className);
-    if (found == m_factories.cend()) return QUiLoader::createWidget(className, parent, name);
+    const auto found = mFactories.constFind(className);
+    if (found == mFactories.cend()) return QUiLoader::createWidget(className, parent, name);
     QWidget* widget = (*found)(parent);
     if (widget) widget->setObjectName(name);
     return widget;

@@ -32,7 +32,7 @@ public:
                           const QString& name = QString()) override;
 
 private:
-    QHash<QString, Factory> m_factories;
+    QHash<QString, Factory> mFactories;
 };
 
 }  // namespace platform

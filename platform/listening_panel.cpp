@@ -23,41 +23,41 @@ constexpr qreal kCardHeight = 170;
 ListeningPanel::ListeningPanel(QWidget* host, const QPointF& centre, const QString& title)
 {
     auto* overlay = new detail::ModalOverlay(host);
-    m_overlay = overlay;
+    mOverlay = overlay;
     QPointF at = centre;
     if (host && host->window() != host) at = host->mapTo(host->window(), centre.toPoint());
     if (!host) at = view::frame(overlay).center();
 
-    m_card = new QWidget(overlay);
-    m_card->setObjectName(QStringLiteral("listeningCard"));
-    m_card->setAutoFillBackground(true);
-    QPalette palette = m_card->palette();
+    mCard = new QWidget(overlay);
+    mCard->setObjectName(QStringLiteral("listeningCard"));
+    mCard->setAutoFillBackground(true);
+    QPalette palette = mCard->palette();
     palette.setColor(QPalette::Window, QColor(245, 245, 245));
-    m_card->setPalette(palette);
-    view::setCornerRadius(m_card, 10);
+    mCard->setPalette(palette);
+    view::setCornerRadius(mCard, 10);
     view::setFrame(
-        m_card, QRectF(at.x() - kCardWidth / 2, at.y() - kCardHeight / 2, kCardWidth, kCardHeight));
+        mCard, QRectF(at.x() - kCardWidth / 2, at.y() - kCardHeight / 2, kCardWidth, kCardHeight));
 
-    auto* layout = new QVBoxLayout(m_card);
-    m_title = new QLabel(title, m_card);
-    m_title->setAlignment(Qt::AlignCenter);
-    QFont bold = m_title->font();
+    auto* layout = new QVBoxLayout(mCard);
+    mTitle = new QLabel(title, mCard);
+    mTitle->setAlignment(Qt::AlignCenter);
+    QFont bold = mTitle->font();
     bold.setBold(true);
-    m_title->setFont(bold);
-    m_meter = new QProgressBar(m_card);
-    m_meter->setRange(0, 100);
-    m_meter->setTextVisible(false);
-    m_meter->setAccessibleName(QStringLiteral("Sound level"));
-    m_message = new QLabel(m_card);
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setWordWrap(true);
-    m_button = new QPushButton(QStringLiteral("Done"), m_card);
-    m_button->setAccessibleName(QStringLiteral("Done"));
-    layout->addWidget(m_title);
-    layout->addWidget(m_meter);
-    layout->addWidget(m_message, 1);
-    layout->addWidget(m_button);
-    connect(m_button, &QPushButton::clicked, this, &ListeningPanel::buttonTapped);
+    mTitle->setFont(bold);
+    mMeter = new QProgressBar(mCard);
+    mMeter->setRange(0, 100);
+    mMeter->setTextVisible(false);
+    mMeter->setAccessibleName(QStringLiteral("Sound level"));
+    mMessage = new QLabel(mCard);
+    mMessage->setAlignment(Qt::AlignCenter);
+    mMessage->setWordWrap(true);
+    mButton = new QPushButton(QStringLiteral("Done"), mCard);
+    mButton->setAccessibleName(QStringLiteral("Done"));
+    layout->addWidget(mTitle);
+    layout->addWidget(mMeter);
+    layout->addWidget(mMessage, 1);
+    layout->addWidget(mButton);
+    connect(mButton, &QPushButton::clicked, this, &ListeningPanel::buttonTapped);
 
     overlay->present();
     shown().append(this);
@@ -66,54 +66,54 @@ ListeningPanel::ListeningPanel(QWidget* host, const QPointF& centre, const QStri
 ListeningPanel::~ListeningPanel()
 {
     shown().removeAll(this);
-    delete m_overlay.data();
+    delete mOverlay.data();
 }
 
 QString ListeningPanel::title() const
 {
-    return m_overlay ? m_title->text() : QString();
+    return mOverlay ? mTitle->text() : QString();
 }
 QString ListeningPanel::message() const
 {
-    return m_overlay ? m_message->text() : QString();
+    return mOverlay ? mMessage->text() : QString();
 }
 void ListeningPanel::setMessage(const QString& message)
 {
-    if (!m_overlay) return;
-    m_message->setText(message);
-    m_message->setAccessibleName(message);
+    if (!mOverlay) return;
+    mMessage->setText(message);
+    mMessage->setAccessibleName(message);
     // The card grows about its centre to show the whole message, up to the window's height.
-    const QRectF frame = view::frame(m_card);
-    const int wanted = m_card->layout()->heightForWidth(int(kCardWidth));
-    const qreal limit = m_overlay->height() > 0 ? m_overlay->height() - 20.0 : wanted;
+    const QRectF frame = view::frame(mCard);
+    const int wanted = mCard->layout()->heightForWidth(int(kCardWidth));
+    const qreal limit = mOverlay->height() > 0 ? mOverlay->height() - 20.0 : wanted;
     const qreal height = qBound(kCardHeight, qreal(wanted), qMax(kCardHeight, limit));
-    view::setFrame(m_card, QRectF(frame.x(), frame.center().y() - height / 2, kCardWidth, height));
+    view::setFrame(mCard, QRectF(frame.x(), frame.center().y() - height / 2, kCardWidth, height));
 }
 void ListeningPanel::setLevel(qreal level)
 {
-    if (m_overlay) m_meter->setValue(qBound(0, int(level * 100), 100));
+    if (mOverlay) mMeter->setValue(qBound(0, int(level * 100), 100));
 }
 int ListeningPanel::levelPercent() const
 {
-    return m_overlay ? m_meter->value() : 0;
+    return mOverlay ? mMeter->value() : 0;
 }
 QString ListeningPanel::buttonTitle() const
 {
-    return m_overlay ? m_button->text() : QString();
+    return mOverlay ? mButton->text() : QString();
 }
 void ListeningPanel::setButtonTitle(const QString& title)
 {
-    if (!m_overlay) return;
-    m_button->setText(title);
-    m_button->setAccessibleName(title);
+    if (!mOverlay) return;
+    mButton->setText(title);
+    mButton->setAccessibleName(title);
 }
 void ListeningPanel::setButtonEnabled(bool enabled)
 {
-    if (m_overlay) m_button->setEnabled(enabled);
+    if (mOverlay) mButton->setEnabled(enabled);
 }
 void ListeningPanel::tapButton()
 {
-    if (m_overlay && m_button->isEnabled()) m_button->click();
+    if (mOverlay && mButton->isEnabled()) mButton->click();
 }
 
 QList<ListeningPanel*> ListeningPanel::visiblePanels()

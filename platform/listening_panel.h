@@ -34,8 +34,8 @@ public:
     QString buttonTitle() const;
     void setButtonTitle(const QString& title);
     void setButtonEnabled(bool enabled);
-    QPushButton* button() const { return m_overlay ? m_button : nullptr; }
-    QWidget* card() const { return m_overlay ? m_card : nullptr; }
+    QPushButton* button() const { return mOverlay ? mButton : nullptr; }
+    QWidget* card() const { return mOverlay ? mCard : nullptr; }
 
     // As the user tapping the button.
     void tapButton();
@@ -46,12 +46,12 @@ signals:
     void buttonTapped();
 
 private:
-    QPointer<QWidget> m_overlay;
-    QWidget* m_card = nullptr;
-    QLabel* m_title = nullptr;
-    QLabel* m_message = nullptr;
-    QProgressBar* m_meter = nullptr;
-    QPushButton* m_button = nullptr;
+    QPointer<QWidget> mOverlay;
+    QWidget* mCard = nullptr;
+    QLabel* mTitle = nullptr;
+    QLabel* mMessage = nullptr;
+    QProgressBar* mMeter = nullptr;
+    QPushButton* mButton = nullptr;
 };
 
 }  // namespace platform

@@ -41,23 +41,23 @@ bool MailComposeViewController::canSendMail(const SchemeHandlers& handlers)
 }
 
 MailComposeViewController::MailComposeViewController(UrlOpener& opener, QObject* parent)
-    : QObject(parent), m_opener(opener)
+    : QObject(parent), mOpener(opener)
 {
 }
 
 void MailComposeViewController::setMailComposeDelegate(MailComposeViewControllerDelegate* delegate)
 {
-    m_delegate.set(delegate);
+    mDelegate.set(delegate);
 }
 
 void MailComposeViewController::present(bool /*animated*/)
 {
-    if (m_presented || m_dismissed) return;
-    m_presented = true;
-    const bool taken = m_opener.openURL(url());
+    if (mPresented || mDismissed) return;
+    mPresented = true;
+    const bool taken = mOpener.openURL(url());
     if (!taken) CONSOLE << "No mail program took the message";
     runloop::postToMainThread(this, [this, taken] {
-        if (m_dismissed) return;
+        if (mDismissed) return;
         if (MailComposeViewControllerDelegate* told = mailComposeDelegate())
             told->didFinishWithResult(this,
                                       taken ? MailComposeResult::Sent : MailComposeResult::Failed,
@@ -67,8 +67,8 @@ void MailComposeViewController::present(bool /*animated*/)
 
 void MailComposeViewController::dismiss(bool /*animated*/)
 {
-    if (m_dismissed) return;
-    m_dismissed = true;
+    if (mDismissed) return;
+    mDismissed = true;
     deleteLater();
 }
 

@@ -46,33 +46,33 @@ public:
 
     explicit MailComposeViewController(UrlOpener& opener, QObject* parent = nullptr);
 
-    MailComposeViewControllerDelegate* mailComposeDelegate() const { return m_delegate.get(); }
+    MailComposeViewControllerDelegate* mailComposeDelegate() const { return mDelegate.get(); }
     void setMailComposeDelegate(MailComposeViewControllerDelegate* delegate);
 
-    QString subject() const { return m_subject; }
-    void setSubject(const QString& subject) { m_subject = subject; }
-    QStringList toRecipients() const { return m_recipients; }
-    void setToRecipients(const QStringList& recipients) { m_recipients = recipients; }
-    QString messageBody() const { return m_body; }
-    void setMessageBody(const QString& body) { m_body = body; }
+    QString subject() const { return mSubject; }
+    void setSubject(const QString& subject) { mSubject = subject; }
+    QStringList toRecipients() const { return mRecipients; }
+    void setToRecipients(const QStringList& recipients) { mRecipients = recipients; }
+    QString messageBody() const { return mBody; }
+    void setMessageBody(const QString& body) { mBody = body; }
 
-    QUrl url() const { return mailtoUrl(m_recipients, m_subject, m_body); }
+    QUrl url() const { return mailtoUrl(mRecipients, mSubject, mBody); }
 
     // Hands the mail to the mail program; once only.
     void present(bool animated);
-    bool isPresented() const { return m_presented; }
+    bool isPresented() const { return mPresented; }
     // Ends the composer; it deletes itself on a later pass of the run loop.
     void dismiss(bool animated);
-    bool isDismissed() const { return m_dismissed; }
+    bool isDismissed() const { return mDismissed; }
 
 private:
-    UrlOpener& m_opener;
-    WeakDelegate<MailComposeViewControllerDelegate> m_delegate;
-    QString m_subject;
-    QStringList m_recipients;
-    QString m_body;
-    bool m_presented = false;
-    bool m_dismissed = false;
+    UrlOpener& mOpener;
+    WeakDelegate<MailComposeViewControllerDelegate> mDelegate;
+    QString mSubject;
+    QStringList mRecipients;
+    QString mBody;
+    bool mPresented = false;
+    bool mDismissed = false;
 };
 
 // The app's mail ("APP" as the subject), to the support address when `toSupport`, presented at

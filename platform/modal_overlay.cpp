@@ -65,24 +65,24 @@ QList<ModalView*>& registry()
 }  // namespace
 
 ModalView::ModalView(QStringList buttonTitles, int cancelIndex, QObject* parent)
-    : QObject(parent), m_buttonTitles(std::move(buttonTitles)), m_cancelIndex(cancelIndex)
+    : QObject(parent), mButtonTitles(std::move(buttonTitles)), mCancelIndex(cancelIndex)
 {
 }
 
 ModalView::~ModalView()
 {
     registry().removeAll(this);
-    delete m_overlay.data();
+    delete mOverlay.data();
 }
 
 QString ModalView::buttonTitleAtIndex(int index) const
 {
-    return index >= 0 && index < m_buttonTitles.size() ? m_buttonTitles.at(index) : QString();
+    return index >= 0 && index < mButtonTitles.size() ? mButtonTitles.at(index) : QString();
 }
 
 Button* ModalView::buttonAtIndex(int index) const
 {
-    return index >= 0 && index < m_buttons.size() ? m_buttons.at(index) : nullptr;
+    return index >= 0 && index < mButtons.size() ? mButtons.at(index) : nullptr;
 }
 
 QList<ModalView*> ModalView::visibleModals()
@@ -92,12 +92,12 @@ QList<ModalView*> ModalView::visibleModals()
 
 void ModalView::present(QWidget* host)
 {
-    if (m_visible) return;
-    m_visible = true;
+    if (mVisible) return;
+    mVisible = true;
     registry().append(this);
     auto* overlay = new detail::ModalOverlay(host);
-    m_buttons = QList<Button*>(m_buttonTitles.size(), nullptr);
-    m_overlay = overlay;
+    mButtons = QList<Button*>(mButtonTitles.size(), nullptr);
+    mOverlay = overlay;
     buildContent(overlay);
     overlay->present();
 }
@@ -105,33 +105,33 @@ void ModalView::present(QWidget* host)
 Button* ModalView::makeButton(QWidget* parent, int index, const QFont& font)
 {
     auto* button = new Button(parent);
-    button->setText(m_buttonTitles.at(index));
-    button->setAccessibleName(m_buttonTitles.at(index));
+    button->setText(mButtonTitles.at(index));
+    button->setAccessibleName(mButtonTitles.at(index));
     button->setFont(font);
     connect(button, &QAbstractButton::clicked, this, [this, index] { tapButton(index); });
-    m_buttons[index] = button;
+    mButtons[index] = button;
     return button;
 }
 
 void ModalView::tapButton(int index)
 {
-    if (!m_visible || index < 0 || index >= m_buttonTitles.size()) return;
+    if (!mVisible || index < 0 || index >= mButtonTitles.size()) return;
     const QPointer<ModalView> self(this);
     clicked(index);
-    if (self && m_visible) dismissWithClickedButtonIndex(index, true);
+    if (self && mVisible) dismissWithClickedButtonIndex(index, true);
 }
 
 void ModalView::dismissWithClickedButtonIndex(int index, bool /*animated*/)
 {
-    if (!m_visible) return;
-    m_visible = false;
+    if (!mVisible) return;
+    mVisible = false;
     registry().removeAll(this);
-    m_buttons.clear();
-    if (m_overlay) {
+    mButtons.clear();
+    if (mOverlay) {
         // The tap that got here may still be running inside one of the overlay's buttons.
-        m_overlay->hide();
-        m_overlay->deleteLater();
-        m_overlay = nullptr;
+        mOverlay->hide();
+        mOverlay->deleteLater();
+        mOverlay = nullptr;
     }
     dismissed(index);
 }

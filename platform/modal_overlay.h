@@ -51,12 +51,12 @@ public:
     ModalView(const ModalView&) = delete;
     ModalView& operator=(const ModalView&) = delete;
 
-    int numberOfButtons() const { return int(m_buttonTitles.size()); }
+    int numberOfButtons() const { return int(mButtonTitles.size()); }
     // -1 when there is no cancel button.
-    int cancelButtonIndex() const { return m_cancelIndex; }
+    int cancelButtonIndex() const { return mCancelIndex; }
     QString buttonTitleAtIndex(int index) const;
 
-    bool isVisible() const { return m_visible; }
+    bool isVisible() const { return mVisible; }
     // Acts as the user tapping the button at `index`: the delegate hears the tap while the view
     // is still on screen, then the view is dismissed with that index (unless the delegate
     // dismissed it already). Nothing when the view is not shown or has no such button.
@@ -66,7 +66,7 @@ public:
     void dismissWithClickedButtonIndex(int index, bool animated);
 
     // The drawn view while it is shown (its buttons carry their titles as accessible names).
-    QWidget* overlay() const { return m_overlay; }
+    QWidget* overlay() const { return mOverlay; }
     // The button at `index` while shown; nullptr otherwise.
     Button* buttonAtIndex(int index) const;
 
@@ -98,14 +98,14 @@ protected:
     // The button of `index`, titled and named by its title, in `parent`; a click on it taps it.
     Button* makeButton(QWidget* parent, int index, const QFont& font);
     // The buttons made for the present showing, by index.
-    const QList<Button*>& buttons() const { return m_buttons; }
+    const QList<Button*>& buttons() const { return mButtons; }
 
 private:
-    QStringList m_buttonTitles;
-    int m_cancelIndex = -1;
-    bool m_visible = false;
-    QPointer<detail::ModalOverlay> m_overlay;
-    QList<Button*> m_buttons;
+    QStringList mButtonTitles;
+    int mCancelIndex = -1;
+    bool mVisible = false;
+    QPointer<detail::ModalOverlay> mOverlay;
+    QList<Button*> mButtons;
 };
 
 }  // namespace platform

@@ -29,11 +29,11 @@ public:
     // Pops the top screen (never the root); returns whether one was popped.
     bool popViewControllerAnimated(bool animated);
 
-    bool isNavigationBarHidden() const { return m_barHidden; }
+    bool isNavigationBarHidden() const { return mBarHidden; }
     void setNavigationBarHidden(bool hidden, bool animated);
-    QWidget* navigationBar() const { return m_bar; }
-    QPushButton* backButton() const { return m_back; }
-    QPushButton* rightButton() const { return m_right; }
+    QWidget* navigationBar() const { return mBar; }
+    QPushButton* backButton() const { return mBack; }
+    QPushButton* rightButton() const { return mRight; }
     // Shows a right bar button with `text` for the top screen; an empty text removes it.
     void setRightButton(const QString& text, QObject* context, std::function<void()> action);
 
@@ -51,15 +51,15 @@ private:
     void updateBar();
     void adopt(ViewController* controller);
 
-    QList<ViewController*> m_stack;
-    QWidget* m_bar = nullptr;
-    QLabel* m_title = nullptr;
-    QPushButton* m_back = nullptr;
-    QPushButton* m_right = nullptr;
-    QMetaObject::Connection m_rightAction;
-    QMetaObject::Connection m_titleWatch;
-    bool m_barHidden = false;
-    bool m_visible = false;
+    QList<ViewController*> mStack;
+    QWidget* mBar = nullptr;
+    QLabel* mTitle = nullptr;
+    QPushButton* mBack = nullptr;
+    QPushButton* mRight = nullptr;
+    QMetaObject::Connection mRightAction;
+    QMetaObject::Connection mTitleWatch;
+    bool mBarHidden = false;
+    bool mVisible = false;
 };
 
 }  // namespace platform

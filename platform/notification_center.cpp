@@ -10,7 +10,7 @@ NotificationCenter& NotificationCenter::defaultCenter()
 
 void NotificationCenter::prune()
 {
-    m_entries.removeIf([](const Entry& entry) {
+    mEntries.removeIf([](const Entry& entry) {
         return entry.observer.isNull() || (!entry.anySender && entry.sender.isNull());
     });
 }
@@ -20,25 +20,25 @@ void NotificationCenter::addObserver(QObject* observer, const QString& name, QOb
 {
     if (!observer || !handler) return;
     prune();
-    for (Entry& entry : m_entries) {
+    for (Entry& entry : mEntries) {
         if (entry.observerKey == observer && entry.name == name &&
             entry.anySender == (sender == nullptr) && entry.sender == sender) {
             entry.handler = std::move(handler);
             return;
         }
     }
-    m_entries.append(
-        Entry{observer, observer, name, sender, sender == nullptr, std::move(handler), m_nextId++});
+    mEntries.append(
+        Entry{observer, observer, name, sender, sender == nullptr, std::move(handler), mNextId++});
 }
 
 void NotificationCenter::removeObserver(QObject* observer)
 {
-    m_entries.removeIf([observer](const Entry& entry) { return entry.observerKey == observer; });
+    mEntries.removeIf([observer](const Entry& entry) { return entry.observerKey == observer; });
 }
 
 void NotificationCenter::removeObserver(QObject* observer, const QString& name, QObject* sender)
 {
-    m_entries.removeIf([&](const Entry& entry) {
+    mEntries.removeIf([&](const Entry& entry) {
         return entry.observerKey == observer && entry.name == name &&
                (sender == nullptr || entry.sender == sender);
     });
@@ -46,7 +46,7 @@ void NotificationCenter::removeObserver(QObject* observer, const QString& name, 
 
 bool NotificationCenter::isObserving(QObject* observer, const QString& name) const
 {
-    return std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const Entry& entry) {
+    return std::any_of(mEntries.cbegin(), mEntries.cend(), [&](const Entry& entry) {
         return entry.observerKey == observer && !entry.observer.isNull() && entry.name == name;
     });
 }
@@ -59,12 +59,12 @@ void NotificationCenter::postNotification(const QString& name, QObject* sender,
     // Handlers may add or remove observers: walk a snapshot of the ids and look each one up
     // again, so that an observer removed by an earlier handler is not called.
     QList<quint64> due;
-    for (const Entry& entry : std::as_const(m_entries))
+    for (const Entry& entry : std::as_const(mEntries))
         if (entry.name == name && (entry.anySender || entry.sender == sender)) due.append(entry.id);
     for (quint64 id : due) {
-        const auto found = std::find_if(m_entries.cbegin(), m_entries.cend(),
+        const auto found = std::find_if(mEntries.cbegin(), mEntries.cend(),
                                         [id](const Entry& entry) { return entry.id == id; });
-        if (found == m_entries.cend() || found->observer.isNull()) continue;
+        if (found == mEntries.cend() || found->observer.isNull()) continue;
         const Handler handler = found->handler;  // a copy: the handler may remove its entry
         handler(notification);
     }

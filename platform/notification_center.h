@@ -58,8 +58,8 @@ private:
     };
     void prune();
 
-    QList<Entry> m_entries;
-    quint64 m_nextId = 1;
+    QList<Entry> mEntries;
+    quint64 mNextId = 1;
 };
 
 }  // namespace platform

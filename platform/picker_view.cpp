@@ -32,61 +32,61 @@ void installAccessibility();
 class PickerWheel final : public QWidget {
 public:
     PickerWheel(PickerView* picker, int component)
-        : QWidget(picker), m_picker(picker), m_component(component)
+        : QWidget(picker), mPicker(picker), mComponent(component)
     {
         setFocusPolicy(Qt::StrongFocus);
-        m_animation = new Animation(this);
-        m_animation->setEasingCurve(QEasingCurve::OutCubic);
-        connect(m_animation, &Animation::valueChanged, this, [this](qreal offset) {
-            m_offset = offset;
+        mAnimation = new Animation(this);
+        mAnimation->setEasingCurve(QEasingCurve::OutCubic);
+        connect(mAnimation, &Animation::valueChanged, this, [this](qreal offset) {
+            mOffset = offset;
             layoutRows();
         });
-        connect(m_animation, &Animation::finished, this, [this] { settle(); });
+        connect(mAnimation, &Animation::finished, this, [this] { settle(); });
     }
 
-    int count() const { return m_count; }
-    int selected() const { return m_selected; }
-    bool isTurning() const { return m_animation->isRunning(); }
+    int count() const { return mCount; }
+    int selected() const { return mSelected; }
+    bool isTurning() const { return mAnimation->isRunning(); }
 
-    QWidget* shownView(int row) const { return m_shown.value(row, nullptr); }
+    QWidget* shownView(int row) const { return mShown.value(row, nullptr); }
     // The row `view` is shown for; -1 when it shows none.
     int rowOfView(const QWidget* view) const
     {
-        for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it)
+        for (auto it = mShown.cbegin(); it != mShown.cend(); ++it)
             if (it.value() == view) return it.key();
         return -1;
     }
-    PickerView* picker() const { return m_picker; }
-    int component() const { return m_component; }
+    PickerView* picker() const { return mPicker; }
+    int component() const { return mComponent; }
 
     void reload()
     {
-        m_animation->stop();
-        m_reportWhenDone = false;
-        PickerViewDataSource* source = m_picker->dataSource();
-        m_count = source ? std::max(0, source->numberOfRowsInComponent(m_picker, m_component)) : 0;
-        m_selected = m_count == 0 ? -1 : std::clamp(m_selected, 0, m_count - 1);
-        m_offset = std::max(0, m_selected);
+        mAnimation->stop();
+        mReportWhenDone = false;
+        PickerViewDataSource* source = mPicker->dataSource();
+        mCount = source ? std::max(0, source->numberOfRowsInComponent(mPicker, mComponent)) : 0;
+        mSelected = mCount == 0 ? -1 : std::clamp(mSelected, 0, mCount - 1);
+        mOffset = std::max(0, mSelected);
         // Every shown row is asked for again, offering the views it had for reuse.
-        for (QWidget* shown : std::as_const(m_shown)) release(shown);
-        m_shown.clear();
+        for (QWidget* shown : std::as_const(mShown)) release(shown);
+        mShown.clear();
         layoutRows();
     }
 
     void select(int row, bool animated, bool report)
     {
-        if (m_count == 0) return;
-        row = std::clamp(row, 0, m_count - 1);
-        m_selected = row;
-        m_reportWhenDone = report;
-        m_animation->stop();
-        if (animated && std::abs(m_offset - row) > 1e-9) {
-            m_animation->setDuration(kTurnMs);
-            m_animation->setRange(m_offset, qreal(row));
-            m_animation->start();
+        if (mCount == 0) return;
+        row = std::clamp(row, 0, mCount - 1);
+        mSelected = row;
+        mReportWhenDone = report;
+        mAnimation->stop();
+        if (animated && std::abs(mOffset - row) > 1e-9) {
+            mAnimation->setDuration(kTurnMs);
+            mAnimation->setRange(mOffset, qreal(row));
+            mAnimation->start();
             return;
         }
-        m_offset = row;
+        mOffset = row;
         layoutRows();
         settle();
     }
@@ -96,47 +96,47 @@ protected:
 
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (m_count == 0) return;
-        m_animation->stop();
-        m_pressY = event->position().y();
-        m_pressOffset = m_offset;
-        m_dragging = false;
+        if (mCount == 0) return;
+        mAnimation->stop();
+        mPressY = event->position().y();
+        mPressOffset = mOffset;
+        mDragging = false;
         event->accept();
     }
 
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        if (m_count == 0 || !(event->buttons() & Qt::LeftButton)) return;
-        const qreal dy = event->position().y() - m_pressY;
-        if (!m_dragging && std::abs(dy) < kDragThreshold) return;
-        m_dragging = true;
-        m_offset = std::clamp(m_pressOffset - dy / PickerView::kRowHeight, -0.5, m_count - 0.5);
+        if (mCount == 0 || !(event->buttons() & Qt::LeftButton)) return;
+        const qreal dy = event->position().y() - mPressY;
+        if (!mDragging && std::abs(dy) < kDragThreshold) return;
+        mDragging = true;
+        mOffset = std::clamp(mPressOffset - dy / PickerView::kRowHeight, -0.5, mCount - 0.5);
         layoutRows();
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (m_count == 0) return;
-        if (m_dragging) {
-            m_dragging = false;
-            select(int(std::lround(std::clamp(m_offset, 0.0, m_count - 1.0))), true, true);
+        if (mCount == 0) return;
+        if (mDragging) {
+            mDragging = false;
+            select(int(std::lround(std::clamp(mOffset, 0.0, mCount - 1.0))), true, true);
             return;
         }
         // A click on a row above or below the band turns the wheel to that row.
         const qreal fromBand = event->position().y() - height() / 2.0;
-        const int row = int(std::floor(m_offset + (fromBand + PickerView::kRowHeight / 2) /
-                                                      PickerView::kRowHeight));
-        if (row != m_selected && row >= 0 && row < m_count) select(row, true, true);
+        const int row = int(
+            std::floor(mOffset + (fromBand + PickerView::kRowHeight / 2) / PickerView::kRowHeight));
+        if (row != mSelected && row >= 0 && row < mCount) select(row, true, true);
     }
 
     void wheelEvent(QWheelEvent* event) override
     {
-        m_wheelDelta += event->angleDelta().y();
-        while (std::abs(m_wheelDelta) >= 120) {
-            const int step = m_wheelDelta > 0 ? -1 : 1;
-            m_wheelDelta -= m_wheelDelta > 0 ? 120 : -120;
-            const int row = std::clamp(m_selected + step, 0, std::max(0, m_count - 1));
-            if (row != m_selected) select(row, true, true);
+        mWheelDelta += event->angleDelta().y();
+        while (std::abs(mWheelDelta) >= 120) {
+            const int step = mWheelDelta > 0 ? -1 : 1;
+            mWheelDelta -= mWheelDelta > 0 ? 120 : -120;
+            const int row = std::clamp(mSelected + step, 0, std::max(0, mCount - 1));
+            if (row != mSelected) select(row, true, true);
         }
         event->accept();
     }
@@ -144,64 +144,64 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         const int step = event->key() == Qt::Key_Up ? -1 : event->key() == Qt::Key_Down ? 1 : 0;
-        if (step == 0 || m_count == 0) {
+        if (step == 0 || mCount == 0) {
             QWidget::keyPressEvent(event);
             return;
         }
-        const int row = std::clamp(m_selected + step, 0, m_count - 1);
-        if (row != m_selected) select(row, true, true);
+        const int row = std::clamp(mSelected + step, 0, mCount - 1);
+        if (row != mSelected) select(row, true, true);
     }
 
     void focusInEvent(QFocusEvent* event) override
     {
         QWidget::focusInEvent(event);
-        m_picker->update();
+        mPicker->update();
     }
 
     void focusOutEvent(QFocusEvent* event) override
     {
         QWidget::focusOutEvent(event);
-        m_picker->update();
+        mPicker->update();
     }
 
 private:
     void settle()
     {
-        if (!m_reportWhenDone) return;
-        m_reportWhenDone = false;
-        if (PickerViewDelegate* told = m_picker->delegate())
-            told->didSelectRow(m_picker, m_selected, m_component);
+        if (!mReportWhenDone) return;
+        mReportWhenDone = false;
+        if (PickerViewDelegate* told = mPicker->delegate())
+            told->didSelectRow(mPicker, mSelected, mComponent);
     }
 
     void release(QWidget* shown)
     {
         shown->hide();
-        m_pool.append(shown);
+        mPool.append(shown);
     }
 
     void layoutRows()
     {
         const qreal rowHeight = PickerView::kRowHeight;
         const qreal bandTop = height() / 2.0 - rowHeight / 2;
-        int first = int(std::floor(m_offset - bandTop / rowHeight)) - 1;
-        int last = int(std::ceil(m_offset + (height() - bandTop) / rowHeight)) + 1;
+        int first = int(std::floor(mOffset - bandTop / rowHeight)) - 1;
+        int last = int(std::ceil(mOffset + (height() - bandTop) / rowHeight)) + 1;
         first = std::max(first, 0);
-        last = std::min(last, m_count - 1);
+        last = std::min(last, mCount - 1);
 
-        for (auto it = m_shown.begin(); it != m_shown.end();) {
+        for (auto it = mShown.begin(); it != mShown.end();) {
             if (it.key() < first || it.key() > last) {
                 release(it.value());
-                it = m_shown.erase(it);
+                it = mShown.erase(it);
             } else {
                 ++it;
             }
         }
-        PickerViewDelegate* delegate = m_picker->delegate();
+        PickerViewDelegate* delegate = mPicker->delegate();
         for (int row = first; row <= last && delegate; ++row) {
-            QWidget* shown = m_shown.value(row, nullptr);
+            QWidget* shown = mShown.value(row, nullptr);
             if (!shown) {
-                QWidget* reusable = m_pool.isEmpty() ? nullptr : m_pool.takeLast();
-                shown = delegate->viewForRow(m_picker, row, m_component, reusable);
+                QWidget* reusable = mPool.isEmpty() ? nullptr : mPool.takeLast();
+                shown = delegate->viewForRow(mPicker, row, mComponent, reusable);
                 if (reusable && reusable != shown) delete reusable;
                 if (!shown) continue;
                 shown->setParent(this);
@@ -210,30 +210,30 @@ private:
                 // rather than cut it, as the device's picker rows do.
                 for (Label* label : shown->findChildren<Label*>())
                     label->setAdjustsFontSizeToFitWidth(true);
-                m_shown.insert(row, shown);
+                mShown.insert(row, shown);
             }
             const QSizeF size = view::frame(shown).size();
             view::setFrame(
                 shown,
-                QRectF(0, bandTop + (row - m_offset) * rowHeight + (rowHeight - size.height()) / 2,
+                QRectF(0, bandTop + (row - mOffset) * rowHeight + (rowHeight - size.height()) / 2,
                        size.width(), size.height()));
             shown->show();
         }
     }
 
-    PickerView* m_picker;
-    int m_component;
-    int m_count = 0;
-    int m_selected = 0;
-    qreal m_offset = 0;
-    bool m_reportWhenDone = false;
-    Animation* m_animation = nullptr;
-    QMap<int, QWidget*> m_shown;
-    QList<QWidget*> m_pool;
-    qreal m_pressY = 0;
-    qreal m_pressOffset = 0;
-    bool m_dragging = false;
-    int m_wheelDelta = 0;
+    PickerView* mPicker;
+    int mComponent;
+    int mCount = 0;
+    int mSelected = 0;
+    qreal mOffset = 0;
+    bool mReportWhenDone = false;
+    Animation* mAnimation = nullptr;
+    QMap<int, QWidget*> mShown;
+    QList<QWidget*> mPool;
+    qreal mPressY = 0;
+    qreal mPressOffset = 0;
+    bool mDragging = false;
+    int mWheelDelta = 0;
 };
 
 namespace {
@@ -242,7 +242,7 @@ namespace {
 // picker's top and bottom edges.
 class PickerShade final : public QWidget {
 public:
-    explicit PickerShade(PickerView* picker) : QWidget(picker), m_picker(picker)
+    explicit PickerShade(PickerView* picker) : QWidget(picker), mPicker(picker)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -265,8 +265,8 @@ protected:
         painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
         painter.drawLine(QPointF(0, bandTop), QPointF(width(), bandTop));
         painter.drawLine(QPointF(0, bandBottom), QPointF(width(), bandBottom));
-        for (int c = 0; c < m_picker->numberOfComponents(); ++c) {
-            QWidget* wheel = m_picker->componentView(c);
+        for (int c = 0; c < mPicker->numberOfComponents(); ++c) {
+            QWidget* wheel = mPicker->componentView(c);
             if (!wheel || !wheel->hasFocus()) continue;
             painter.setPen(QPen(QColor(0, 122, 255), 2));
             painter.drawRect(
@@ -275,7 +275,7 @@ protected:
     }
 
 private:
-    PickerView* m_picker;
+    PickerView* mPicker;
 };
 
 }  // namespace
@@ -285,89 +285,89 @@ PickerView::PickerView(QWidget* parent) : QWidget(parent)
     installAccessibility();
     view::setPaintsOwnBackground(this);
     view::setBackgroundColor(this, color::white());
-    m_shade = new PickerShade(this);
+    mShade = new PickerShade(this);
 }
 
 PickerView::~PickerView() = default;
 
 void PickerView::setDataSource(PickerViewDataSource* dataSource)
 {
-    m_dataSource = dataSource;
+    mDataSource = dataSource;
     reloadAllComponents();
 }
 
 void PickerView::setDelegate(PickerViewDelegate* delegate)
 {
-    m_delegate = delegate;
+    mDelegate = delegate;
     reloadAllComponents();
 }
 
 int PickerView::numberOfRowsInComponent(int component) const
 {
-    return component >= 0 && component < m_wheels.size() ? m_wheels.at(component)->count() : 0;
+    return component >= 0 && component < mWheels.size() ? mWheels.at(component)->count() : 0;
 }
 
 void PickerView::reloadAllComponents()
 {
     const int wanted =
-        m_dataSource ? std::max(0, m_dataSource->numberOfComponentsInPickerView(this)) : 0;
-    while (m_wheels.size() > wanted) delete m_wheels.takeLast();
-    while (m_wheels.size() < wanted) {
-        auto* wheel = new PickerWheel(this, int(m_wheels.size()));
+        mDataSource ? std::max(0, mDataSource->numberOfComponentsInPickerView(this)) : 0;
+    while (mWheels.size() > wanted) delete mWheels.takeLast();
+    while (mWheels.size() < wanted) {
+        auto* wheel = new PickerWheel(this, int(mWheels.size()));
         wheel->show();
-        m_wheels.append(wheel);
+        mWheels.append(wheel);
     }
     layoutWheels();
-    for (PickerWheel* wheel : std::as_const(m_wheels)) wheel->reload();
+    for (PickerWheel* wheel : std::as_const(mWheels)) wheel->reload();
 }
 
 void PickerView::reloadComponent(int component)
 {
-    if (component >= 0 && component < m_wheels.size()) m_wheels.at(component)->reload();
+    if (component >= 0 && component < mWheels.size()) mWheels.at(component)->reload();
 }
 
 void PickerView::selectRow(int row, int component, bool animated)
 {
-    if (component >= 0 && component < m_wheels.size())
-        m_wheels.at(component)->select(row, animated, false);
+    if (component >= 0 && component < mWheels.size())
+        mWheels.at(component)->select(row, animated, false);
 }
 
 int PickerView::selectedRowInComponent(int component) const
 {
-    return component >= 0 && component < m_wheels.size() ? m_wheels.at(component)->selected() : -1;
+    return component >= 0 && component < mWheels.size() ? mWheels.at(component)->selected() : -1;
 }
 
 bool PickerView::isTurning(int component) const
 {
-    return component >= 0 && component < m_wheels.size() && m_wheels.at(component)->isTurning();
+    return component >= 0 && component < mWheels.size() && mWheels.at(component)->isTurning();
 }
 
 void PickerView::turnToRow(int row, int component)
 {
-    if (component >= 0 && component < m_wheels.size())
-        m_wheels.at(component)->select(row, true, true);
+    if (component >= 0 && component < mWheels.size())
+        mWheels.at(component)->select(row, true, true);
 }
 
 QWidget* PickerView::viewForRow(int row, int component) const
 {
-    return component >= 0 && component < m_wheels.size() ? m_wheels.at(component)->shownView(row)
-                                                         : nullptr;
+    return component >= 0 && component < mWheels.size() ? mWheels.at(component)->shownView(row)
+                                                        : nullptr;
 }
 
 QWidget* PickerView::componentView(int component) const
 {
-    return component >= 0 && component < m_wheels.size() ? m_wheels.at(component) : nullptr;
+    return component >= 0 && component < mWheels.size() ? mWheels.at(component) : nullptr;
 }
 
 void PickerView::layoutWheels()
 {
     const QSizeF size = view::frame(this).size();
-    const int count = int(m_wheels.size());
+    const int count = int(mWheels.size());
     for (int i = 0; i < count; ++i)
-        view::setFrame(m_wheels.at(i),
+        view::setFrame(mWheels.at(i),
                        QRectF(i * size.width() / count, 0, size.width() / count, size.height()));
-    view::setFrame(m_shade, QRectF(QPointF(0, 0), size));
-    m_shade->raise();
+    view::setFrame(mShade, QRectF(QPointF(0, 0), size));
+    mShade->raise();
 }
 
 void PickerView::resizeEvent(QResizeEvent* /*event*/)
@@ -390,7 +390,7 @@ namespace {
 class PickerRowAccessible final : public QAccessibleWidget {
 public:
     PickerRowAccessible(QWidget* row, PickerWheel* wheel)
-        : QAccessibleWidget(row, QAccessible::ListItem), m_wheel(wheel)
+        : QAccessibleWidget(row, QAccessible::ListItem), mWheel(wheel)
     {
     }
 
@@ -410,9 +410,9 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        const int row = m_wheel->rowOfView(widget());
+        const int row = mWheel->rowOfView(widget());
         s.selectable = true;
-        s.selected = row >= 0 && row == m_wheel->selected();
+        s.selected = row >= 0 && row == mWheel->selected();
         return s;
     }
 
@@ -427,13 +427,13 @@ public:
             QAccessibleWidget::doAction(actionName);
             return;
         }
-        const int row = m_wheel->rowOfView(widget());
-        if (row >= 0 && row != m_wheel->selected())
-            m_wheel->picker()->turnToRow(row, m_wheel->component());
+        const int row = mWheel->rowOfView(widget());
+        if (row >= 0 && row != mWheel->selected())
+            mWheel->picker()->turnToRow(row, mWheel->component());
     }
 
 private:
-    PickerWheel* m_wheel;
+    PickerWheel* mWheel;
 };
 
 QAccessibleInterface* pickerAccessibleFactory(const QString& /*key*/, QObject* object)

@@ -50,10 +50,10 @@ public:
     // Neither is owned. Setting the data source reloads every wheel.
     void setDataSource(PickerViewDataSource* dataSource);
     void setDelegate(PickerViewDelegate* delegate);
-    PickerViewDataSource* dataSource() const { return m_dataSource; }
-    PickerViewDelegate* delegate() const { return m_delegate; }
+    PickerViewDataSource* dataSource() const { return mDataSource; }
+    PickerViewDelegate* delegate() const { return mDelegate; }
 
-    int numberOfComponents() const { return int(m_wheels.size()); }
+    int numberOfComponents() const { return int(mWheels.size()); }
     int numberOfRowsInComponent(int component) const;
 
     // Asks the data source again for the wheels and their rows and the delegate for the row
@@ -86,10 +86,10 @@ private:
     friend class PickerWheel;
     void layoutWheels();
 
-    PickerViewDataSource* m_dataSource = nullptr;
-    PickerViewDelegate* m_delegate = nullptr;
-    QList<PickerWheel*> m_wheels;
-    QWidget* m_shade = nullptr;
+    PickerViewDataSource* mDataSource = nullptr;
+    PickerViewDelegate* mDelegate = nullptr;
+    QList<PickerWheel*> mWheels;
+    QWidget* mShade = nullptr;
 };
 
 }  // namespace platform

@@ -99,36 +99,36 @@ Animation::~Animation()
 
 void Animation::setRange(qreal from, qreal to)
 {
-    m_from = from;
-    m_to = to;
+    mFrom = from;
+    mTo = to;
 }
 
 void Animation::start()
 {
     stop();
-    m_value = m_from;
-    m_startedAt = Scheduler::current().elapsedMs();
-    m_frame = Scheduler::current().schedule(kFrameMs, this, [this] { tick(); });
+    mValue = mFrom;
+    mStartedAt = Scheduler::current().elapsedMs();
+    mFrame = Scheduler::current().schedule(kFrameMs, this, [this] { tick(); });
 }
 
 void Animation::stop()
 {
-    if (m_frame == 0) return;
-    Scheduler::current().cancel(m_frame);
-    m_frame = 0;
+    if (mFrame == 0) return;
+    Scheduler::current().cancel(mFrame);
+    mFrame = 0;
 }
 
 void Animation::tick()
 {
-    m_frame = 0;
-    const qint64 spent = Scheduler::current().elapsedMs() - m_startedAt;
-    const bool done = spent >= m_duration;
-    const qreal progress = done ? 1.0 : m_curve.valueForProgress(qreal(spent) / m_duration);
-    m_value = done ? m_to : m_from + (m_to - m_from) * progress;
-    if (!done) m_frame = Scheduler::current().schedule(kFrameMs, this, [this] { tick(); });
+    mFrame = 0;
+    const qint64 spent = Scheduler::current().elapsedMs() - mStartedAt;
+    const bool done = spent >= mDuration;
+    const qreal progress = done ? 1.0 : mCurve.valueForProgress(qreal(spent) / mDuration);
+    mValue = done ? mTo : mFrom + (mTo - mFrom) * progress;
+    if (!done) mFrame = Scheduler::current().schedule(kFrameMs, this, [this] { tick(); });
     const QPointer<Animation> self(this);
-    Q_EMIT valueChanged(m_value);
-    if (done && self && m_frame == 0) Q_EMIT finished();
+    Q_EMIT valueChanged(mValue);
+    if (done && self && mFrame == 0) Q_EMIT finished();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -70,17 +70,17 @@ public:
     Animation(const Animation&) = delete;
     Animation& operator=(const Animation&) = delete;
 
-    void setDuration(int milliseconds) { m_duration = std::max(0, milliseconds); }
-    int duration() const { return m_duration; }
-    void setEasingCurve(const QEasingCurve& curve) { m_curve = curve; }
+    void setDuration(int milliseconds) { mDuration = std::max(0, milliseconds); }
+    int duration() const { return mDuration; }
+    void setEasingCurve(const QEasingCurve& curve) { mCurve = curve; }
     void setRange(qreal from, qreal to);
-    qreal value() const { return m_value; }
+    qreal value() const { return mValue; }
 
     // Starts from the start value (a running animation starts over). The first frame comes one
     // frame later; a duration of 0 ends on that frame.
     void start();
     void stop();
-    bool isRunning() const { return m_frame != 0; }
+    bool isRunning() const { return mFrame != 0; }
 
 Q_SIGNALS:
     void valueChanged(qreal value);
@@ -89,13 +89,13 @@ Q_SIGNALS:
 private:
     void tick();
 
-    int m_duration = 250;
-    QEasingCurve m_curve;
-    qreal m_from = 0;
-    qreal m_to = 1;
-    qreal m_value = 0;
-    qint64 m_startedAt = 0;
-    Scheduler::TaskId m_frame = 0;
+    int mDuration = 250;
+    QEasingCurve mCurve;
+    qreal mFrom = 0;
+    qreal mTo = 1;
+    qreal mValue = 0;
+    qint64 mStartedAt = 0;
+    Scheduler::TaskId mFrame = 0;
 };
 
 namespace runloop {

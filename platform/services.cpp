@@ -12,31 +12,31 @@ class LocalAnalyticsClient final : public AnalyticsClient {
 public:
     void startWithAppKey(const QString& appKey) override
     {
-        m_started = !appKey.isEmpty();
-        CONSOLE << (m_started ? "analytics: started" : "analytics: no app key configured");
+        mStarted = !appKey.isEmpty();
+        CONSOLE << (mStarted ? "analytics: started" : "analytics: no app key configured");
     }
-    bool isStarted() const override { return m_started; }
+    bool isStarted() const override { return mStarted; }
 
 private:
-    bool m_started = false;
+    bool mStarted = false;
 };
 
 class LocalRecognitionClient final : public RecognitionClient {
 public:
-    void setApiKey(const QString& apiKey) override { m_key = apiKey; }
-    bool hasApiKey() const override { return !m_key.isEmpty(); }
+    void setApiKey(const QString& apiKey) override { mKey = apiKey; }
+    bool hasApiKey() const override { return !mKey.isEmpty(); }
 
 private:
-    QString m_key;
+    QString mKey;
 };
 
 class LocalSpeechUtility final : public SpeechUtility {
 public:
-    explicit LocalSpeechUtility(const QString& initText) : m_parameters(parseInitText(initText)) {}
-    QVariantMap parameters() const override { return m_parameters; }
+    explicit LocalSpeechUtility(const QString& initText) : mParameters(parseInitText(initText)) {}
+    QVariantMap parameters() const override { return mParameters; }
 
 private:
-    QVariantMap m_parameters;
+    QVariantMap mParameters;
 };
 
 template <typename Local>

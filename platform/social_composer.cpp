@@ -128,24 +128,24 @@ SocialComposeViewController* SocialComposeViewController::composeViewControllerF
 
 SocialComposeViewController::SocialComposeViewController(SocialService service, UrlOpener& opener,
                                                          QObject* parent)
-    : QObject(parent), m_service(service), m_opener(opener)
+    : QObject(parent), mService(service), mOpener(opener)
 {
 }
 
 SocialComposeViewController::~SocialComposeViewController()
 {
-    delete m_overlay.data();
+    delete mOverlay.data();
 }
 
 QString SocialComposeViewController::text() const
 {
-    return m_textView ? m_textView->toPlainText() : m_initialText;
+    return mTextView ? mTextView->toPlainText() : mInitialText;
 }
 
 bool SocialComposeViewController::setInitialText(const QString& text)
 {
     if (isPresented()) return false;
-    m_initialText = text;
+    mInitialText = text;
     return true;
 }
 
@@ -153,7 +153,7 @@ void SocialComposeViewController::present(QWidget* view, bool /*animated*/)
 {
     if (isPresented()) return;
     auto* overlay = new detail::ModalOverlay(view);
-    const QString name = socialServiceName(m_service);
+    const QString name = socialServiceName(mService);
     overlay->setAccessibleName(name);
     auto* card = new ComposerCard(overlay);
     const QSizeF host = view::frame(overlay).size();
@@ -161,13 +161,13 @@ void SocialComposeViewController::present(QWidget* view, bool /*animated*/)
     view::setFrame(card, QRectF((host.width() - width) / 2, std::max(20.0, host.height() / 6),
                                 width, kCardHeight));
 
-    m_cancel = new Button(card);
-    m_post = new Button(card);
+    mCancel = new Button(card);
+    mPost = new Button(card);
     const struct {
         Button* button;
         const char* title;
         qreal x;
-    } buttons[] = {{m_cancel, "Cancel", 0}, {m_post, "Post", width - 80}};
+    } buttons[] = {{mCancel, "Cancel", 0}, {mPost, "Post", width - 80}};
     for (const auto& b : buttons) {
         b.button->setText(localized(QLatin1String(b.title)));
         b.button->setAccessibleName(b.button->text());
@@ -182,25 +182,25 @@ void SocialComposeViewController::present(QWidget* view, bool /*animated*/)
     title->setAlignment(Qt::AlignCenter);
     view::setFrame(title, QRectF(80, 0, width - 160, kBarHeight));
 
-    m_textView = new QPlainTextEdit(card);
-    m_textView->setPlainText(m_initialText);
-    m_textView->setAccessibleName(name);
-    m_textView->setFrameShape(QFrame::NoFrame);
-    m_textView->setFont(view::systemFont(16));
-    view::setFrame(m_textView, QRectF(kPadding, kBarHeight + kPadding, width - 2 * kPadding,
-                                      kCardHeight - kBarHeight - 2 * kPadding));
+    mTextView = new QPlainTextEdit(card);
+    mTextView->setPlainText(mInitialText);
+    mTextView->setAccessibleName(name);
+    mTextView->setFrameShape(QFrame::NoFrame);
+    mTextView->setFont(view::systemFont(16));
+    view::setFrame(mTextView, QRectF(kPadding, kBarHeight + kPadding, width - 2 * kPadding,
+                                     kCardHeight - kBarHeight - 2 * kPadding));
 
-    connect(m_cancel, &QAbstractButton::clicked, this, &SocialComposeViewController::cancel);
-    connect(m_post, &QAbstractButton::clicked, this, &SocialComposeViewController::post);
-    m_overlay = overlay;
+    connect(mCancel, &QAbstractButton::clicked, this, &SocialComposeViewController::cancel);
+    connect(mPost, &QAbstractButton::clicked, this, &SocialComposeViewController::post);
+    mOverlay = overlay;
     overlay->present();
-    m_textView->setFocus();
+    mTextView->setFocus();
 }
 
 bool SocialComposeViewController::post()
 {
     if (!isPresented()) return false;
-    if (!m_opener.openURL(sharePageUrl(m_service, text(), Configuration::standard()))) return false;
+    if (!mOpener.openURL(sharePageUrl(mService, text(), Configuration::standard()))) return false;
     close();
     return true;
 }
@@ -212,14 +212,14 @@ void SocialComposeViewController::cancel()
 
 void SocialComposeViewController::close()
 {
-    m_initialText = text();
-    m_textView = nullptr;
-    m_post = nullptr;
-    m_cancel = nullptr;
+    mInitialText = text();
+    mTextView = nullptr;
+    mPost = nullptr;
+    mCancel = nullptr;
     // The tap that got here may still be running inside one of the composer's buttons.
-    m_overlay->hide();
-    m_overlay->deleteLater();
-    m_overlay = nullptr;
+    mOverlay->hide();
+    mOverlay->deleteLater();
+    mOverlay = nullptr;
     deleteLater();
 }
 

@@ -44,7 +44,7 @@ public:
         SocialService service, UrlOpener& opener, QObject* parent = nullptr);
     ~SocialComposeViewController() override;
 
-    SocialService serviceType() const { return m_service; }
+    SocialService serviceType() const { return mService; }
     // The text to post; while presented, as the user has edited it.
     QString text() const;
     // Sets the text before the composer is presented; false (and nothing changes) once it is.
@@ -52,7 +52,7 @@ public:
 
     // Shows the composer over the window of `view` (the key window when null).
     void present(QWidget* view, bool animated);
-    bool isPresented() const { return !m_overlay.isNull(); }
+    bool isPresented() const { return !mOverlay.isNull(); }
     // Opens the share page with the present text and closes the composer. Where no program
     // takes the page, nothing happens and the composer stays, with its text; returns whether
     // the page was opened.
@@ -61,22 +61,22 @@ public:
     void cancel();
 
     // The drawn composer while presented, for automation.
-    QWidget* overlay() const { return m_overlay; }
-    QPlainTextEdit* textView() const { return m_textView; }
-    Button* postButton() const { return m_post; }
-    Button* cancelButton() const { return m_cancel; }
+    QWidget* overlay() const { return mOverlay; }
+    QPlainTextEdit* textView() const { return mTextView; }
+    Button* postButton() const { return mPost; }
+    Button* cancelButton() const { return mCancel; }
 
 private:
     SocialComposeViewController(SocialService service, UrlOpener& opener, QObject* parent);
     void close();
 
-    SocialService m_service;
-    UrlOpener& m_opener;
-    QString m_initialText;
-    QPointer<QWidget> m_overlay;
-    QPlainTextEdit* m_textView = nullptr;
-    Button* m_post = nullptr;
-    Button* m_cancel = nullptr;
+    SocialService mService;
+    UrlOpener& mOpener;
+    QString mInitialText;
+    QPointer<QWidget> mOverlay;
+    QPlainTextEdit* mTextView = nullptr;
+    Button* mPost = nullptr;
+    Button* mCancel = nullptr;
 };
 
 }  // namespace platform

@@ -34,40 +34,39 @@ public:
 
     ListeningSession(QWidget* host, const QPointF& centre, const QString& title, QString language,
                      QString recordingPath, Done done)
-        : m_panel(std::make_unique<ListeningPanel>(host, centre, title)),
-          m_language(std::move(language)),
-          m_recordingPath(std::move(recordingPath)),
-          m_done(std::move(done))
+        : mPanel(std::make_unique<ListeningPanel>(host, centre, title)),
+          mLanguage(std::move(language)),
+          mRecordingPath(std::move(recordingPath)),
+          mDone(std::move(done))
     {
-        m_panel->setMessage(QStringLiteral("Speak now"));
-        connect(m_panel.get(), &ListeningPanel::buttonTapped, this, [this] {
-            if (m_state == State::Listening)
+        mPanel->setMessage(QStringLiteral("Speak now"));
+        connect(mPanel.get(), &ListeningPanel::buttonTapped, this, [this] {
+            if (mState == State::Listening)
                 finishListening();
-            else if (m_state == State::Ended)
-                m_panel.reset();
+            else if (mState == State::Ended)
+                mPanel.reset();
         });
-        connect(&m_capture, &AudioCapture::levelChanged, this, [this](qreal level) {
-            if (m_panel) m_panel->setLevel(level);
+        connect(&mCapture, &AudioCapture::levelChanged, this, [this](qreal level) {
+            if (mPanel) mPanel->setLevel(level);
         });
-        connect(&m_capture, &AudioCapture::ended, this, &ListeningSession::finishListening);
-        m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, &ListeningSession::finishListening);
+        connect(&mCapture, &AudioCapture::ended, this, &ListeningSession::finishListening);
+        mTimer.setSingleShot(true);
+        connect(&mTimer, &QTimer::timeout, this, &ListeningSession::finishListening);
     }
 
     // Starts listening, for at most `timeoutMs` when that is above 0. On failure the panel shows
     // why and stays until closed.
     bool begin(int timeoutMs, QString* message, int* code)
     {
-        m_endpoint = TranscriptionEndpoint::configured();
-        if (!m_endpoint.isSet()) {
+        mEndpoint = TranscriptionEndpoint::configured();
+        if (!mEndpoint.isSet()) {
             *message = noRecogniserMessage();
             *code = recognition_error::kNoRecogniser;
         } else {
-            if (!m_recordingPath.isEmpty())
-                QDir().mkpath(QFileInfo(m_recordingPath).absolutePath());
-            if (m_capture.start(m_recordingPath, message)) {
-                m_state = State::Listening;
-                if (timeoutMs > 0) m_timer.start(timeoutMs);
+            if (!mRecordingPath.isEmpty()) QDir().mkpath(QFileInfo(mRecordingPath).absolutePath());
+            if (mCapture.start(mRecordingPath, message)) {
+                mState = State::Listening;
+                if (timeoutMs > 0) mTimer.start(timeoutMs);
                 return true;
             }
             *code = recognition_error::kNoInput;
@@ -78,73 +77,73 @@ public:
 
     void finishListening()
     {
-        if (m_state != State::Listening) return;
-        m_timer.stop();
-        const PcmAudio audio = m_capture.stop();
+        if (mState != State::Listening) return;
+        mTimer.stop();
+        const PcmAudio audio = mCapture.stop();
         if (audio.isEmpty()) {
             end(false, QStringLiteral("Nothing was heard."), recognition_error::kNothingHeard);
             return;
         }
-        m_state = State::Recognising;
-        if (m_panel) {
-            m_panel->setMessage(QStringLiteral("Recognising…"));
-            m_panel->setButtonEnabled(false);
+        mState = State::Recognising;
+        if (mPanel) {
+            mPanel->setMessage(QStringLiteral("Recognising…"));
+            mPanel->setButtonEnabled(false);
         }
-        m_transcription = std::make_unique<Transcription>(m_endpoint, m_language, audio);
-        connect(m_transcription.get(), &Transcription::recognized, this,
+        mTranscription = std::make_unique<Transcription>(mEndpoint, mLanguage, audio);
+        connect(mTranscription.get(), &Transcription::recognized, this,
                 [this](const QString& text) { end(true, text, 0); });
-        connect(m_transcription.get(), &Transcription::failed, this,
+        connect(mTranscription.get(), &Transcription::failed, this,
                 [this](const QString& why) { end(false, why, recognition_error::kFailed); });
-        m_transcription->start();
+        mTranscription->start();
     }
 
     void cancel()
     {
-        if (m_state != State::Listening && m_state != State::Recognising) return;
-        m_timer.stop();
-        m_capture.stop();
-        if (m_transcription) m_transcription->cancel();
-        m_panel.reset();
+        if (mState != State::Listening && mState != State::Recognising) return;
+        mTimer.stop();
+        mCapture.stop();
+        if (mTranscription) mTranscription->cancel();
+        mPanel.reset();
         end(false, QStringLiteral("Cancelled."), recognition_error::kCancelled);
     }
 
-    bool isActive() const { return m_state == State::Listening || m_state == State::Recognising; }
-    ListeningPanel* panel() const { return m_panel.get(); }
+    bool isActive() const { return mState == State::Listening || mState == State::Recognising; }
+    ListeningPanel* panel() const { return mPanel.get(); }
 
 private:
     enum class State { Idle, Listening, Recognising, Ended };
 
     void showEnded(const QString& message)
     {
-        m_state = State::Ended;
-        if (!m_panel) return;
-        m_panel->setLevel(0);
-        m_panel->setMessage(message);
-        m_panel->setButtonTitle(QStringLiteral("Close"));
-        m_panel->setButtonEnabled(true);
+        mState = State::Ended;
+        if (!mPanel) return;
+        mPanel->setLevel(0);
+        mPanel->setMessage(message);
+        mPanel->setButtonTitle(QStringLiteral("Close"));
+        mPanel->setButtonEnabled(true);
     }
 
     void end(bool ok, const QString& textOrMessage, int code)
     {
         if (ok) {
-            m_state = State::Ended;
-            m_panel.reset();
+            mState = State::Ended;
+            mPanel.reset();
         } else {
             showEnded(textOrMessage);
         }
         // Last: the callback may start the next dictation, which replaces this session later.
-        m_done(ok, textOrMessage, code);
+        mDone(ok, textOrMessage, code);
     }
 
-    std::unique_ptr<ListeningPanel> m_panel;
-    AudioCapture m_capture;
-    QTimer m_timer;
-    std::unique_ptr<Transcription> m_transcription;
-    TranscriptionEndpoint m_endpoint;
-    QString m_language;
-    QString m_recordingPath;
-    Done m_done;
-    State m_state = State::Idle;
+    std::unique_ptr<ListeningPanel> mPanel;
+    AudioCapture mCapture;
+    QTimer mTimer;
+    std::unique_ptr<Transcription> mTranscription;
+    TranscriptionEndpoint mEndpoint;
+    QString mLanguage;
+    QString mRecordingPath;
+    Done mDone;
+    State mState = State::Idle;
 };
 
 SpeechError speechError(int code, const QString& message)
@@ -168,7 +167,7 @@ public:
 };
 
 RecognizerDialog::RecognizerDialog(const QPointF& centre, QWidget* host, QObject* parent)
-    : QObject(parent), m_centre(centre), m_host(host)
+    : QObject(parent), mCentre(centre), mHost(host)
 {
 }
 
@@ -177,7 +176,7 @@ RecognizerDialog::~RecognizerDialog() = default;
 bool RecognizerDialog::setParameter(const QString& value, const QString& key)
 {
     if (key.isEmpty()) return false;
-    m_parameters.insert(key, value);
+    mParameters.insert(key, value);
     return true;
 }
 
@@ -199,9 +198,9 @@ bool RecognizerDialog::start()
 {
     if (isListening()) return false;
     // The earlier dictation's card goes too; later, as this may run inside its last callback.
-    if (m_session) m_session.release()->deleteLater();
-    m_session = std::make_unique<Session>(
-        m_host.data(), m_centre, QStringLiteral("Listening"),
+    if (mSession) mSession.release()->deleteLater();
+    mSession = std::make_unique<Session>(
+        mHost.data(), mCentre, QStringLiteral("Listening"),
         transcriptionLanguage(parameter(QStringLiteral("language")),
                               parameter(QStringLiteral("accent"))),
         recordingPath(), [this](bool ok, const QString& textOrMessage, int code) {
@@ -212,29 +211,29 @@ bool RecognizerDialog::start()
         });
     QString message;
     int code = 0;
-    if (m_session->begin(0, &message, &code)) return true;
+    if (mSession->begin(0, &message, &code)) return true;
     fail(code, message);
     return true;  // the dialog is up and says why; the error has gone to the delegate
 }
 
 void RecognizerDialog::stopListening()
 {
-    if (m_session) m_session->finishListening();
+    if (mSession) mSession->finishListening();
 }
 
 void RecognizerDialog::cancel()
 {
-    if (m_session) m_session->cancel();
+    if (mSession) mSession->cancel();
 }
 
 bool RecognizerDialog::isListening() const
 {
-    return m_session && m_session->isActive();
+    return mSession && mSession->isActive();
 }
 
 ListeningPanel* RecognizerDialog::panel() const
 {
-    return m_session ? m_session->panel() : nullptr;
+    return mSession ? mSession->panel() : nullptr;
 }
 
 void RecognizerDialog::report(const QString& text)
@@ -250,27 +249,25 @@ void RecognizerDialog::fail(int code, const QString& message)
     if (auto* d = delegate()) d->onError(speechError(code, message));
 }
 
-SpeechRecognizer::SpeechRecognizer(QWidget* host, QObject* parent) : QObject(parent), m_host(host)
-{
-}
+SpeechRecognizer::SpeechRecognizer(QWidget* host, QObject* parent) : QObject(parent), mHost(host) {}
 
 SpeechRecognizer::~SpeechRecognizer() = default;
 
 bool SpeechRecognizer::listenAndRecognizeWithTimeout(double seconds, QString* error)
 {
-    m_lastTimeout = seconds;
+    mLastTimeout = seconds;
     QString ignored;
     QString& why = error ? *error : ignored;
     if (isListening()) {
         why = QStringLiteral("Already listening.");
         return false;
     }
-    if (m_session) m_session.release()->deleteLater();
-    QWidget* host = m_host.data();
+    if (mSession) mSession.release()->deleteLater();
+    QWidget* host = mHost.data();
     const QPointF centre = host ? QPointF(host->width() / 2.0, host->height() / 2.0) : QPointF();
-    m_session = std::make_unique<Session>(
-        host, centre, QStringLiteral("Recording"), m_locale.section(u'-', 0, 0).toLower(),
-        QString(), [this](bool ok, const QString& textOrMessage, int code) {
+    mSession = std::make_unique<Session>(
+        host, centre, QStringLiteral("Recording"), mLocale.section(u'-', 0, 0).toLower(), QString(),
+        [this](bool ok, const QString& textOrMessage, int code) {
             auto* d = delegate();
             if (!d) return;
             if (ok)
@@ -279,27 +276,27 @@ bool SpeechRecognizer::listenAndRecognizeWithTimeout(double seconds, QString* er
                 d->didFailRecognition(this, speechError(code, textOrMessage));
         });
     int code = 0;
-    return m_session->begin(seconds > 0 ? int(seconds * 1000) : 0, &why, &code);
+    return mSession->begin(seconds > 0 ? int(seconds * 1000) : 0, &why, &code);
 }
 
 void SpeechRecognizer::stopListening()
 {
-    if (m_session) m_session->finishListening();
+    if (mSession) mSession->finishListening();
 }
 
 void SpeechRecognizer::cancel()
 {
-    if (m_session) m_session->cancel();
+    if (mSession) mSession->cancel();
 }
 
 bool SpeechRecognizer::isListening() const
 {
-    return m_session && m_session->isActive();
+    return mSession && mSession->isActive();
 }
 
 ListeningPanel* SpeechRecognizer::panel() const
 {
-    return m_session ? m_session->panel() : nullptr;
+    return mSession ? mSession->panel() : nullptr;
 }
 
 }  // namespace platform

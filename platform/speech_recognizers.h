@@ -52,11 +52,11 @@ public:
     RecognizerDialog(const QPointF& centre, QWidget* host, QObject* parent = nullptr);
     ~RecognizerDialog() override;
 
-    RecognizerDialogDelegate* delegate() const { return m_delegate.get(); }
-    void setDelegate(RecognizerDialogDelegate* delegate) { m_delegate.set(delegate); }
+    RecognizerDialogDelegate* delegate() const { return mDelegate.get(); }
+    void setDelegate(RecognizerDialogDelegate* delegate) { mDelegate.set(delegate); }
     bool setParameter(const QString& value, const QString& key);
-    QString parameter(const QString& key) const { return m_parameters.value(key); }
-    QPointF centre() const { return m_centre; }
+    QString parameter(const QString& key) const { return mParameters.value(key); }
+    QPointF centre() const { return mCentre; }
 
     // Opens the dialog and starts listening; false when it is already listening.
     bool start();
@@ -77,11 +77,11 @@ private:
     void report(const QString& text);
     void fail(int code, const QString& message);
 
-    QPointF m_centre;
-    QPointer<QWidget> m_host;
-    WeakDelegate<RecognizerDialogDelegate> m_delegate;
-    QHash<QString, QString> m_parameters;
-    std::unique_ptr<Session> m_session;
+    QPointF mCentre;
+    QPointer<QWidget> mHost;
+    WeakDelegate<RecognizerDialogDelegate> mDelegate;
+    QHash<QString, QString> mParameters;
+    std::unique_ptr<Session> mSession;
 };
 
 // One result of the second recogniser.
@@ -108,12 +108,12 @@ public:
     explicit SpeechRecognizer(QWidget* host = nullptr, QObject* parent = nullptr);
     ~SpeechRecognizer() override;
 
-    void setFreeFormType(int type) { m_freeFormType = type; }
-    int freeFormType() const { return m_freeFormType; }
-    SpeechRecognizerDelegate* delegate() const { return m_delegate.get(); }
-    void setDelegate(SpeechRecognizerDelegate* delegate) { m_delegate.set(delegate); }
-    void setLocale(const QString& locale) { m_locale = locale; }
-    QString locale() const { return m_locale; }
+    void setFreeFormType(int type) { mFreeFormType = type; }
+    int freeFormType() const { return mFreeFormType; }
+    SpeechRecognizerDelegate* delegate() const { return mDelegate.get(); }
+    void setDelegate(SpeechRecognizerDelegate* delegate) { mDelegate.set(delegate); }
+    void setLocale(const QString& locale) { mLocale = locale; }
+    QString locale() const { return mLocale; }
 
     // Starts listening. False, with `error` set and the reason shown in the popup, when it
     // cannot (already listening, no recogniser set up, nothing to listen with); later failures
@@ -122,18 +122,18 @@ public:
     void stopListening();
     void cancel();
     bool isListening() const;
-    double lastTimeout() const { return m_lastTimeout; }
+    double lastTimeout() const { return mLastTimeout; }
     ListeningPanel* panel() const;
 
 private:
     class Session;
 
-    QPointer<QWidget> m_host;
-    WeakDelegate<SpeechRecognizerDelegate> m_delegate;
-    int m_freeFormType = 0;
-    QString m_locale;
-    double m_lastTimeout = 0;
-    std::unique_ptr<Session> m_session;
+    QPointer<QWidget> mHost;
+    WeakDelegate<SpeechRecognizerDelegate> mDelegate;
+    int mFreeFormType = 0;
+    QString mLocale;
+    double mLastTimeout = 0;
+    std::unique_ptr<Session> mSession;
 };
 
 }  // namespace platform

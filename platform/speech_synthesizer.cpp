@@ -83,22 +83,22 @@ SpeechSynthesizer& SpeechSynthesizer::sharedInstance()
     return instance;
 }
 
-SpeechSynthesizer::SpeechSynthesizer() : m_worker(std::make_unique<QThreadPool>())
+SpeechSynthesizer::SpeechSynthesizer() : mWorker(std::make_unique<QThreadPool>())
 {
-    m_worker->setMaxThreadCount(1);
-    m_worker->setExpiryTimeout(-1);
+    mWorker->setMaxThreadCount(1);
+    mWorker->setExpiryTimeout(-1);
 }
 
 SpeechSynthesizer::~SpeechSynthesizer()
 {
     g_wanted = 0;
-    m_worker->waitForDone();
+    mWorker->waitForDone();
 }
 
 bool SpeechSynthesizer::setParameter(const QString& value, const QString& key)
 {
     if (key.isEmpty()) return false;
-    m_parameters.insert(key, value);
+    mParameters.insert(key, value);
     return true;
 }
 
@@ -113,11 +113,11 @@ QString SpeechSynthesizer::voiceForLanguage(const QString& code)
 
 void SpeechSynthesizer::startSpeaking(const QString& text, const QString& language)
 {
-    if (m_speaking) complete(speech_error::kInterrupted);
-    const quint64 generation = ++m_generation;
+    if (mSpeaking) complete(speech_error::kInterrupted);
+    const quint64 generation = ++mGeneration;
     g_wanted = generation;
-    m_speaking = true;
-    m_begun = false;
+    mSpeaking = true;
+    mBegun = false;
     const QString voice = voiceForLanguage(
         language.isEmpty() ? (hasHan(text) ? QStringLiteral("zh-CHS") : QStringLiteral("en"))
                            : language);
@@ -125,15 +125,15 @@ void SpeechSynthesizer::startSpeaking(const QString& text, const QString& langua
     const QString voiceName =
         language.isEmpty() ? parameter(QStringLiteral("voice_name")) : QString();
     QPointer<SpeechSynthesizer> self(this);
-    m_worker->start([self, generation, text, voice, voiceName] {
+    mWorker->start([self, generation, text, voice, voiceName] {
         RenderJob job;
         job.generation = generation;
         job.deliver = [self, generation](const QByteArray& pcm, int rate) {
             QMetaObject::invokeMethod(
                 self.data(),
                 [self, generation, pcm, rate] {
-                    if (!self || generation != self->m_generation) return;
-                    self->m_sampleRate = rate;
+                    if (!self || generation != self->mGeneration) return;
+                    self->mSampleRate = rate;
                     self->onRendered(generation, pcm);
                 },
                 Qt::QueuedConnection);
@@ -150,10 +150,10 @@ void SpeechSynthesizer::startSpeaking(const QString& text, const QString& langua
 
 void SpeechSynthesizer::playSamples(const QByteArray& pcm, int sampleRate, int channels)
 {
-    if (m_speaking) complete(speech_error::kInterrupted);
-    const quint64 generation = ++m_generation;
+    if (mSpeaking) complete(speech_error::kInterrupted);
+    const quint64 generation = ++mGeneration;
     g_wanted = generation;
-    m_speaking = true;
+    mSpeaking = true;
     QAudioFormat format;
     format.setSampleRate(sampleRate);
     format.setChannelCount(channels);
@@ -163,7 +163,7 @@ void SpeechSynthesizer::playSamples(const QByteArray& pcm, int sampleRate, int c
         complete(speech_error::kNoAudioOutput);
         return;
     }
-    m_begun = true;
+    mBegun = true;
     if (auto* d = delegate()) d->onSpeakBegin();
     output.write(pcm);
     output.finish();
@@ -172,11 +172,11 @@ void SpeechSynthesizer::playSamples(const QByteArray& pcm, int sampleRate, int c
 
 void SpeechSynthesizer::onRendered(quint64 generation, const QByteArray& pcm)
 {
-    if (generation != m_generation || !m_speaking) return;
+    if (generation != mGeneration || !mSpeaking) return;
     AudioOutput& output = AudioOutput::shared();
-    if (!m_begun) {
+    if (!mBegun) {
         QAudioFormat format;
-        format.setSampleRate(m_sampleRate);
+        format.setSampleRate(mSampleRate);
         format.setChannelCount(1);
         format.setSampleFormat(QAudioFormat::Int16);
         if (!output.start(format)) {
@@ -184,7 +184,7 @@ void SpeechSynthesizer::onRendered(quint64 generation, const QByteArray& pcm)
             complete(speech_error::kNoAudioOutput);
             return;
         }
-        m_begun = true;
+        mBegun = true;
         if (auto* d = delegate()) d->onSpeakBegin();
     }
     output.write(pcm);
@@ -192,24 +192,24 @@ void SpeechSynthesizer::onRendered(quint64 generation, const QByteArray& pcm)
 
 void SpeechSynthesizer::onRenderFinished(quint64 generation, int code)
 {
-    if (generation != m_generation || !m_speaking) return;
-    if (m_begun) AudioOutput::shared().finish();
+    if (generation != mGeneration || !mSpeaking) return;
+    if (mBegun) AudioOutput::shared().finish();
     complete(code);
 }
 
 void SpeechSynthesizer::stopSpeaking()
 {
-    if (!m_speaking) return;
+    if (!mSpeaking) return;
     g_wanted = 0;
-    ++m_generation;
+    ++mGeneration;
     AudioOutput::shared().stop();
     complete(speech_error::kInterrupted);
 }
 
 void SpeechSynthesizer::complete(int code)
 {
-    m_speaking = false;
-    m_begun = false;
+    mSpeaking = false;
+    mBegun = false;
     SpeechError error;
     error.errorCode = code;
     if (auto* d = delegate()) d->onCompleted(error);

@@ -49,11 +49,11 @@ class SpeechSynthesizer final : public QObject {
 public:
     static SpeechSynthesizer& sharedInstance();
 
-    SpeechSynthesizerDelegate* delegate() const { return m_delegate.get(); }
+    SpeechSynthesizerDelegate* delegate() const { return mDelegate.get(); }
     // The latest caller receives every callback from then on.
-    void setDelegate(SpeechSynthesizerDelegate* delegate) { m_delegate.set(delegate); }
+    void setDelegate(SpeechSynthesizerDelegate* delegate) { mDelegate.set(delegate); }
     bool setParameter(const QString& value, const QString& key);
-    QString parameter(const QString& key) const { return m_parameters.value(key); }
+    QString parameter(const QString& key) const { return mParameters.value(key); }
 
     // Speaks `text` in `language` (one of the app's language codes; empty: guessed from the
     // text). A request replaces the one in progress, which completes as interrupted.
@@ -61,7 +61,7 @@ public:
     // Plays already rendered 16-bit samples of `format` as a speaking request of their own.
     void playSamples(const QByteArray& pcm, int sampleRate, int channels);
     void stopSpeaking();
-    bool isSpeaking() const { return m_speaking; }
+    bool isSpeaking() const { return mSpeaking; }
 
     // The espeak-ng voice for one of the app's language codes.
     static QString voiceForLanguage(const QString& code);
@@ -74,13 +74,13 @@ private:
     void onRenderFinished(quint64 generation, int code);
     void complete(int code);
 
-    WeakDelegate<SpeechSynthesizerDelegate> m_delegate;
-    QHash<QString, QString> m_parameters;
-    std::unique_ptr<QThreadPool> m_worker;  // one thread: the engine is not reentrant
-    quint64 m_generation = 0;               // the request in progress; older renders are dropped
-    bool m_speaking = false;
-    bool m_begun = false;
-    int m_sampleRate = 0;
+    WeakDelegate<SpeechSynthesizerDelegate> mDelegate;
+    QHash<QString, QString> mParameters;
+    std::unique_ptr<QThreadPool> mWorker;  // one thread: the engine is not reentrant
+    quint64 mGeneration = 0;               // the request in progress; older renders are dropped
+    bool mSpeaking = false;
+    bool mBegun = false;
+    int mSampleRate = 0;
 };
 
 }  // namespace platform

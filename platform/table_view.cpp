@@ -143,11 +143,11 @@ void installAccessibleFactory()
 
 TableViewCell::TableViewCell(TableViewCellStyle style, const QString& reuseIdentifier,
                              QWidget* parent)
-    : QWidget(parent), m_reuseIdentifier(reuseIdentifier), m_style(style)
+    : QWidget(parent), mReuseIdentifier(reuseIdentifier), mStyle(style)
 {
     installAccessibleFactory();
-    m_contentView = new QWidget(this);
-    m_contentView->setObjectName(QStringLiteral("contentView"));
+    mContentView = new QWidget(this);
+    mContentView->setObjectName(QStringLiteral("contentView"));
     view::setFrame(this, QRectF(0, 0, DeviceProfile::current().bounds.width(), kDefaultHeight));
     layOut();
 }
@@ -156,39 +156,39 @@ TableViewCell::~TableViewCell() = default;
 
 Label* TableViewCell::textLabel()
 {
-    if (!m_textLabel) {
-        m_textLabel = new Label(m_contentView);
-        m_textLabel->show();
+    if (!mTextLabel) {
+        mTextLabel = new Label(mContentView);
+        mTextLabel->show();
         layOut();
     }
-    return m_textLabel;
+    return mTextLabel;
 }
 
 Label* TableViewCell::detailTextLabel()
 {
-    if (m_style != TableViewCellStyle::Subtitle) return nullptr;
-    if (!m_detailTextLabel) {
-        m_detailTextLabel = new Label(m_contentView);
-        m_detailTextLabel->setFont(view::systemFont(12));
-        m_detailTextLabel->setStyleSheet(QStringLiteral("color: gray"));
-        m_detailTextLabel->show();
+    if (mStyle != TableViewCellStyle::Subtitle) return nullptr;
+    if (!mDetailTextLabel) {
+        mDetailTextLabel = new Label(mContentView);
+        mDetailTextLabel->setFont(view::systemFont(12));
+        mDetailTextLabel->setStyleSheet(QStringLiteral("color: gray"));
+        mDetailTextLabel->show();
         layOut();
     }
-    return m_detailTextLabel;
+    return mDetailTextLabel;
 }
 
 void TableViewCell::setAccessoryType(TableViewCellAccessoryType type)
 {
-    m_accessoryType = type;
+    mAccessoryType = type;
     layOut();
     update();
 }
 
 void TableViewCell::setAccessoryView(QWidget* accessory)
 {
-    if (accessory == m_accessoryView) return;
-    delete m_accessoryView;
-    m_accessoryView = accessory;
+    if (accessory == mAccessoryView) return;
+    delete mAccessoryView;
+    mAccessoryView = accessory;
     if (accessory) {
         accessory->setParent(this);
         accessory->show();
@@ -200,8 +200,8 @@ QString TableViewCell::accessibleText() const
 {
     if (!accessibleName().isEmpty()) return accessibleName();
     QStringList texts;
-    for (QWidget* child : m_contentView->findChildren<QWidget*>()) {
-        if (!child->isVisibleTo(m_contentView)) continue;
+    for (QWidget* child : mContentView->findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(mContentView)) continue;
         if (auto* label = qobject_cast<QLabel*>(child)) {
             if (!label->text().isEmpty()) texts << label->text();
         } else if (auto* text = qobject_cast<QPlainTextEdit*>(child)) {
@@ -219,8 +219,8 @@ TableView* TableViewCell::tableView() const
 
 Button* TableViewCell::deleteButton() const
 {
-    if (m_swipeDelete && m_swiped) return m_swipeDelete;
-    if (m_editDelete && m_editing && m_deletable) return m_editDelete;
+    if (mSwipeDelete && mSwiped) return mSwipeDelete;
+    if (mEditDelete && mEditing && mDeletable) return mEditDelete;
     return nullptr;
 }
 
@@ -231,26 +231,26 @@ void TableViewCell::prepareForReuse()
 
 void TableViewCell::setSelected(bool selected)
 {
-    if (m_selected == selected) return;
-    m_selected = selected;
+    if (mSelected == selected) return;
+    mSelected = selected;
     update();
 }
 
 void TableViewCell::setControls(bool editing, bool deletable, bool movable, bool swiped)
 {
-    m_editing = editing;
-    m_deletable = deletable;
-    m_movable = movable;
-    m_swiped = swiped;
-    if (editing && deletable && !m_editDelete) m_editDelete = makeDeleteButton();
-    if (swiped && !m_swipeDelete) m_swipeDelete = makeDeleteButton();
+    mEditing = editing;
+    mDeletable = deletable;
+    mMovable = movable;
+    mSwiped = swiped;
+    if (editing && deletable && !mEditDelete) mEditDelete = makeDeleteButton();
+    if (swiped && !mSwipeDelete) mSwipeDelete = makeDeleteButton();
     layOut();
     update();
 }
 
 QRectF TableViewCell::reorderHandleRect() const
 {
-    if (!m_editing || !m_movable) return {};
+    if (!mEditing || !mMovable) return {};
     const QSizeF size = view::frame(this).size();
     return QRectF(size.width() - TableView::kReorderHandleWidth, 0, TableView::kReorderHandleWidth,
                   size.height());
@@ -263,36 +263,36 @@ void TableViewCell::layOut()
     const qreal h = size.height();
     qreal left = 0;
     qreal right = 0;
-    if (m_editing && m_deletable) {
+    if (mEditing && mDeletable) {
         left = TableView::kEditControlWidth;
-        view::setFrame(m_editDelete, QRectF(4, (h - 30) / 2, left - 8, 30));
+        view::setFrame(mEditDelete, QRectF(4, (h - 30) / 2, left - 8, 30));
     }
-    if (m_editDelete) m_editDelete->setVisible(m_editing && m_deletable);
-    if (m_editing && m_movable) right = TableView::kReorderHandleWidth;
-    if (!m_editing && m_accessoryView) {
-        const QSizeF accessory = view::frame(m_accessoryView).size();
+    if (mEditDelete) mEditDelete->setVisible(mEditing && mDeletable);
+    if (mEditing && mMovable) right = TableView::kReorderHandleWidth;
+    if (!mEditing && mAccessoryView) {
+        const QSizeF accessory = view::frame(mAccessoryView).size();
         right = accessory.width() + kTextInset;
-        view::setFrame(m_accessoryView, QRectF(w - right, (h - accessory.height()) / 2,
-                                               accessory.width(), accessory.height()));
-    } else if (!m_editing && m_accessoryType == TableViewCellAccessoryType::DisclosureIndicator) {
+        view::setFrame(mAccessoryView, QRectF(w - right, (h - accessory.height()) / 2,
+                                              accessory.width(), accessory.height()));
+    } else if (!mEditing && mAccessoryType == TableViewCellAccessoryType::DisclosureIndicator) {
         right = kDisclosureWidth;
     }
-    if (m_accessoryView) m_accessoryView->setVisible(!m_editing);
-    const qreal shift = m_swiped ? TableView::kSwipeButtonWidth : 0;
-    if (m_swipeDelete) {
-        view::setFrame(m_swipeDelete, QRectF(w - shift, 0, TableView::kSwipeButtonWidth, h));
-        m_swipeDelete->setVisible(m_swiped);
-        m_swipeDelete->raise();
+    if (mAccessoryView) mAccessoryView->setVisible(!mEditing);
+    const qreal shift = mSwiped ? TableView::kSwipeButtonWidth : 0;
+    if (mSwipeDelete) {
+        view::setFrame(mSwipeDelete, QRectF(w - shift, 0, TableView::kSwipeButtonWidth, h));
+        mSwipeDelete->setVisible(mSwiped);
+        mSwipeDelete->raise();
     }
-    view::setFrame(m_contentView, QRectF(left - shift, 0, std::max(0.0, w - left - right), h));
-    const qreal cw = view::frame(m_contentView).width();
+    view::setFrame(mContentView, QRectF(left - shift, 0, std::max(0.0, w - left - right), h));
+    const qreal cw = view::frame(mContentView).width();
     const qreal textWidth = std::max(0.0, cw - 2 * kTextInset);
-    if (m_detailTextLabel) {
-        view::setFrame(m_textLabel ? static_cast<QWidget*>(m_textLabel) : m_detailTextLabel,
+    if (mDetailTextLabel) {
+        view::setFrame(mTextLabel ? static_cast<QWidget*>(mTextLabel) : mDetailTextLabel,
                        QRectF(kTextInset, h * 0.1, textWidth, h * 0.45));
-        view::setFrame(m_detailTextLabel, QRectF(kTextInset, h * 0.55, textWidth, h * 0.35));
-    } else if (m_textLabel) {
-        view::setFrame(m_textLabel, QRectF(kTextInset, 0, textWidth, h));
+        view::setFrame(mDetailTextLabel, QRectF(kTextInset, h * 0.55, textWidth, h * 0.35));
+    } else if (mTextLabel) {
+        view::setFrame(mTextLabel, QRectF(kTextInset, 0, textWidth, h));
     }
 }
 
@@ -305,12 +305,12 @@ void TableViewCell::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     const QRectF bounds = rect();
-    painter.fillRect(bounds, m_selected ? kSelectionColor : QColor(Qt::white));
+    painter.fillRect(bounds, mSelected ? kSelectionColor : QColor(Qt::white));
     painter.setPen(QPen(kSeparatorColor, 1));
     const qreal base = bounds.height() - 0.5;
     painter.drawLine(QPointF(kTextInset, base), QPointF(bounds.width(), base));
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_editing && m_movable) {
+    if (mEditing && mMovable) {
         // Three bars: the reorder handle.
         const QRectF handle = reorderHandleRect();
         painter.setPen(QPen(QColor(150, 150, 150), 2));
@@ -318,8 +318,8 @@ void TableViewCell::paintEvent(QPaintEvent* /*event*/)
             const qreal y = handle.center().y() + i * 5;
             painter.drawLine(QPointF(handle.left() + 12, y), QPointF(handle.right() - 12, y));
         }
-    } else if (!m_editing && !m_accessoryView &&
-               m_accessoryType == TableViewCellAccessoryType::DisclosureIndicator) {
+    } else if (!mEditing && !mAccessoryView &&
+               mAccessoryType == TableViewCellAccessoryType::DisclosureIndicator) {
         const QPointF tip(bounds.width() - kTextInset, bounds.center().y());
         painter.setPen(QPen(QColor(199, 199, 204), 2));
         painter.drawPolyline(QPolygonF{tip + QPointF(-6, -6), tip, tip + QPointF(-6, 6)});
@@ -328,15 +328,15 @@ void TableViewCell::paintEvent(QPaintEvent* /*event*/)
 
 // ---- table ----
 
-TableView::TableView(TableViewStyle style, QWidget* parent) : QWidget(parent), m_style(style)
+TableView::TableView(TableViewStyle style, QWidget* parent) : QWidget(parent), mStyle(style)
 {
     installAccessibleFactory();
     setFocusPolicy(Qt::StrongFocus);
     view::setFrame(this, QRectF(QPointF(0, 0), DeviceProfile::current().bounds));
-    m_scrollBar = new QScrollBar(Qt::Vertical, this);
-    m_scrollBar->hide();
-    connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int value) {
-        if (!m_syncingScrollBar) setContentOffset(value);
+    mScrollBar = new QScrollBar(Qt::Vertical, this);
+    mScrollBar->hide();
+    connect(mScrollBar, &QScrollBar::valueChanged, this, [this](int value) {
+        if (!mSyncingScrollBar) setContentOffset(value);
     });
 }
 
@@ -347,39 +347,39 @@ TableView::~TableView()
 
 void TableView::setDataSource(TableViewDataSource* dataSource)
 {
-    m_dataSource.set(dataSource);
+    mDataSource.set(dataSource);
     reloadData();
 }
 
 void TableView::setDelegate(TableViewDelegate* delegate)
 {
-    m_delegate.set(delegate);
+    mDelegate.set(delegate);
     reloadData();
 }
 
 void TableView::setRowHeight(qreal height)
 {
-    m_rowHeight = height;
+    mRowHeight = height;
     reloadData();
 }
 
 int TableView::numberOfRowsInSection(int section) const
 {
     return section >= 0 && section < numberOfSections()
-               ? int(m_sections[size_t(section)].heights.size())
+               ? int(mSections[size_t(section)].heights.size())
                : 0;
 }
 
 void TableView::loadSection(int index)
 {
-    TableViewDataSource* source = m_dataSource.get();
-    TableViewDelegate* told = m_delegate.get();
-    Section& section = m_sections[size_t(index)];
+    TableViewDataSource* source = mDataSource.get();
+    TableViewDelegate* told = mDelegate.get();
+    Section& section = mSections[size_t(index)];
     const int rows = source ? std::max(0, source->numberOfRowsInSection(this, index)) : 0;
     section.heights.resize(size_t(rows));
     for (int row = 0; row < rows; ++row) {
         const qreal asked = told ? told->heightForRowAtIndexPath(this, {index, row}) : -1;
-        section.heights[size_t(row)] = asked < 0 ? m_rowHeight : asked;
+        section.heights[size_t(row)] = asked < 0 ? mRowHeight : asked;
     }
     section.tops.resize(size_t(rows) + 1);
     section.tops[0] = 0;
@@ -397,42 +397,42 @@ void TableView::loadSection(int index)
         const bool hasHeader = section.hasTitle || probe;
         delete probe;
         section.headerHeight =
-            hasHeader ? kTitleHeaderHeight : (m_style == TableViewStyle::Grouped ? kGroupedGap : 0);
+            hasHeader ? kTitleHeaderHeight : (mStyle == TableViewStyle::Grouped ? kGroupedGap : 0);
     }
 }
 
 void TableView::updateSectionTops(int from)
 {
     qreal top =
-        from > 0 ? m_sections[size_t(from - 1)].top + m_sections[size_t(from - 1)].height() : 0;
-    for (size_t i = size_t(std::max(0, from)); i < m_sections.size(); ++i) {
-        m_sections[i].top = top;
-        top += m_sections[i].height();
+        from > 0 ? mSections[size_t(from - 1)].top + mSections[size_t(from - 1)].height() : 0;
+    for (size_t i = size_t(std::max(0, from)); i < mSections.size(); ++i) {
+        mSections[i].top = top;
+        top += mSections[i].height();
     }
 }
 
 void TableView::reloadData()
 {
     recycleAll();
-    for (QPointer<QWidget>& header : m_headers) delete header.data();
-    m_headers.clear();
-    if (m_selected) {
-        if (TableViewCell* cell = cellForRowAtIndexPath(*m_selected)) cell->setSelected(false);
-        m_selected.reset();
+    for (QPointer<QWidget>& header : mHeaders) delete header.data();
+    mHeaders.clear();
+    if (mSelected) {
+        if (TableViewCell* cell = cellForRowAtIndexPath(*mSelected)) cell->setSelected(false);
+        mSelected.reset();
     }
-    m_swiped.reset();
-    TableViewDataSource* source = m_dataSource.get();
+    mSwiped.reset();
+    TableViewDataSource* source = mDataSource.get();
     const int count = source ? std::max(0, source->numberOfSectionsInTableView(this)) : 0;
-    m_sections.assign(size_t(count), Section{});
+    mSections.assign(size_t(count), Section{});
     for (int i = 0; i < count; ++i) loadSection(i);
     updateSectionTops(0);
-    setContentOffset(m_offset);
+    setContentOffset(mOffset);
     layoutCells();
 }
 
 void TableView::deleteRowsAtIndexPaths(const QList<IndexPath>& indexPaths, bool /*animated*/)
 {
-    TableViewDataSource* source = m_dataSource.get();
+    TableViewDataSource* source = mDataSource.get();
     QList<IndexPath> sorted = indexPaths;
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
@@ -442,20 +442,20 @@ void TableView::deleteRowsAtIndexPaths(const QList<IndexPath>& indexPaths, bool 
     int firstChanged = numberOfSections();
     // From the last row up, so that earlier rows keep their numbers.
     for (auto it = sorted.crbegin(); it != sorted.crend(); ++it) {
-        Section& section = m_sections[size_t(it->section)];
+        Section& section = mSections[size_t(it->section)];
         section.heights.erase(section.heights.begin() + it->row);
         firstChanged = std::min(firstChanged, it->section);
-        if (m_selected && m_selected->section == it->section) {
-            if (m_selected->row == it->row) {
-                m_selected.reset();
-            } else if (m_selected->row > it->row) {
-                --m_selected->row;
+        if (mSelected && mSelected->section == it->section) {
+            if (mSelected->row == it->row) {
+                mSelected.reset();
+            } else if (mSelected->row > it->row) {
+                --mSelected->row;
             }
         }
     }
-    m_swiped.reset();
+    mSwiped.reset();
     for (int s = firstChanged; s < numberOfSections(); ++s) {
-        Section& section = m_sections[size_t(s)];
+        Section& section = mSections[size_t(s)];
         // A model that disagrees with what was deleted gets a full reload.
         if (source && source->numberOfRowsInSection(this, s) != int(section.heights.size()))
             return reloadData();
@@ -464,13 +464,13 @@ void TableView::deleteRowsAtIndexPaths(const QList<IndexPath>& indexPaths, bool 
             section.tops[row + 1] = section.tops[row] + section.heights[row];
     }
     updateSectionTops(firstChanged);
-    setContentOffset(m_offset);
+    setContentOffset(mOffset);
     layoutCells();
 }
 
 TableViewCell* TableView::dequeueReusableCellWithIdentifier(const QString& identifier)
 {
-    QList<TableViewCell*>& pool = m_reusable[identifier];
+    QList<TableViewCell*>& pool = mReusable[identifier];
     if (pool.isEmpty()) return nullptr;
     TableViewCell* cell = pool.takeLast();
     cell->prepareForReuse();
@@ -479,29 +479,29 @@ TableViewCell* TableView::dequeueReusableCellWithIdentifier(const QString& ident
 
 TableViewCell* TableView::cellForRowAtIndexPath(IndexPath indexPath) const
 {
-    return m_visible.value(indexPath, nullptr);
+    return mVisible.value(indexPath, nullptr);
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) const
 {
-    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it)
+    for (auto it = mVisible.cbegin(); it != mVisible.cend(); ++it)
         if (it.value() == cell) return it.key();
     return std::nullopt;
 }
 
 QList<TableViewCell*> TableView::visibleCells() const
 {
-    return m_visible.values();
+    return mVisible.values();
 }
 
 QList<IndexPath> TableView::indexPathsForVisibleRows() const
 {
-    return m_visible.keys();
+    return mVisible.keys();
 }
 
 QWidget* TableView::headerViewForSection(int section) const
 {
-    return m_headers.value(section).data();
+    return mHeaders.value(section).data();
 }
 
 bool TableView::isValid(IndexPath indexPath) const
@@ -513,7 +513,7 @@ bool TableView::isValid(IndexPath indexPath) const
 QRectF TableView::rectForRowAtIndexPath(IndexPath indexPath) const
 {
     if (!isValid(indexPath)) return {};
-    const Section& section = m_sections[size_t(indexPath.section)];
+    const Section& section = mSections[size_t(indexPath.section)];
     return QRectF(0, section.top + section.headerHeight + section.tops[size_t(indexPath.row)],
                   view::frame(this).width(), section.heights[size_t(indexPath.row)]);
 }
@@ -521,21 +521,21 @@ QRectF TableView::rectForRowAtIndexPath(IndexPath indexPath) const
 QRectF TableView::rectForHeaderInSection(int section) const
 {
     if (section < 0 || section >= numberOfSections()) return {};
-    const Section& s = m_sections[size_t(section)];
+    const Section& s = mSections[size_t(section)];
     return QRectF(0, s.top, view::frame(this).width(), s.headerHeight);
 }
 
 qreal TableView::contentHeight() const
 {
-    return m_sections.empty() ? 0 : m_sections.back().top + m_sections.back().height();
+    return mSections.empty() ? 0 : mSections.back().top + mSections.back().height();
 }
 
 void TableView::setContentOffset(qreal offset, bool /*animated*/)
 {
     const qreal most = std::max(0.0, contentHeight() - view::frame(this).height());
     offset = std::clamp(offset, 0.0, most);
-    const bool moved = offset != m_offset;
-    m_offset = offset;
+    const bool moved = offset != mOffset;
+    mOffset = offset;
     updateScrollBar();
     if (moved) layoutCells();
 }
@@ -558,9 +558,9 @@ void TableView::scrollToRowAtIndexPath(IndexPath indexPath, TableViewScrollPosit
         break;
     case TableViewScrollPosition::None:
         // Only as far as needed to bring the row into sight.
-        if (row.top() < m_offset) {
+        if (row.top() < mOffset) {
             setContentOffset(row.top(), animated);
-        } else if (row.bottom() > m_offset + height) {
+        } else if (row.bottom() > mOffset + height) {
             setContentOffset(row.bottom() - height, animated);
         }
         break;
@@ -577,9 +577,9 @@ void TableView::selectRowAtIndexPath(std::optional<IndexPath> indexPath, bool /*
                                      TableViewScrollPosition position)
 {
     if (indexPath && !isValid(*indexPath)) return;
-    if (m_selected)
-        if (TableViewCell* cell = cellForRowAtIndexPath(*m_selected)) cell->setSelected(false);
-    m_selected = indexPath;
+    if (mSelected)
+        if (TableViewCell* cell = cellForRowAtIndexPath(*mSelected)) cell->setSelected(false);
+    mSelected = indexPath;
     if (!indexPath) return;
     scrollToRowAtIndexPath(*indexPath, position, false);
     if (TableViewCell* cell = cellForRowAtIndexPath(*indexPath)) cell->setSelected(true);
@@ -592,43 +592,42 @@ void TableView::selectRowAtIndexPath(std::optional<IndexPath> indexPath, bool /*
 
 void TableView::deselectRowAtIndexPath(IndexPath indexPath, bool /*animated*/)
 {
-    if (m_selected != indexPath) return;
+    if (mSelected != indexPath) return;
     if (TableViewCell* cell = cellForRowAtIndexPath(indexPath)) cell->setSelected(false);
-    m_selected.reset();
+    mSelected.reset();
 }
 
 void TableView::setEditing(bool editing, bool /*animated*/)
 {
-    if (m_editing == editing && !m_swiped) return;
-    m_editing = editing;
-    m_swiped.reset();
-    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it)
-        placeCell(it.value(), it.key());
+    if (mEditing == editing && !mSwiped) return;
+    mEditing = editing;
+    mSwiped.reset();
+    for (auto it = mVisible.cbegin(); it != mVisible.cend(); ++it) placeCell(it.value(), it.key());
 }
 
 bool TableView::canEdit(IndexPath indexPath)
 {
-    TableViewDataSource* source = m_dataSource.get();
+    TableViewDataSource* source = mDataSource.get();
     return isValid(indexPath) && source && source->canEditRowAtIndexPath(this, indexPath);
 }
 
 bool TableView::canMove(IndexPath indexPath)
 {
-    TableViewDataSource* source = m_dataSource.get();
+    TableViewDataSource* source = mDataSource.get();
     return isValid(indexPath) && source && source->canMoveRowAtIndexPath(this, indexPath);
 }
 
 bool TableView::chooseRow(IndexPath indexPath)
 {
     if (!isValid(indexPath)) return false;
-    if (m_swiped) {
+    if (mSwiped) {
         // A tap elsewhere only closes the revealed "Delete" button.
         setSwipedRow(std::nullopt);
         return false;
     }
     selectRowAtIndexPath(indexPath, false, TableViewScrollPosition::None);
-    if (!m_editing)
-        if (TableViewDelegate* told = m_delegate.get())
+    if (!mEditing)
+        if (TableViewDelegate* told = mDelegate.get())
             told->didSelectRowAtIndexPath(this, indexPath);
     return true;
 }
@@ -636,33 +635,33 @@ bool TableView::chooseRow(IndexPath indexPath)
 bool TableView::commitDelete(IndexPath indexPath)
 {
     if (!canEdit(indexPath)) return false;
-    m_swiped.reset();
-    m_dataSource.get()->commitEditingStyle(this, TableViewCellEditingStyle::Delete, indexPath);
+    mSwiped.reset();
+    mDataSource.get()->commitEditingStyle(this, TableViewCellEditingStyle::Delete, indexPath);
     return true;
 }
 
 bool TableView::moveRow(IndexPath from, IndexPath to)
 {
-    if (!m_editing || !canMove(from) || from.section != to.section || !isValid(to) || from == to)
+    if (!mEditing || !canMove(from) || from.section != to.section || !isValid(to) || from == to)
         return false;
-    Section& section = m_sections[size_t(from.section)];
+    Section& section = mSections[size_t(from.section)];
     const qreal height = section.heights[size_t(from.row)];
     section.heights.erase(section.heights.begin() + from.row);
     section.heights.insert(section.heights.begin() + to.row, height);
     for (size_t row = 0; row < section.heights.size(); ++row)
         section.tops[row + 1] = section.tops[row] + section.heights[row];
-    if (m_selected == from) m_selected = to;
+    if (mSelected == from) mSelected = to;
     recycleAll();
-    m_dataSource.get()->moveRowAtIndexPath(this, from, to);
+    mDataSource.get()->moveRowAtIndexPath(this, from, to);
     layoutCells();
     return true;
 }
 
 void TableView::setSwipedRow(std::optional<IndexPath> indexPath)
 {
-    if (indexPath && (m_editing || !canEdit(*indexPath))) return;
-    const std::optional<IndexPath> before = m_swiped;
-    m_swiped = indexPath;
+    if (indexPath && (mEditing || !canEdit(*indexPath))) return;
+    const std::optional<IndexPath> before = mSwiped;
+    mSwiped = indexPath;
     for (const auto& path : {before, indexPath})
         if (path)
             if (TableViewCell* cell = cellForRowAtIndexPath(*path)) placeCell(cell, *path);
@@ -670,53 +669,53 @@ void TableView::setSwipedRow(std::optional<IndexPath> indexPath)
 
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(const QPointF& point) const
 {
-    const qreal y = point.y() + m_offset;
-    auto section = std::upper_bound(m_sections.begin(), m_sections.end(), y,
+    const qreal y = point.y() + mOffset;
+    auto section = std::upper_bound(mSections.begin(), mSections.end(), y,
                                     [](qreal v, const Section& s) { return v < s.top; });
-    if (section == m_sections.begin()) return std::nullopt;
+    if (section == mSections.begin()) return std::nullopt;
     --section;
     const qreal inRows = y - section->top - section->headerHeight;
     if (inRows < 0 || inRows >= section->tops.back()) return std::nullopt;
     auto row = std::upper_bound(section->tops.begin(), section->tops.end(), inRows);
-    return IndexPath{int(section - m_sections.begin()), int(row - section->tops.begin()) - 1};
+    return IndexPath{int(section - mSections.begin()), int(row - section->tops.begin()) - 1};
 }
 
 void TableView::recycleAll()
 {
-    for (TableViewCell* cell : std::as_const(m_visible)) {
+    for (TableViewCell* cell : std::as_const(mVisible)) {
         cell->hide();
         cell->setSelected(false);
-        m_reusable[cell->reuseIdentifier()].append(cell);
+        mReusable[cell->reuseIdentifier()].append(cell);
     }
-    m_visible.clear();
+    mVisible.clear();
 }
 
 void TableView::placeCell(TableViewCell* cell, IndexPath indexPath)
 {
     const QRectF row = rectForRowAtIndexPath(indexPath);
     const qreal width =
-        view::frame(this).width() - (m_scrollBar->isVisible() ? m_scrollBar->width() : 0);
-    view::setFrame(cell, QRectF(0, row.top() - m_offset, width, row.height()));
-    cell->setControls(m_editing, canEdit(indexPath), m_editing && canMove(indexPath),
-                      m_swiped == indexPath);
-    cell->setSelected(m_selected == indexPath);
+        view::frame(this).width() - (mScrollBar->isVisible() ? mScrollBar->width() : 0);
+    view::setFrame(cell, QRectF(0, row.top() - mOffset, width, row.height()));
+    cell->setControls(mEditing, canEdit(indexPath), mEditing && canMove(indexPath),
+                      mSwiped == indexPath);
+    cell->setSelected(mSelected == indexPath);
 }
 
 void TableView::layoutCells()
 {
-    const qreal top = m_offset;
-    const qreal bottom = m_offset + view::frame(this).height();
-    TableViewDataSource* source = m_dataSource.get();
-    TableViewDelegate* told = m_delegate.get();
+    const qreal top = mOffset;
+    const qreal bottom = mOffset + view::frame(this).height();
+    TableViewDataSource* source = mDataSource.get();
+    TableViewDelegate* told = mDelegate.get();
 
     // The rows in sight, from the first section that reaches below `top`.
     QList<IndexPath> wanted;
     QList<int> sectionsInSight;
-    auto first = std::upper_bound(m_sections.begin(), m_sections.end(), top,
+    auto first = std::upper_bound(mSections.begin(), mSections.end(), top,
                                   [](qreal v, const Section& s) { return v < s.top; });
-    if (first != m_sections.begin()) --first;
-    for (auto s = first; s != m_sections.end() && s->top < bottom; ++s) {
-        const int index = int(s - m_sections.begin());
+    if (first != mSections.begin()) --first;
+    for (auto s = first; s != mSections.end() && s->top < bottom; ++s) {
+        const int index = int(s - mSections.begin());
         const qreal rowsTop = s->top + s->headerHeight;
         if (s->headerHeight > 0 && s->top < bottom && rowsTop > top) sectionsInSight << index;
         if (s->heights.empty()) continue;
@@ -726,46 +725,46 @@ void TableView::layoutCells()
             if (rowsTop + s->tops[size_t(r) + 1] > top) wanted << IndexPath{index, r};
     }
 
-    for (auto it = m_visible.begin(); it != m_visible.end();) {
+    for (auto it = mVisible.begin(); it != mVisible.end();) {
         if (!wanted.contains(it.key())) {
             it.value()->hide();
-            m_reusable[it.value()->reuseIdentifier()].append(it.value());
-            it = m_visible.erase(it);
+            mReusable[it.value()->reuseIdentifier()].append(it.value());
+            it = mVisible.erase(it);
         } else {
             ++it;
         }
     }
     for (const IndexPath& path : std::as_const(wanted)) {
-        TableViewCell* cell = m_visible.value(path, nullptr);
+        TableViewCell* cell = mVisible.value(path, nullptr);
         if (!cell && source) {
             cell = source->cellForRowAtIndexPath(this, path);
             if (!cell) continue;
             // A cell the data source made anew, or took back from the pool, is ours now.
-            for (QList<TableViewCell*>& pool : m_reusable) pool.removeAll(cell);
+            for (QList<TableViewCell*>& pool : mReusable) pool.removeAll(cell);
             cell->setParent(this);
-            m_visible.insert(path, cell);
+            mVisible.insert(path, cell);
         }
         if (!cell) continue;
         placeCell(cell, path);
         cell->show();
     }
 
-    for (auto it = m_headers.begin(); it != m_headers.end();) {
+    for (auto it = mHeaders.begin(); it != mHeaders.end();) {
         if (!sectionsInSight.contains(it.key()) || it.value().isNull()) {
             delete it.value().data();
-            it = m_headers.erase(it);
+            it = mHeaders.erase(it);
         } else {
             ++it;
         }
     }
     for (int index : std::as_const(sectionsInSight)) {
-        QWidget* header = m_headers.value(index).data();
+        QWidget* header = mHeaders.value(index).data();
         if (!header) {
             header = told ? told->viewForHeaderInSection(this, index) : nullptr;
-            if (!header && m_sections[size_t(index)].hasTitle && source) {
+            if (!header && mSections[size_t(index)].hasTitle && source) {
                 auto* label = new Label(source->titleForHeaderInSection(this, index));
                 label->setContentsMargins(int(kTextInset), 0, int(kTextInset), 0);
-                view::setBackgroundColor(label, m_style == TableViewStyle::Grouped
+                view::setBackgroundColor(label, mStyle == TableViewStyle::Grouped
                                                     ? kGroupedBackground
                                                     : QColor(247, 247, 247));
                 label->setAutoFillBackground(true);
@@ -773,13 +772,13 @@ void TableView::layoutCells()
             }
             if (!header) continue;
             header->setParent(this);
-            m_headers.insert(index, header);
+            mHeaders.insert(index, header);
         }
         const QRectF rect = rectForHeaderInSection(index);
-        view::setFrame(header, QRectF(0, rect.top() - m_offset, rect.width(), rect.height()));
+        view::setFrame(header, QRectF(0, rect.top() - mOffset, rect.width(), rect.height()));
         header->show();
     }
-    m_scrollBar->raise();
+    mScrollBar->raise();
     update();
 }
 
@@ -787,16 +786,16 @@ void TableView::updateScrollBar()
 {
     const qreal height = view::frame(this).height();
     const int most = int(std::ceil(std::max(0.0, contentHeight() - height)));
-    m_syncingScrollBar = true;
-    m_scrollBar->setRange(0, most);
-    m_scrollBar->setPageStep(int(height));
-    m_scrollBar->setSingleStep(int(kWheelStep));
-    m_scrollBar->setValue(int(std::lround(m_offset)));
-    m_syncingScrollBar = false;
+    mSyncingScrollBar = true;
+    mScrollBar->setRange(0, most);
+    mScrollBar->setPageStep(int(height));
+    mScrollBar->setSingleStep(int(kWheelStep));
+    mScrollBar->setValue(int(std::lround(mOffset)));
+    mSyncingScrollBar = false;
     const bool show = most > 0;
-    if (show != m_scrollBar->isVisible()) {
-        m_scrollBar->setVisible(show);
-        for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it)
+    if (show != mScrollBar->isVisible()) {
+        mScrollBar->setVisible(show);
+        for (auto it = mVisible.cbegin(); it != mVisible.cend(); ++it)
             placeCell(it.value(), it.key());
     }
 }
@@ -804,11 +803,10 @@ void TableView::updateScrollBar()
 void TableView::resizeEvent(QResizeEvent* /*event*/)
 {
     const QSizeF size = view::frame(this).size();
-    const int barWidth = m_scrollBar->sizeHint().width();
-    m_scrollBar->setGeometry(int(size.width()) - barWidth, 0, barWidth, int(size.height()));
-    setContentOffset(m_offset);
-    for (auto it = m_visible.cbegin(); it != m_visible.cend(); ++it)
-        placeCell(it.value(), it.key());
+    const int barWidth = mScrollBar->sizeHint().width();
+    mScrollBar->setGeometry(int(size.width()) - barWidth, 0, barWidth, int(size.height()));
+    setContentOffset(mOffset);
+    for (auto it = mVisible.cbegin(); it != mVisible.cend(); ++it) placeCell(it.value(), it.key());
     layoutCells();
 }
 
@@ -816,9 +814,9 @@ void TableView::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.fillRect(rect(),
-                     m_style == TableViewStyle::Grouped ? kGroupedBackground : QColor(Qt::white));
-    if (hasFocus() && m_selected) {
-        const QRectF row = rectForRowAtIndexPath(*m_selected).translated(0, -m_offset);
+                     mStyle == TableViewStyle::Grouped ? kGroupedBackground : QColor(Qt::white));
+    if (hasFocus() && mSelected) {
+        const QRectF row = rectForRowAtIndexPath(*mSelected).translated(0, -mOffset);
         painter.setPen(QPen(tintColor(), 2));
         painter.drawRect(row.adjusted(1, 1, -1, -1));
     }
@@ -828,7 +826,7 @@ void TableView::wheelEvent(QWheelEvent* event)
 {
     const QPoint pixels = event->pixelDelta();
     const qreal dy = !pixels.isNull() ? pixels.y() : event->angleDelta().y() / 120.0 * kWheelStep;
-    setContentOffset(m_offset - dy);
+    setContentOffset(mOffset - dy);
     event->accept();
 }
 
@@ -836,33 +834,33 @@ void TableView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     setFocus(Qt::MouseFocusReason);
-    m_pressPos = event->position();
-    m_pressOffset = m_offset;
-    m_pressRow = indexPathForRowAtPoint(m_pressPos);
-    m_drag = Drag::Pending;
-    if (m_editing && m_pressRow && canMove(*m_pressRow)) {
-        TableViewCell* cell = cellForRowAtIndexPath(*m_pressRow);
-        if (cell && cell->reorderHandleRect().contains(cell->mapFrom(this, m_pressPos)))
-            m_drag = Drag::Reorder;
+    mPressPos = event->position();
+    mPressOffset = mOffset;
+    mPressRow = indexPathForRowAtPoint(mPressPos);
+    mDrag = Drag::Pending;
+    if (mEditing && mPressRow && canMove(*mPressRow)) {
+        TableViewCell* cell = cellForRowAtIndexPath(*mPressRow);
+        if (cell && cell->reorderHandleRect().contains(cell->mapFrom(this, mPressPos)))
+            mDrag = Drag::Reorder;
     }
     event->accept();
 }
 
 void TableView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!(event->buttons() & Qt::LeftButton) || m_drag == Drag::None) return;
-    const QPointF delta = event->position() - m_pressPos;
-    if (m_drag == Drag::Pending) {
+    if (!(event->buttons() & Qt::LeftButton) || mDrag == Drag::None) return;
+    const QPointF delta = event->position() - mPressPos;
+    if (mDrag == Drag::Pending) {
         if (std::abs(delta.x()) < kDragThreshold && std::abs(delta.y()) < kDragThreshold) return;
-        m_drag = std::abs(delta.x()) > std::abs(delta.y()) ? Drag::Swipe : Drag::Scroll;
+        mDrag = std::abs(delta.x()) > std::abs(delta.y()) ? Drag::Swipe : Drag::Scroll;
     }
-    if (m_drag == Drag::Scroll) setContentOffset(m_pressOffset - delta.y());
-    if (m_drag == Drag::Reorder && m_pressRow) {
+    if (mDrag == Drag::Scroll) setContentOffset(mPressOffset - delta.y());
+    if (mDrag == Drag::Reorder && mPressRow) {
         // The dragged row follows the pointer; the others stay until it is dropped.
-        if (TableViewCell* cell = cellForRowAtIndexPath(*m_pressRow)) {
-            const QRectF row = rectForRowAtIndexPath(*m_pressRow);
+        if (TableViewCell* cell = cellForRowAtIndexPath(*mPressRow)) {
+            const QRectF row = rectForRowAtIndexPath(*mPressRow);
             view::setFrame(cell,
-                           QRectF(0, row.top() - m_offset + delta.y(), row.width(), row.height()));
+                           QRectF(0, row.top() - mOffset + delta.y(), row.width(), row.height()));
             cell->raise();
         }
     }
@@ -871,15 +869,15 @@ void TableView::mouseMoveEvent(QMouseEvent* event)
 void TableView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
-    const Drag drag = m_drag;
-    m_drag = Drag::None;
-    const QPointF delta = event->position() - m_pressPos;
-    if (!m_pressRow) {
+    const Drag drag = mDrag;
+    mDrag = Drag::None;
+    const QPointF delta = event->position() - mPressPos;
+    if (!mPressRow) {
         if (drag == Drag::Pending) setSwipedRow(std::nullopt);
         return;
     }
-    const IndexPath pressed = *m_pressRow;
-    m_pressRow.reset();
+    const IndexPath pressed = *mPressRow;
+    mPressRow.reset();
     switch (drag) {
     case Drag::Pending:
         chooseRow(pressed);
@@ -887,7 +885,7 @@ void TableView::mouseReleaseEvent(QMouseEvent* event)
     case Drag::Swipe:
         if (delta.x() <= -kSwipeDistance) {
             setSwipedRow(pressed);
-        } else if (delta.x() >= kSwipeDistance && m_swiped == pressed) {
+        } else if (delta.x() >= kSwipeDistance && mSwiped == pressed) {
             setSwipedRow(std::nullopt);
         }
         break;
@@ -895,7 +893,7 @@ void TableView::mouseReleaseEvent(QMouseEvent* event)
         // Dropped where the dragged row's middle lies, within its own section.
         const QRectF row = rectForRowAtIndexPath(pressed);
         std::optional<IndexPath> target =
-            indexPathForRowAtPoint(QPointF(1, row.center().y() - m_offset + delta.y()));
+            indexPathForRowAtPoint(QPointF(1, row.center().y() - mOffset + delta.y()));
         const int last = numberOfRowsInSection(pressed.section) - 1;
         IndexPath to = pressed;
         if (target && target->section == pressed.section) {
@@ -919,19 +917,19 @@ void TableView::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     const bool alt = event->modifiers() & Qt::AltModifier;
-    if ((key == Qt::Key_Up || key == Qt::Key_Down) && alt && m_editing && m_selected) {
-        const IndexPath from = *m_selected;
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && alt && mEditing && mSelected) {
+        const IndexPath from = *mSelected;
         moveRow(from, {from.section, from.row + (key == Qt::Key_Up ? -1 : 1)});
         return;
     }
     if (key == Qt::Key_Up || key == Qt::Key_Down) {
         // The next row in that direction, across sections.
         std::optional<IndexPath> next;
-        if (!m_selected) {
+        if (!mSelected) {
             for (int s = 0; s < numberOfSections() && !next; ++s)
                 if (numberOfRowsInSection(s) > 0) next = IndexPath{s, 0};
         } else {
-            IndexPath at = *m_selected;
+            IndexPath at = *mSelected;
             const int step = key == Qt::Key_Up ? -1 : 1;
             at.row += step;
             while (!isValid(at) && at.section >= 0 && at.section < numberOfSections()) {
@@ -944,15 +942,15 @@ void TableView::keyPressEvent(QKeyEvent* event)
         update();
         return;
     }
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_selected) {
-        chooseRow(*m_selected);
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mSelected) {
+        chooseRow(*mSelected);
         return;
     }
-    if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && m_selected) {
-        commitDelete(*m_selected);
+    if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && mSelected) {
+        commitDelete(*mSelected);
         return;
     }
-    if (key == Qt::Key_Escape && m_swiped) {
+    if (key == Qt::Key_Escape && mSwiped) {
         setSwipedRow(std::nullopt);
         return;
     }

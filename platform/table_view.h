@@ -109,22 +109,22 @@ public:
                   QWidget* parent = nullptr);
     ~TableViewCell() override;
 
-    QString reuseIdentifier() const { return m_reuseIdentifier; }
-    TableViewCellStyle style() const { return m_style; }
-    QWidget* contentView() const { return m_contentView; }
+    QString reuseIdentifier() const { return mReuseIdentifier; }
+    TableViewCellStyle style() const { return mStyle; }
+    QWidget* contentView() const { return mContentView; }
     // Made on first use, inside the content view.
     Label* textLabel();
     // Only in the subtitle style; nullptr otherwise. Made on first use.
     Label* detailTextLabel();
 
-    TableViewCellAccessoryType accessoryType() const { return m_accessoryType; }
+    TableViewCellAccessoryType accessoryType() const { return mAccessoryType; }
     void setAccessoryType(TableViewCellAccessoryType type);
-    QWidget* accessoryView() const { return m_accessoryView; }
+    QWidget* accessoryView() const { return mAccessoryView; }
     // Shown at the right edge in place of the accessory type; the cell takes it (and deletes
     // the one before).
     void setAccessoryView(QWidget* view);
 
-    bool isSelected() const { return m_selected; }
+    bool isSelected() const { return mSelected; }
     // The name the row reads by: the accessible name when one is set, else the texts of its
     // labels and text views, in order, one per line.
     QString accessibleText() const;
@@ -149,20 +149,20 @@ private:
     QRectF reorderHandleRect() const;
     Button* makeDeleteButton();
 
-    QString m_reuseIdentifier;
-    TableViewCellStyle m_style;
-    QWidget* m_contentView = nullptr;
-    Label* m_textLabel = nullptr;
-    Label* m_detailTextLabel = nullptr;
-    TableViewCellAccessoryType m_accessoryType = TableViewCellAccessoryType::None;
-    QWidget* m_accessoryView = nullptr;
-    Button* m_editDelete = nullptr;   // the control in editing mode
-    Button* m_swipeDelete = nullptr;  // the button a swipe reveals
-    bool m_selected = false;
-    bool m_editing = false;
-    bool m_deletable = false;
-    bool m_movable = false;
-    bool m_swiped = false;
+    QString mReuseIdentifier;
+    TableViewCellStyle mStyle;
+    QWidget* mContentView = nullptr;
+    Label* mTextLabel = nullptr;
+    Label* mDetailTextLabel = nullptr;
+    TableViewCellAccessoryType mAccessoryType = TableViewCellAccessoryType::None;
+    QWidget* mAccessoryView = nullptr;
+    Button* mEditDelete = nullptr;   // the control in editing mode
+    Button* mSwipeDelete = nullptr;  // the button a swipe reveals
+    bool mSelected = false;
+    bool mEditing = false;
+    bool mDeletable = false;
+    bool mMovable = false;
+    bool mSwiped = false;
 };
 
 // A vertical list of sections of rows, in the plain or the grouped style.
@@ -193,14 +193,14 @@ public:
     TableView(const TableView&) = delete;
     TableView& operator=(const TableView&) = delete;
 
-    TableViewStyle style() const { return m_style; }
+    TableViewStyle style() const { return mStyle; }
     void setDataSource(TableViewDataSource* dataSource);
     void setDelegate(TableViewDelegate* delegate);
-    TableViewDataSource* dataSource() const { return m_dataSource.get(); }
-    TableViewDelegate* delegate() const { return m_delegate.get(); }
+    TableViewDataSource* dataSource() const { return mDataSource.get(); }
+    TableViewDelegate* delegate() const { return mDelegate.get(); }
 
     // The height of rows whose delegate gives none (44).
-    qreal rowHeight() const { return m_rowHeight; }
+    qreal rowHeight() const { return mRowHeight; }
     void setRowHeight(qreal height);
 
     // Asks the data source and the delegate again for everything; keeps the scroll position as
@@ -209,7 +209,7 @@ public:
     // The data source has already removed these rows from its model.
     void deleteRowsAtIndexPaths(const QList<IndexPath>& indexPaths, bool animated = true);
 
-    int numberOfSections() const { return int(m_sections.size()); }
+    int numberOfSections() const { return int(mSections.size()); }
     int numberOfRowsInSection(int section) const;
 
     // A cell the table no longer shows, made for `identifier`, or nullptr.
@@ -226,7 +226,7 @@ public:
     QRectF rectForRowAtIndexPath(IndexPath indexPath) const;
     QRectF rectForHeaderInSection(int section) const;
     qreal contentHeight() const;
-    qreal contentOffset() const { return m_offset; }
+    qreal contentOffset() const { return mOffset; }
     // Limited to the content.
     void setContentOffset(qreal offset, bool animated = false);
     void scrollToRowAtIndexPath(IndexPath indexPath, TableViewScrollPosition position,
@@ -235,12 +235,12 @@ public:
     void scrollToSection(int section, bool animated);
 
     // Selection in code: nothing is told to the delegate.
-    std::optional<IndexPath> indexPathForSelectedRow() const { return m_selected; }
+    std::optional<IndexPath> indexPathForSelectedRow() const { return mSelected; }
     void selectRowAtIndexPath(std::optional<IndexPath> indexPath, bool animated,
                               TableViewScrollPosition position);
     void deselectRowAtIndexPath(IndexPath indexPath, bool animated);
 
-    bool isEditing() const { return m_editing; }
+    bool isEditing() const { return mEditing; }
     void setEditing(bool editing, bool animated);
 
     // What the user's gestures do; also the entry points for automation. `chooseRow` selects
@@ -252,7 +252,7 @@ public:
     bool moveRow(IndexPath from, IndexPath to);
     // Reveals (or hides, with nullopt) the "Delete" button of an editable row, as a swipe does.
     void setSwipedRow(std::optional<IndexPath> indexPath);
-    std::optional<IndexPath> swipedRow() const { return m_swiped; }
+    std::optional<IndexPath> swipedRow() const { return mSwiped; }
 
     // The row under a point of the table's own coordinates.
     std::optional<IndexPath> indexPathForRowAtPoint(const QPointF& point) const;
@@ -285,26 +285,26 @@ private:
     bool canEdit(IndexPath indexPath);
     bool canMove(IndexPath indexPath);
 
-    TableViewStyle m_style;
-    WeakDelegate<TableViewDataSource> m_dataSource;
-    WeakDelegate<TableViewDelegate> m_delegate;
-    qreal m_rowHeight = TableViewCell::kDefaultHeight;
-    std::vector<Section> m_sections;
-    qreal m_offset = 0;
-    QMap<IndexPath, TableViewCell*> m_visible;
-    QHash<QString, QList<TableViewCell*>> m_reusable;
-    QMap<int, QPointer<QWidget>> m_headers;
-    std::optional<IndexPath> m_selected;
-    std::optional<IndexPath> m_swiped;
-    bool m_editing = false;
-    QScrollBar* m_scrollBar = nullptr;
-    bool m_syncingScrollBar = false;
+    TableViewStyle mStyle;
+    WeakDelegate<TableViewDataSource> mDataSource;
+    WeakDelegate<TableViewDelegate> mDelegate;
+    qreal mRowHeight = TableViewCell::kDefaultHeight;
+    std::vector<Section> mSections;
+    qreal mOffset = 0;
+    QMap<IndexPath, TableViewCell*> mVisible;
+    QHash<QString, QList<TableViewCell*>> mReusable;
+    QMap<int, QPointer<QWidget>> mHeaders;
+    std::optional<IndexPath> mSelected;
+    std::optional<IndexPath> mSwiped;
+    bool mEditing = false;
+    QScrollBar* mScrollBar = nullptr;
+    bool mSyncingScrollBar = false;
 
     enum class Drag { None, Pending, Scroll, Swipe, Reorder };
-    Drag m_drag = Drag::None;
-    QPointF m_pressPos;
-    qreal m_pressOffset = 0;
-    std::optional<IndexPath> m_pressRow;
+    Drag mDrag = Drag::None;
+    QPointF mPressPos;
+    qreal mPressOffset = 0;
+    std::optional<IndexPath> mPressRow;
 };
 
 }  // namespace platform

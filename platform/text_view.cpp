@@ -47,7 +47,7 @@ TextView::TextView(QWidget* parent) : QPlainTextEdit(parent)
 TextView::~TextView()
 {
     // While the keyboard is up the accessory lives in the window, not under this view.
-    if (m_accessory && m_accessory->parentWidget() != this) delete m_accessory.data();
+    if (mAccessory && mAccessory->parentWidget() != this) delete mAccessory.data();
 }
 
 void TextView::setText(const QString& text)
@@ -55,29 +55,32 @@ void TextView::setText(const QString& text)
     setPlainText(text);
 }
 
-TextViewDelegate* TextView::delegate() const { return m_delegate.get(); }
+TextViewDelegate* TextView::delegate() const
+{
+    return mDelegate.get();
+}
 
 void TextView::setDelegate(TextViewDelegate* delegate)
 {
-    m_delegate.set(delegate);
+    mDelegate.set(delegate);
 }
 
 void TextView::setInputAccessoryView(QWidget* accessory)
 {
-    if (m_accessory == accessory) return;
-    delete m_accessory.data();
-    m_accessory = accessory;
+    if (mAccessory == accessory) return;
+    delete mAccessory.data();
+    mAccessory = accessory;
     if (!accessory) return;
     accessory->setParent(this);
     accessory->hide();
-    if (m_keyboardShown) showKeyboard();
+    if (mKeyboardShown) showKeyboard();
 }
 
 void TextView::setInputView(QWidget* inputView)
 {
-    if (m_inputView == inputView) return;
-    delete m_inputView.data();
-    m_inputView = inputView;
+    if (mInputView == inputView) return;
+    delete mInputView.data();
+    mInputView = inputView;
     if (inputView) {
         inputView->setParent(this);
         inputView->hide();
@@ -182,7 +185,7 @@ void TextView::contextMenuEvent(QContextMenuEvent* event)
 void TextView::focusInEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusInEvent(event);
-    if (!m_keyboardShown && !m_inputView) showKeyboard();
+    if (!mKeyboardShown && !mInputView) showKeyboard();
 }
 
 void TextView::focusOutEvent(QFocusEvent* event)
@@ -196,25 +199,25 @@ void TextView::focusOutEvent(QFocusEvent* event)
 
 void TextView::showKeyboard()
 {
-    m_keyboardShown = true;
+    mKeyboardShown = true;
     NotificationCenter::defaultCenter().postNotification(kKeyboardWillShowNotification, this);
-    if (!m_accessory || !m_keyboardShown) return;  // a handler may have taken the focus away
+    if (!mAccessory || !mKeyboardShown) return;  // a handler may have taken the focus away
     QWidget* host = window();
     if (host == this) return;
-    const QRectF own = view::frame(m_accessory);
+    const QRectF own = view::frame(mAccessory);
     const qreal hostHeight = view::frame(host).height();
-    m_accessory->setParent(host);
-    view::setFrame(m_accessory, QRectF(0, hostHeight - own.height(), own.width(), own.height()));
-    m_accessory->show();
-    m_accessory->raise();
+    mAccessory->setParent(host);
+    view::setFrame(mAccessory, QRectF(0, hostHeight - own.height(), own.width(), own.height()));
+    mAccessory->show();
+    mAccessory->raise();
 }
 
 void TextView::hideKeyboard()
 {
-    m_keyboardShown = false;
-    if (!m_accessory) return;
-    m_accessory->hide();
-    m_accessory->setParent(this);
+    mKeyboardShown = false;
+    if (!mAccessory) return;
+    mAccessory->hide();
+    mAccessory->setParent(this);
 }
 
 }  // namespace platform

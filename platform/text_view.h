@@ -49,13 +49,13 @@ public:
 
     // The text view owns both views. While the keyboard is up the accessory is a child of the
     // window; otherwise it is a hidden child of the text view.
-    QWidget* inputAccessoryView() const { return m_accessory; }
+    QWidget* inputAccessoryView() const { return mAccessory; }
     void setInputAccessoryView(QWidget* accessory);
-    QWidget* inputView() const { return m_inputView; }
+    QWidget* inputView() const { return mInputView; }
     void setInputView(QWidget* inputView);
 
     // Whether its keyboard (the accessory) is up.
-    bool isKeyboardShown() const { return m_keyboardShown; }
+    bool isKeyboardShown() const { return mKeyboardShown; }
 
     bool isFirstResponder() const { return hasFocus(); }
     void resignFirstResponder();
@@ -75,10 +75,10 @@ private:
     void showKeyboard();
     void hideKeyboard();
 
-    WeakDelegate<TextViewDelegate> m_delegate;
-    QPointer<QWidget> m_accessory;
-    QPointer<QWidget> m_inputView;
-    bool m_keyboardShown = false;
+    WeakDelegate<TextViewDelegate> mDelegate;
+    QPointer<QWidget> mAccessory;
+    QPointer<QWidget> mInputView;
+    bool mKeyboardShown = false;
 };
 
 }  // namespace platform

@@ -211,7 +211,7 @@ bool readTranscriptionReply(const QByteArray& body, QString* text, QString* erro
 Transcription::Transcription(const TranscriptionEndpoint& endpoint, const QString& language,
                              const PcmAudio& audio, QObject* parent)
     : QObject(parent),
-      m_request(buildTranscriptionRequest(endpoint, language, wavFile(audio), randomBoundary()))
+      mRequest(buildTranscriptionRequest(endpoint, language, wavFile(audio), randomBoundary()))
 {
 }
 
@@ -223,34 +223,34 @@ Transcription::~Transcription()
 void Transcription::start()
 {
     const int timeout = Configuration::standard().value(config::RequestTimeoutMs);
-    m_connection = UrlConnection::start(m_request, this, timeout);
+    mConnection = UrlConnection::start(mRequest, this, timeout);
 }
 
 void Transcription::cancel()
 {
-    if (m_connection) m_connection->cancel();
-    m_connection = nullptr;
+    if (mConnection) mConnection->cancel();
+    mConnection = nullptr;
 }
 
 void Transcription::didReceiveResponse(UrlConnection*, const UrlResponse& response)
 {
-    m_status = response.statusCode;
-    m_body.clear();
+    mStatus = response.statusCode;
+    mBody.clear();
 }
 
 void Transcription::didReceiveData(UrlConnection*, const QByteArray& data)
 {
-    m_body += data;
+    mBody += data;
 }
 
 void Transcription::connectionDidFinishLoading(UrlConnection*)
 {
-    m_connection = nullptr;
+    mConnection = nullptr;
     QString text;
     QString error;
-    if (m_status < 200 || m_status > 299)
-        error = QStringLiteral("The speech recogniser answered with status %1.").arg(m_status);
-    else if (readTranscriptionReply(m_body, &text, &error)) {
+    if (mStatus < 200 || mStatus > 299)
+        error = QStringLiteral("The speech recogniser answered with status %1.").arg(mStatus);
+    else if (readTranscriptionReply(mBody, &text, &error)) {
         emit recognized(text);
         return;
     }
@@ -260,7 +260,7 @@ void Transcription::connectionDidFinishLoading(UrlConnection*)
 
 void Transcription::didFailWithError(UrlConnection*, const QString& error)
 {
-    m_connection = nullptr;
+    mConnection = nullptr;
     CONSOLE << "transcription failed:" << error;
     emit failed(QStringLiteral("The speech recogniser could not be reached (%1).").arg(error));
 }

@@ -69,10 +69,10 @@ private:
     void connectionDidFinishLoading(UrlConnection*) override;
     void didFailWithError(UrlConnection*, const QString& error) override;
 
-    HttpRequest m_request;
-    QPointer<UrlConnection> m_connection;
-    QByteArray m_body;
-    int m_status = 0;
+    HttpRequest mRequest;
+    QPointer<UrlConnection> mConnection;
+    QByteArray mBody;
+    int mStatus = 0;
 };
 
 }  // namespace platform

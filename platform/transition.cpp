@@ -23,12 +23,12 @@ public:
     PushDriver(QWidget* view, QLabel* snapshot, QPointF snapshotOrigin, bool entering,
                qreal direction)
         : Animation(view),
-          m_view(view),
-          m_snapshot(snapshot),
-          m_snapshotOrigin(snapshotOrigin),
-          m_entering(entering),
-          m_direction(direction),
-          m_frame(view::frame(view))
+          mView(view),
+          mSnapshot(snapshot),
+          mSnapshotOrigin(snapshotOrigin),
+          mEntering(entering),
+          mDirection(direction),
+          mFrame(view::frame(view))
     {
         setObjectName(QLatin1String(kDriverName));
         setRange(0.0, 1.0);
@@ -39,36 +39,36 @@ public:
         });
     }
 
-    ~PushDriver() override { delete m_snapshot.data(); }
+    ~PushDriver() override { delete mSnapshot.data(); }
 
     void finish()
     {
-        delete m_snapshot.data();
-        if (!m_view) return;
-        view::setMoving(m_view, false);
-        if (m_entering) view::setFrame(m_view, m_frame);
-        m_view->setProperty(kKey, QVariant());
-        m_view->setProperty(kSubtype, QVariant());
+        delete mSnapshot.data();
+        if (!mView) return;
+        view::setMoving(mView, false);
+        if (mEntering) view::setFrame(mView, mFrame);
+        mView->setProperty(kKey, QVariant());
+        mView->setProperty(kSubtype, QVariant());
     }
 
     void step(qreal progress)
     {
-        const qreal distance = m_frame.height();
-        if (m_entering && m_view)
-            m_view->move(QPointF(m_frame.x(), m_frame.y() - m_direction * distance * (1 - progress))
-                             .toPoint());
-        if (m_snapshot)
-            m_snapshot->move(
-                (m_snapshotOrigin + QPointF(0, m_direction * distance * progress)).toPoint());
+        const qreal distance = mFrame.height();
+        if (mEntering && mView)
+            mView->move(
+                QPointF(mFrame.x(), mFrame.y() - mDirection * distance * (1 - progress)).toPoint());
+        if (mSnapshot)
+            mSnapshot->move(
+                (mSnapshotOrigin + QPointF(0, mDirection * distance * progress)).toPoint());
     }
 
 private:
-    QPointer<QWidget> m_view;
-    QPointer<QLabel> m_snapshot;
-    QPointF m_snapshotOrigin;
-    bool m_entering;
-    qreal m_direction;  // +1: the new look comes from above and the old one leaves downward
-    QRectF m_frame;
+    QPointer<QWidget> mView;
+    QPointer<QLabel> mSnapshot;
+    QPointF mSnapshotOrigin;
+    bool mEntering;
+    qreal mDirection;  // +1: the new look comes from above and the old one leaves downward
+    QRectF mFrame;
 };
 
 }  // namespace

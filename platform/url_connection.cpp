@@ -93,19 +93,16 @@ UrlConnection* UrlConnection::start(const HttpRequest& request, UrlConnectionDel
 
 UrlConnection::UrlConnection(const HttpRequest& request, UrlConnectionDelegate* delegate,
                              int timeoutMs, qint64 maxReplyBytes)
-    : m_request(request),
-      m_delegate(delegate),
-      m_timeoutMs(timeoutMs),
-      m_maxReplyBytes(maxReplyBytes)
+    : mRequest(request), mDelegate(delegate), mTimeoutMs(timeoutMs), mMaxReplyBytes(maxReplyBytes)
 {
 }
 
 UrlConnection::~UrlConnection()
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
+    if (mReply) {
+        mReply->disconnect(this);
+        mReply->abort();
+        mReply->deleteLater();
     }
 }
 
@@ -113,7 +110,7 @@ void UrlConnection::begin()
 {
     // The QUrl goes in untouched: the HTTP layer writes it out with toEncoded(), which keeps the
     // percent-encoding the request was built with.
-    QNetworkRequest request(m_request.url);
+    QNetworkRequest request(mRequest.url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -124,40 +121,39 @@ void UrlConnection::begin()
     // The deadline below covers the whole exchange; Qt's own transfer time-out would restart with
     // every byte, so a server that dribbles could hold the request open for ever.
     request.setTransferTimeout(0);
-    for (const auto& [name, value] : m_request.headers)
-        request.setRawHeader(name, value);
+    for (const auto& [name, value] : mRequest.headers) request.setRawHeader(name, value);
 
-    const QByteArray method = m_request.method.toUpper();
+    const QByteArray method = mRequest.method.toUpper();
     // Qt would add this same default for a body without a type, with a warning on the console.
-    if ((method == "POST" || method == "PUT") && m_request.header("Content-Type").isNull())
+    if ((method == "POST" || method == "PUT") && mRequest.header("Content-Type").isNull())
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArrayLiteral("application/x-www-form-urlencoded"));
 
     QNetworkAccessManager& nam = manager();
     QNetworkReply* reply = nullptr;
-    if (method == "GET" && m_request.body.isEmpty())
+    if (method == "GET" && mRequest.body.isEmpty())
         reply = nam.get(request);
-    else if (method == "HEAD" && m_request.body.isEmpty())
+    else if (method == "HEAD" && mRequest.body.isEmpty())
         reply = nam.head(request);
     else if (method == "POST")
-        reply = nam.post(request, m_request.body);
+        reply = nam.post(request, mRequest.body);
     else if (method == "PUT")
-        reply = nam.put(request, m_request.body);
-    else if (method == "DELETE" && m_request.body.isEmpty())
+        reply = nam.put(request, mRequest.body);
+    else if (method == "DELETE" && mRequest.body.isEmpty())
         reply = nam.deleteResource(request);
     else
-        reply = nam.sendCustomRequest(request, m_request.method, m_request.body);
+        reply = nam.sendCustomRequest(request, mRequest.method, mRequest.body);
 
-    m_reply = reply;
+    mReply = reply;
     // Qt stops reading from the socket while its buffer is full, so memory stays bounded by the
     // cap even when the main thread is slow to drain it.
-    reply->setReadBufferSize(m_maxReplyBytes + 1);
-    m_deadline = new QTimer(this);
-    m_deadline->setSingleShot(true);
-    connect(m_deadline, &QTimer::timeout, this, [this] {
-        if (!m_done) fail(QStringLiteral("timed out"));
+    reply->setReadBufferSize(mMaxReplyBytes + 1);
+    mDeadline = new QTimer(this);
+    mDeadline->setSingleShot(true);
+    connect(mDeadline, &QTimer::timeout, this, [this] {
+        if (!mDone) fail(QStringLiteral("timed out"));
     });
-    m_deadline->start(m_timeoutMs);
+    mDeadline->start(mTimeoutMs);
     connect(reply, &QNetworkReply::metaDataChanged, this, &UrlConnection::onMetaDataChanged);
     connect(reply, &QNetworkReply::readyRead, this, &UrlConnection::onReadyRead);
     connect(reply, &QNetworkReply::finished, this, &UrlConnection::onFinished);
@@ -165,97 +161,97 @@ void UrlConnection::begin()
 
 void UrlConnection::cancel()
 {
-    if (m_done) return;
+    if (mDone) return;
     release();
 }
 
 void UrlConnection::release()
 {
-    m_done = true;
-    if (m_deadline) m_deadline->stop();
-    if (m_reply) {
+    mDone = true;
+    if (mDeadline) mDeadline->stop();
+    if (mReply) {
         // Disconnected first: abort() reports its own finish synchronously.
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-        m_reply = nullptr;
+        mReply->disconnect(this);
+        mReply->abort();
+        mReply->deleteLater();
+        mReply = nullptr;
     }
     deleteLater();
 }
 
 void UrlConnection::onMetaDataChanged()
 {
-    if (m_done || !m_reply) return;
-    if (m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) deliverHead();
+    if (mDone || !mReply) return;
+    if (mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) deliverHead();
 }
 
 void UrlConnection::onReadyRead()
 {
-    if (m_done || !m_reply) return;
+    if (mDone || !mReply) return;
     if (!deliverHead()) return;
     deliverData();
 }
 
 void UrlConnection::onFinished()
 {
-    if (m_done || !m_reply) return;
-    const QNetworkReply::NetworkError error = m_reply->error();
-    const bool hasStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (mDone || !mReply) return;
+    const QNetworkReply::NetworkError error = mReply->error();
+    const bool hasStatus = mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     if (error == QNetworkReply::NoError || (hasStatus && isHttpStatusError(error))) {
         if (!deliverHead() || !deliverData()) return;
         finish();
     } else {
-        fail(describe(m_reply, m_request.url));
+        fail(describe(mReply, mRequest.url));
     }
 }
 
 bool UrlConnection::deliverHead()
 {
-    if (m_headDelivered) return true;
-    m_headDelivered = true;
+    if (mHeadDelivered) return true;
+    mHeadDelivered = true;
     bool declared = false;
     const qint64 length =
-        m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&declared);
-    if (declared && length > m_maxReplyBytes) {
-        fail(QStringLiteral("the reply is longer than %1 bytes").arg(m_maxReplyBytes));
+        mReply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&declared);
+    if (declared && length > mMaxReplyBytes) {
+        fail(QStringLiteral("the reply is longer than %1 bytes").arg(mMaxReplyBytes));
         return false;
     }
     UrlResponse response;
-    response.statusCode = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.headers = m_reply->rawHeaderPairs();
-    if (!m_delegate) return true;
+    response.statusCode = mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.headers = mReply->rawHeaderPairs();
+    if (!mDelegate) return true;
     const QPointer<UrlConnection> self(this);
-    m_delegate->didReceiveResponse(this, response);
-    return self && !m_done;
+    mDelegate->didReceiveResponse(this, response);
+    return self && !mDone;
 }
 
 bool UrlConnection::deliverData()
 {
-    const QByteArray data = m_reply->readAll();
-    m_received += data.size();
-    if (m_received > m_maxReplyBytes) {
-        fail(QStringLiteral("the reply is longer than %1 bytes").arg(m_maxReplyBytes));
+    const QByteArray data = mReply->readAll();
+    mReceived += data.size();
+    if (mReceived > mMaxReplyBytes) {
+        fail(QStringLiteral("the reply is longer than %1 bytes").arg(mMaxReplyBytes));
         return false;
     }
-    if (data.isEmpty() || !m_delegate) return true;
+    if (data.isEmpty() || !mDelegate) return true;
     const QPointer<UrlConnection> self(this);
-    m_delegate->didReceiveData(this, data);
-    return self && !m_done;
+    mDelegate->didReceiveData(this, data);
+    return self && !mDone;
 }
 
 void UrlConnection::finish()
 {
     // Released before the call: the delegate may run a nested loop that deletes this.
     release();
-    if (m_delegate) m_delegate->connectionDidFinishLoading(this);
+    if (mDelegate) mDelegate->connectionDidFinishLoading(this);
 }
 
 void UrlConnection::fail(const QString& error)
 {
-    CONSOLE << "URL connection failed:" << QString::fromLatin1(m_request.method)
-            << safeUrl(m_request.url) << "-" << error;
+    CONSOLE << "URL connection failed:" << QString::fromLatin1(mRequest.method)
+            << safeUrl(mRequest.url) << "-" << error;
     release();
-    if (m_delegate) m_delegate->didFailWithError(this, error);
+    if (mDelegate) mDelegate->didFailWithError(this, error);
 }
 
 }  // namespace platform

@@ -68,8 +68,8 @@ public:
                                 qint64 maxReplyBytes = kDefaultMaxReplyBytes);
 
     void cancel();
-    bool isFinished() const { return m_done; }
-    const HttpRequest& request() const { return m_request; }
+    bool isFinished() const { return mDone; }
+    const HttpRequest& request() const { return mRequest; }
 
     ~UrlConnection() override;
     UrlConnection(const UrlConnection&) = delete;
@@ -90,15 +90,15 @@ private:
     // Marks the connection done and lets go of the reply; no callback follows.
     void release();
 
-    HttpRequest m_request;
-    UrlConnectionDelegate* m_delegate;
-    int m_timeoutMs;
-    qint64 m_maxReplyBytes;
-    qint64 m_received = 0;
-    QTimer* m_deadline = nullptr;  // a child
-    QPointer<QNetworkReply> m_reply;
-    bool m_done = false;
-    bool m_headDelivered = false;
+    HttpRequest mRequest;
+    UrlConnectionDelegate* mDelegate;
+    int mTimeoutMs;
+    qint64 mMaxReplyBytes;
+    qint64 mReceived = 0;
+    QTimer* mDeadline = nullptr;  // a child
+    QPointer<QNetworkReply> mReply;
+    bool mDone = false;
+    bool mHeadDelivered = false;
 };
 
 }  // namespace platform

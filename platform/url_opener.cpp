@@ -69,29 +69,29 @@ void SchemeHandlers::setShared(SchemeHandlers* handlers)
 }
 
 XdgSchemeHandlers::XdgSchemeHandlers(QString program, int timeoutMs)
-    : m_program(std::move(program)), m_timeoutMs(timeoutMs)
+    : mProgram(std::move(program)), mTimeoutMs(timeoutMs)
 {
 }
 
 SchemeHandlers::Answer XdgSchemeHandlers::handlerFor(const QString& scheme) const
 {
     if (!isPlainScheme(scheme)) return Answer::Unhandled;
-    const QString tool = m_program.contains(u'/')
-                             ? (QFileInfo(m_program).isExecutable() ? m_program : QString())
-                             : QStandardPaths::findExecutable(m_program);
+    const QString tool = mProgram.contains(u'/')
+                             ? (QFileInfo(mProgram).isExecutable() ? mProgram : QString())
+                             : QStandardPaths::findExecutable(mProgram);
     if (tool.isEmpty()) {
         CONSOLE << "Cannot tell which program opens" << scheme + u':' << "links: the desktop's"
-                << m_program << "tool (package xdg-utils) is missing";
+                << mProgram << "tool (package xdg-utils) is missing";
         return Answer::Unknown;
     }
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(tool, {QStringLiteral("query"), QStringLiteral("default"),
                          QStringLiteral("x-scheme-handler/") + scheme.toLower()});
-    if (!process.waitForStarted(m_timeoutMs) || !process.waitForFinished(m_timeoutMs)) {
+    if (!process.waitForStarted(mTimeoutMs) || !process.waitForFinished(mTimeoutMs)) {
         process.kill();
         process.waitForFinished(1000);
-        CONSOLE << "Cannot tell which program opens" << scheme + u':' << "links:" << m_program
+        CONSOLE << "Cannot tell which program opens" << scheme + u':' << "links:" << mProgram
                 << "did not answer";
         return Answer::Unknown;
     }
@@ -112,12 +112,12 @@ void UrlOpener::setShared(UrlOpener* opener)
     installedOpener() = opener;
 }
 
-DesktopUrlOpener::DesktopUrlOpener(const SchemeHandlers* handlers) : m_handlers(handlers) {}
+DesktopUrlOpener::DesktopUrlOpener(const SchemeHandlers* handlers) : mHandlers(handlers) {}
 
 bool DesktopUrlOpener::openURL(const QUrl& url)
 {
     if (!url.isValid() || url.scheme().isEmpty()) return false;
-    const SchemeHandlers& handlers = m_handlers ? *m_handlers : SchemeHandlers::shared();
+    const SchemeHandlers& handlers = mHandlers ? *mHandlers : SchemeHandlers::shared();
     // Only the scheme is written: a link's query may hold what the user wrote.
     if (handlers.handlerFor(url.scheme()) == SchemeHandlers::Answer::Unhandled) {
         CONSOLE << "No program opens" << url.scheme() + u':' << "links";

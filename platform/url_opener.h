@@ -35,8 +35,8 @@ public:
     Answer handlerFor(const QString& scheme) const override;
 
 private:
-    QString m_program;
-    int m_timeoutMs;
+    QString mProgram;
+    int mTimeoutMs;
 };
 
 // Opens a URL in the program that handles it: store links, web pages, "sms:" and "mailto:".
@@ -60,7 +60,7 @@ public:
     bool openURL(const QUrl& url) override;
 
 private:
-    const SchemeHandlers* m_handlers;  // nullptr: the shared one at each call
+    const SchemeHandlers* mHandlers;  // nullptr: the shared one at each call
 };
 
 // The store's page for an app: below system version 7.0 its review list, from 7.0 on the app's

@@ -7,15 +7,18 @@ namespace platform {
 
 ViewController::ViewController(QObject* parent) : QObject(parent) {}
 
-ViewController::~ViewController() { delete m_view.data(); }
+ViewController::~ViewController()
+{
+    delete mView.data();
+}
 
 QWidget* ViewController::view()
 {
-    if (!m_view) {
-        m_view = loadView();
+    if (!mView) {
+        mView = loadView();
         viewDidLoad();
     }
-    return m_view;
+    return mView;
 }
 
 QWidget* ViewController::loadView()
@@ -28,8 +31,8 @@ QWidget* ViewController::loadView()
 
 void ViewController::setTitle(const QString& title)
 {
-    if (m_title == title) return;
-    m_title = title;
+    if (mTitle == title) return;
+    mTitle = title;
     Q_EMIT titleChanged(title);
 }
 

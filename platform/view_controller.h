@@ -20,13 +20,13 @@ public:
 
     // The screen's view; the first call makes it (`loadView`) and then runs `viewDidLoad`.
     QWidget* view();
-    bool isViewLoaded() const { return !m_view.isNull(); }
+    bool isViewLoaded() const { return !mView.isNull(); }
 
-    QString title() const { return m_title; }
+    QString title() const { return mTitle; }
     void setTitle(const QString& title);
 
     // The navigation controller whose stack holds this screen, if any.
-    NavigationController* navigationController() const { return m_navigationController; }
+    NavigationController* navigationController() const { return mNavigationController; }
 
     virtual void viewDidLoad() {}
     virtual void viewWillAppear(bool /*animated*/) {}
@@ -44,9 +44,9 @@ protected:
 
 private:
     friend class NavigationController;
-    QPointer<QWidget> m_view;
-    QString m_title;
-    NavigationController* m_navigationController = nullptr;  // outlives the screens it holds
+    QPointer<QWidget> mView;
+    QString mTitle;
+    NavigationController* mNavigationController = nullptr;  // outlives the screens it holds
 };
 
 }  // namespace platform

@@ -13,17 +13,17 @@ class WeakDelegate {
 public:
     void set(Delegate* delegate)
     {
-        m_delegate = delegate;
+        mDelegate = delegate;
         auto* object = dynamic_cast<QObject*>(delegate);
-        m_object = object;
-        m_isObject = object != nullptr;
+        mObject = object;
+        mIsObject = object != nullptr;
     }
-    Delegate* get() const { return m_isObject && m_object.isNull() ? nullptr : m_delegate; }
+    Delegate* get() const { return mIsObject && mObject.isNull() ? nullptr : mDelegate; }
 
 private:
-    Delegate* m_delegate = nullptr;
-    QPointer<QObject> m_object;
-    bool m_isObject = false;
+    Delegate* mDelegate = nullptr;
+    QPointer<QObject> mObject;
+    bool mIsObject = false;
 };
 
 }  // namespace platform

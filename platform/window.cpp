@@ -20,23 +20,26 @@ Window::Window(const QRectF& frame)
     setFixedSize(frame.size().toSize());
 }
 
-Window::~Window() { delete m_root; }
+Window::~Window()
+{
+    delete mRoot;
+}
 
 void Window::setRootViewController(ViewController* controller)
 {
-    if (m_root == controller) return;
-    delete m_root;
-    m_root = controller;
-    m_rootAppeared = false;
-    if (!m_root) return;
-    QWidget* content = m_root->view();
+    if (mRoot == controller) return;
+    delete mRoot;
+    mRoot = controller;
+    mRootAppeared = false;
+    if (!mRoot) return;
+    QWidget* content = mRoot->view();
     content->setParent(this);
     view::setFrame(content, QRectF(QPointF(0, 0), view::frame(this).size()));
     content->show();
     if (isVisible()) {
-        m_root->viewWillAppear(false);
-        m_root->viewDidAppear(false);
-        m_rootAppeared = true;
+        mRoot->viewWillAppear(false);
+        mRoot->viewDidAppear(false);
+        mRootAppeared = true;
     }
 }
 
@@ -47,13 +50,13 @@ QColor Window::backgroundColor() const { return view::backgroundColor(this); }
 void Window::makeKeyAndVisible()
 {
     keyWindowRef() = this;
-    const bool appear = m_root && !m_rootAppeared;
-    if (appear) m_root->viewWillAppear(false);
+    const bool appear = mRoot && !mRootAppeared;
+    if (appear) mRoot->viewWillAppear(false);
     show();
     activateWindow();
     if (appear) {
-        m_rootAppeared = true;
-        m_root->viewDidAppear(false);
+        mRootAppeared = true;
+        mRoot->viewDidAppear(false);
     }
 }
 

@@ -15,7 +15,7 @@ public:
     explicit Window(const QRectF& frame);
     ~Window() override;
 
-    ViewController* rootViewController() const { return m_root; }
+    ViewController* rootViewController() const { return mRoot; }
     // Takes ownership of `controller` and shows its view over the whole window.
     void setRootViewController(ViewController* controller);
     void setBackgroundColor(const QColor& color);
@@ -28,8 +28,8 @@ public:
     static Window* keyWindow();
 
 private:
-    ViewController* m_root = nullptr;
-    bool m_rootAppeared = false;
+    ViewController* mRoot = nullptr;
+    bool mRootAppeared = false;
 };
 
 }  // namespace platform

@@ -65,7 +65,7 @@ QWidget* makeLine(QWidget* parent, qreal y, qreal width)
 
 DailySentenceViewController::DailySentenceViewController(CommonActionClass& store,
                                                          SentenceSpeaker& speaker, QObject* parent)
-    : platform::ViewController(parent), m_store(store), m_speaker(speaker)
+    : platform::ViewController(parent), mStore(store), mSpeaker(speaker)
 {
 }
 
@@ -75,7 +75,7 @@ void DailySentenceViewController::viewDidLoad()
     setTitle(platform::localized(QStringLiteral("Daily Sentence")));
     mIsShow = false;
     initSpeechLib();
-    mDatas = m_store.getSentencesWithType(m_typeDic.titleid);
+    mDatas = mStore.getSentencesWithType(m_typeDic.titleid);
     mTypeArray.clear();
     for (const SubTitleGroup& group : std::as_const(mDatas)) mTypeArray << group.name;
 
@@ -98,9 +98,9 @@ void DailySentenceViewController::didReceiveMemoryWarning()
 
 void DailySentenceViewController::initSpeechLib()
 {
-    m_synthesizer = &m_speaker;
-    m_synthesizer->setDelegate(this);
-    m_synthesizer->setParameter(QStringLiteral("xiaoyan"), QStringLiteral("voice_name"));
+    mSynthesizer = &mSpeaker;
+    mSynthesizer->setDelegate(this);
+    mSynthesizer->setParameter(QStringLiteral("xiaoyan"), QStringLiteral("voice_name"));
 }
 
 void DailySentenceViewController::expandedButtonClicked(QObject* sender)
@@ -127,8 +127,8 @@ void DailySentenceViewController::buttonTapped(QObject* sender)
 
 void DailySentenceViewController::playStringSound(const QString& text, int code)
 {
-    if (text.isNull() || !m_synthesizer) return;
-    m_synthesizer->speak(daily::trimmedForSpeech(text), code);
+    if (text.isNull() || !mSynthesizer) return;
+    mSynthesizer->speak(daily::trimmedForSpeech(text), code);
 }
 
 void DailySentenceViewController::onCompleted(int error)

@@ -59,15 +59,15 @@ public:
     const QStringList& typeArray() const { return mTypeArray; }
     bool isShow() const { return mIsShow; }
     platform::TableView* tableView() const { return mTableView; }
-    SentenceSpeaker* synthesizer() const { return m_synthesizer; }
+    SentenceSpeaker* synthesizer() const { return mSynthesizer; }
 
 private:
-    CommonActionClass& m_store;
-    SentenceSpeaker& m_speaker;
+    CommonActionClass& mStore;
+    SentenceSpeaker& mSpeaker;
     TitleInfo m_typeDic;
     QList<SubTitleGroup> mDatas;
     QStringList mTypeArray;
     bool mIsShow = false;
     platform::TableView* mTableView = nullptr;  // owned by the view
-    SentenceSpeaker* m_synthesizer = nullptr;   // set by initSpeechLib
+    SentenceSpeaker* mSynthesizer = nullptr;    // set by initSpeechLib
 };

@@ -19,14 +19,14 @@ constexpr qreal kFootRoom = 49;
 
 DailyTypeViewController::DailyTypeViewController(CommonActionClass& store, SentenceSpeaker& speaker,
                                                  QObject* parent)
-    : platform::ViewController(parent), m_store(store), m_speaker(speaker)
+    : platform::ViewController(parent), mStore(store), mSpeaker(speaker)
 {
 }
 
 void DailyTypeViewController::viewDidLoad()
 {
     platform::ViewController::viewDidLoad();
-    mDatas = m_store.getTypesFromDB();
+    mDatas = mStore.getTypesFromDB();
 
     const QSizeF bounds = platform::DeviceProfile::current().bounds;
     mTableView = new platform::TableView(platform::TableViewStyle::Plain, view());
@@ -68,7 +68,7 @@ void DailyTypeViewController::didSelectRowAtIndexPath(platform::TableView* /*tab
                                                       platform::IndexPath indexPath)
 {
     if (indexPath.row < 0 || indexPath.row >= mDatas.size()) return;
-    auto* sentences = new DailySentenceViewController(m_store, m_speaker);
+    auto* sentences = new DailySentenceViewController(mStore, mSpeaker);
     sentences->setMTypeDic(mDatas.at(indexPath.row));
     // The row stays selected, so it is still highlighted when the user comes back.
     if (platform::NavigationController* navigation = navigationController())

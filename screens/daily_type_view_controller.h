@@ -34,8 +34,8 @@ public:
     platform::TableView* tableView() const { return mTableView; }
 
 private:
-    CommonActionClass& m_store;
-    SentenceSpeaker& m_speaker;
+    CommonActionClass& mStore;
+    SentenceSpeaker& mSpeaker;
     QList<TitleInfo> mDatas;
     platform::TableView* mTableView = nullptr;  // owned by the view
 };

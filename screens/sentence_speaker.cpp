@@ -6,14 +6,14 @@ CompletingSentenceSpeaker::CompletingSentenceSpeaker(QObject* parent) : QObject(
 
 void CompletingSentenceSpeaker::setParameter(const QString& value, const QString& key)
 {
-    m_parameters.insert(key, value);
+    mParameters.insert(key, value);
 }
 
 void CompletingSentenceSpeaker::speak(const QString& /*text*/, int /*code*/)
 {
     // The delegate is looked up when the report is delivered: it may have changed, or gone.
     QTimer::singleShot(0, this, [this] {
-        if (SentenceSpeakerDelegate* listener = m_delegate.get()) listener->onCompleted(0);
+        if (SentenceSpeakerDelegate* listener = mDelegate.get()) listener->onCompleted(0);
     });
 }
 
@@ -21,7 +21,7 @@ SynthesizerSentenceSpeaker::SynthesizerSentenceSpeaker(QObject* parent) : QObjec
 
 void SynthesizerSentenceSpeaker::setDelegate(SentenceSpeakerDelegate* delegate)
 {
-    m_delegate.set(delegate);
+    mDelegate.set(delegate);
     // The latest screen to take the synthesiser hears it, as with the main screen.
     platform::SpeechSynthesizer::sharedInstance().setDelegate(this);
 }
@@ -38,32 +38,31 @@ void SynthesizerSentenceSpeaker::speak(const QString& text, int /*code*/)
 
 void SynthesizerSentenceSpeaker::onSpeakBegin()
 {
-    if (SentenceSpeakerDelegate* listener = m_delegate.get()) listener->onSpeakBegin();
+    if (SentenceSpeakerDelegate* listener = mDelegate.get()) listener->onSpeakBegin();
 }
 
 void SynthesizerSentenceSpeaker::onBufferProgress(int progress, const QString& message)
 {
-    if (SentenceSpeakerDelegate* listener = m_delegate.get())
+    if (SentenceSpeakerDelegate* listener = mDelegate.get())
         listener->onBufferProgress(progress, message);
 }
 
 void SynthesizerSentenceSpeaker::onSpeakProgress(int progress)
 {
-    if (SentenceSpeakerDelegate* listener = m_delegate.get()) listener->onSpeakProgress(progress);
+    if (SentenceSpeakerDelegate* listener = mDelegate.get()) listener->onSpeakProgress(progress);
 }
 
 void SynthesizerSentenceSpeaker::onSpeakPaused()
 {
-    if (SentenceSpeakerDelegate* listener = m_delegate.get()) listener->onSpeakPaused();
+    if (SentenceSpeakerDelegate* listener = mDelegate.get()) listener->onSpeakPaused();
 }
 
 void SynthesizerSentenceSpeaker::onSpeakResumed()
 {
-    if (SentenceSpeakerDelegate* listener = m_delegate.get()) listener->onSpeakResumed();
+    if (SentenceSpeakerDelegate* listener = mDelegate.get()) listener->onSpeakResumed();
 }
 
 void SynthesizerSentenceSpeaker::onCompleted(const platform::SpeechError& error)
 {
-    if (SentenceSpeakerDelegate* listener = m_delegate.get())
-        listener->onCompleted(error.errorCode);
+    if (SentenceSpeakerDelegate* listener = mDelegate.get()) listener->onCompleted(error.errorCode);
 }

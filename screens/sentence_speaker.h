@@ -43,15 +43,15 @@ class CompletingSentenceSpeaker final : public QObject, public SentenceSpeaker {
 public:
     explicit CompletingSentenceSpeaker(QObject* parent = nullptr);
 
-    void setDelegate(SentenceSpeakerDelegate* delegate) override { m_delegate.set(delegate); }
-    SentenceSpeakerDelegate* delegate() const override { return m_delegate.get(); }
+    void setDelegate(SentenceSpeakerDelegate* delegate) override { mDelegate.set(delegate); }
+    SentenceSpeakerDelegate* delegate() const override { return mDelegate.get(); }
     void setParameter(const QString& value, const QString& key) override;
-    QString parameter(const QString& key) const { return m_parameters.value(key); }
+    QString parameter(const QString& key) const { return mParameters.value(key); }
     void speak(const QString& text, int code) override;
 
 private:
-    platform::WeakDelegate<SentenceSpeakerDelegate> m_delegate;
-    QHash<QString, QString> m_parameters;
+    platform::WeakDelegate<SentenceSpeakerDelegate> mDelegate;
+    QHash<QString, QString> mParameters;
 };
 
 // The sentence screens' view of the process-wide synthesiser of the platform: while a sentence
@@ -65,7 +65,7 @@ public:
     explicit SynthesizerSentenceSpeaker(QObject* parent = nullptr);
 
     void setDelegate(SentenceSpeakerDelegate* delegate) override;
-    SentenceSpeakerDelegate* delegate() const override { return m_delegate.get(); }
+    SentenceSpeakerDelegate* delegate() const override { return mDelegate.get(); }
     void setParameter(const QString& value, const QString& key) override;
     void speak(const QString& text, int code) override;
 
@@ -77,5 +77,5 @@ private:
     void onSpeakResumed() override;
     void onCompleted(const platform::SpeechError& error) override;
 
-    platform::WeakDelegate<SentenceSpeakerDelegate> m_delegate;
+    platform::WeakDelegate<SentenceSpeakerDelegate> mDelegate;
 };

@@ -57,19 +57,19 @@ SettingViewController::SettingViewController(platform::Defaults& defaults,
                                              const platform::Configuration& configuration,
                                              QObject* parent)
     : platform::ViewController(parent),
-      m_defaults(defaults),
-      m_opener(opener),
-      m_configuration(configuration)
+      mDefaults(defaults),
+      mOpener(opener),
+      mConfiguration(configuration)
 {
 }
 
 void SettingViewController::viewDidLoad()
 {
     setTitle(localized(QStringLiteral("Setting")));
-    m_tableView = new platform::TableView(platform::TableViewStyle::Plain, view());
-    m_tableView->setAccessibleName(title());
-    m_tableView->setDataSource(this);
-    m_tableView->setDelegate(this);
+    mTableView = new platform::TableView(platform::TableViewStyle::Plain, view());
+    mTableView->setAccessibleName(title());
+    mTableView->setDataSource(this);
+    mTableView->setDelegate(this);
     const QSizeF size = screenSize();
     setTableFrame(QRectF(0, 0, size.width(), size.height() - kBottomBarHeight));
 
@@ -84,7 +84,7 @@ void SettingViewController::viewDidLoad()
         for (const QString& key : rows.at(section)) titles.append(localized(key));
         mDictionary.insert(section, titles);
     }
-    m_tableView->reloadData();
+    mTableView->reloadData();
 }
 
 void SettingViewController::viewDidAppear(bool /*animated*/)
@@ -97,7 +97,7 @@ void SettingViewController::viewDidAppear(bool /*animated*/)
 void SettingViewController::setTableFrame(const QRectF& frame)
 {
     mMainVCRect = frame;
-    view::setFrame(m_tableView, frame);
+    view::setFrame(mTableView, frame);
 }
 
 int SettingViewController::numberOfSectionsInTableView(platform::TableView* /*tableView*/)
@@ -133,21 +133,21 @@ platform::TableViewCell* SettingViewController::cellForRowAtIndexPath(
             auto* swatch = new platform::ImageView;
             view::setCornerRadius(swatch, 10);
             const std::optional<QColor> color =
-                swatchColor(m_defaults.integerForKey(keys::Background));
+                swatchColor(mDefaults.integerForKey(keys::Background));
             view::setBackgroundColor(swatch, color.value_or(platform::color::clear()));
             view::setFrame(swatch, frame);
             mBackgroundView = swatch;
             cell->setAccessoryView(swatch);
         } else {
             auto* label =
-                new platform::Label(QString::number(m_defaults.integerForKey(keys::OCRDelayTime)));
+                new platform::Label(QString::number(mDefaults.integerForKey(keys::OCRDelayTime)));
             label->setAlignment(Qt::AlignCenter);
             view::setFrame(label, frame);
             mOCRTimeLabel = label;
             cell->setAccessoryView(label);
             // The value is part of what the row reads as.
             cell->setAccessibleName(rowTitle + u' ' + label->text());
-            m_ocrCell = cell;
+            mOcrCell = cell;
         }
         cell->setAccessoryType(platform::TableViewCellAccessoryType::None);
     } else {
@@ -174,10 +174,10 @@ void SettingViewController::didSelectRowAtIndexPath(platform::TableView* /*table
 
 void SettingViewController::setBackgroundColor()
 {
-    const qint64 old = m_defaults.integerForKey(keys::Background);
+    const qint64 old = mDefaults.integerForKey(keys::Background);
     const qint64 next = old > 2 ? 0 : old + 1;
-    m_defaults.setInteger(keys::Background, next);
-    m_defaults.synchronize();
+    mDefaults.setInteger(keys::Background, next);
+    mDefaults.synchronize();
     const std::optional<QColor> color = swatchColor(next);
     if (color && mBackgroundView) {
         view::setBackgroundColor(mBackgroundView, *color);
@@ -205,18 +205,18 @@ void SettingViewController::clickedButtonAtIndex(platform::ActionSheet* actionSh
     if (buttonIndex < 0 || buttonIndex >= int(std::size(kCountdownSeconds))) return;
     const qint64 seconds = kCountdownSeconds[buttonIndex];
     // Not saved explicitly: the next countdown reads it from the store all the same.
-    m_defaults.setInteger(keys::OCRDelayTime, seconds);
+    mDefaults.setInteger(keys::OCRDelayTime, seconds);
     if (mOCRTimeLabel) mOCRTimeLabel->setText(QString::number(seconds));
-    if (m_ocrCell)
-        m_ocrCell->setAccessibleName(mDictionary.value(AppSettingSection).value(CountdownRow) +
-                                     u' ' + QString::number(seconds));
+    if (mOcrCell)
+        mOcrCell->setAccessibleName(mDictionary.value(AppSettingSection).value(CountdownRow) +
+                                    u' ' + QString::number(seconds));
 }
 
 void SettingViewController::sendEmail(bool withRecipient)
 {
     if (auto* composer =
-            platform::presentAppMail(m_opener, m_configuration, withRecipient, this, this))
-        m_mailComposer = composer;
+            platform::presentAppMail(mOpener, mConfiguration, withRecipient, this, this))
+        mMailComposer = composer;
 }
 
 void SettingViewController::didFinishWithResult(platform::MailComposeViewController* controller,
@@ -229,5 +229,5 @@ void SettingViewController::didFinishWithResult(platform::MailComposeViewControl
 void SettingViewController::rateApp()
 {
     // A store page that no program opens is not reported.
-    m_opener.openURL(platform::reviewPageLinkForThisApp(m_configuration));
+    mOpener.openURL(platform::reviewPageLinkForThisApp(mConfiguration));
 }

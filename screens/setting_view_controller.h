@@ -66,29 +66,29 @@ public:
     void moreappButtonTapped() {}
 
     // The screen's parts, for automation and tests.
-    platform::TableView* tableView() const { return m_tableView; }
+    platform::TableView* tableView() const { return mTableView; }
     QRectF mainVCRect() const { return mMainVCRect; }
     QStringList keys() const { return mKeys; }
     QStringList rowTitles(int section) const { return mDictionary.value(section); }
     platform::ImageView* backgroundView() const { return mBackgroundView; }
     platform::Label* ocrTimeLabel() const { return mOCRTimeLabel; }
     platform::ActionSheet* ocrTimeSheet() const { return mOCRTimeSheet; }
-    platform::MailComposeViewController* mailComposer() const { return m_mailComposer; }
+    platform::MailComposeViewController* mailComposer() const { return mMailComposer; }
 
 private:
     void setTableFrame(const QRectF& frame);
 
-    platform::Defaults& m_defaults;
-    platform::UrlOpener& m_opener;
-    const platform::Configuration& m_configuration;
+    platform::Defaults& mDefaults;
+    platform::UrlOpener& mOpener;
+    const platform::Configuration& mConfiguration;
 
-    platform::TableView* m_tableView = nullptr;
+    platform::TableView* mTableView = nullptr;
     QRectF mMainVCRect;
     QPointer<platform::Label> mOCRTimeLabel;        // the countdown row's value, the newest
     QPointer<platform::ActionSheet> mOCRTimeSheet;  // the countdown sheet last shown
     QStringList mKeys;                              // section titles
     QMap<int, QStringList> mDictionary;             // section -> row titles
     QPointer<platform::ImageView> mBackgroundView;  // the background row's swatch, the newest
-    QPointer<platform::TableViewCell> m_ocrCell;    // the countdown row, named with its value
-    QPointer<platform::MailComposeViewController> m_mailComposer;
+    QPointer<platform::TableViewCell> mOcrCell;     // the countdown row, named with its value
+    QPointer<platform::MailComposeViewController> mMailComposer;
 };

@@ -26,8 +26,8 @@ CommonActionClass& CommonActionClass::shareCommonActionClass()
 CommonActionClass::CommonActionClass(platform::Defaults& defaults, QString documentsDirectory,
                                      QString sentenceDatabasePath)
     : mDefault(defaults),
-      m_documents(std::move(documentsDirectory)),
-      m_databasePath(std::move(sentenceDatabasePath))
+      mDocuments(std::move(documentsDirectory)),
+      mDatabasePath(std::move(sentenceDatabasePath))
 {
     if (!mDefault.boolForKey(keys::FirstUse)) {
         writeFirstRunDefaults();
@@ -64,7 +64,7 @@ void CommonActionClass::writeFirstRunDefaults()
 
 QString CommonActionClass::sharingFolderPath() const
 {
-    return QDir(m_documents).filePath(kSharingFolderName);
+    return QDir(mDocuments).filePath(kSharingFolderName);
 }
 
 void CommonActionClass::recreateSharingFolder() const
@@ -146,7 +146,7 @@ void CommonActionClass::setEngineOrder(qint64 selection)
 
 void CommonActionClass::initDatabase()
 {
-    mDb = std::make_unique<SqliteDatabase>(m_databasePath);
+    mDb = std::make_unique<SqliteDatabase>(mDatabasePath);
     mDb->open();
 }
 

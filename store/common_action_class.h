@@ -104,8 +104,8 @@ private:
     void recreateSharingFolder() const;
 
     platform::Defaults& mDefault;
-    QString m_documents;
-    QString m_databasePath;
+    QString mDocuments;
+    QString mDatabasePath;
     std::unique_ptr<SqliteDatabase> mDb;
     bool m_isBackFromHis = false;
     QString m_inputStr;

@@ -31,9 +31,9 @@ private:
     explicit ResultSet(sqlite3_stmt* statement);
     int columnIndex(const QString& name) const;
 
-    sqlite3_stmt* m_statement = nullptr;
-    QHash<QString, int> m_columns;
-    bool m_hasRow = false;
+    sqlite3_stmt* mStatement = nullptr;
+    QHash<QString, int> mColumns;
+    bool mHasRow = false;
 };
 
 class SqliteDatabase final {
@@ -51,6 +51,6 @@ public:
     std::unique_ptr<ResultSet> executeQuery(const QString& sql, const QVariantList& arguments = {});
 
 private:
-    QString m_path;
-    sqlite3* m_db = nullptr;
+    QString mPath;
+    sqlite3* mDb = nullptr;
 };

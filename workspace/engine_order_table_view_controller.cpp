@@ -73,19 +73,19 @@ const QString kCellIdentifier = QStringLiteral("Cell");
 EngineOrderTableViewController::EngineOrderTableViewController(CommonActionClass& store,
                                                                platform::TableViewStyle /*style*/,
                                                                QObject* parent)
-    : platform::ViewController(parent), m_store(store)
+    : platform::ViewController(parent), mStore(store)
 {
 }
 
 QWidget* EngineOrderTableViewController::loadView()
 {
-    m_table = new platform::TableView(platform::TableViewStyle::Grouped);
-    m_table->setAccessibleName(localized(QStringLiteral("Engine")));
-    platform::view::setFrame(m_table,
+    mTable = new platform::TableView(platform::TableViewStyle::Grouped);
+    mTable->setAccessibleName(localized(QStringLiteral("Engine")));
+    platform::view::setFrame(mTable,
                              QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds));
-    m_table->setDataSource(this);
-    m_table->setDelegate(this);
-    return m_table;
+    mTable->setDataSource(this);
+    mTable->setDelegate(this);
+    return mTable;
 }
 
 void EngineOrderTableViewController::viewDidLoad()
@@ -94,8 +94,8 @@ void EngineOrderTableViewController::viewDidLoad()
     showEditButton();
     // Built once, from the selection stored now; a selection outside the six orders shows no
     // rows, so nothing can be moved and nothing is stored.
-    m_engineOrder = engine_order::namesForOrder(m_store.mEngineList());
-    m_table->reloadData();
+    m_engineOrder = engine_order::namesForOrder(mStore.mEngineList());
+    mTable->reloadData();
 }
 
 void EngineOrderTableViewController::viewDidAppear(bool animated)
@@ -121,20 +121,20 @@ void EngineOrderTableViewController::showEditButton()
 
 bool EngineOrderTableViewController::isEditing() const
 {
-    return m_table && m_table->isEditing();
+    return mTable && mTable->isEditing();
 }
 
 void EngineOrderTableViewController::setEditing(bool editing, bool animated)
 {
     view();
-    m_table->setEditing(editing, animated);
+    mTable->setEditing(editing, animated);
     showEditButton();
 }
 
 void EngineOrderTableViewController::updateEngineOrder()
 {
     if (!m_engineOrder) return;
-    m_store.setEngineOrder(engine_order::orderForNames(*m_engineOrder));
+    mStore.setEngineOrder(engine_order::orderForNames(*m_engineOrder));
 }
 
 int EngineOrderTableViewController::numberOfSectionsInTableView(platform::TableView* /*tableView*/)

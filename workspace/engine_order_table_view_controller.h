@@ -65,7 +65,7 @@ public:
     void moveRowAtIndexPath(platform::TableView* tableView, platform::IndexPath from,
                             platform::IndexPath to) override;
 
-    platform::TableView* tableView() const { return m_table; }
+    platform::TableView* tableView() const { return mTable; }
 
 protected:
     QWidget* loadView() override;
@@ -73,7 +73,7 @@ protected:
 private:
     void showEditButton();
 
-    CommonActionClass& m_store;
+    CommonActionClass& mStore;
     std::optional<QStringList> m_engineOrder;
-    platform::TableView* m_table = nullptr;  // the screen's view
+    platform::TableView* mTable = nullptr;  // the screen's view
 };

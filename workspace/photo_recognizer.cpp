@@ -26,31 +26,31 @@ bool cancelOf(void* context, int)
 }  // namespace
 
 PhotoRecognizer::PhotoRecognizer(QString language, int engineMode)
-    : m_language(std::move(language)), m_askedMode(engineMode)
+    : mLanguage(std::move(language)), mAskedMode(engineMode)
 {
 }
 
 PhotoRecognizer::~PhotoRecognizer()
 {
-    if (m_api) m_api->End();
+    if (mApi) mApi->End();
 }
 
 bool PhotoRecognizer::start()
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(mMutex);
     return startLocked();
 }
 
 bool PhotoRecognizer::isStarted() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_api != nullptr;
+    std::lock_guard lock(mMutex);
+    return mApi != nullptr;
 }
 
 int PhotoRecognizer::engineMode() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_mode;
+    std::lock_guard lock(mMutex);
+    return mMode;
 }
 
 namespace {
@@ -69,40 +69,40 @@ int initQuietly(tesseract::TessBaseAPI& api, const QByteArray& language,
 
 bool PhotoRecognizer::startLocked()
 {
-    if (m_api) return true;
-    if (m_failed) return false;
+    if (mApi) return true;
+    if (mFailed) return false;
     // Tesseract spreads its small matrix work over OpenMP threads. On a busy machine their
     // hand-overs stall a recognition for seconds (a strip's 99th percentile went from 26 ms to
     // 1.5 s), and one line of print gains nothing from them: Tesseract runs on its queue's
     // thread alone. OpenMP serves nothing else in this process.
     omp_set_max_active_levels(0);
-    const QByteArray language = m_language.toUtf8();
+    const QByteArray language = mLanguage.toUtf8();
     auto api = std::make_unique<tesseract::TessBaseAPI>();
-    const bool asksMode = m_askedMode >= 0 && m_askedMode <= 2;
-    const auto asked = asksMode ? tesseract::OcrEngineMode(m_askedMode) : tesseract::OEM_DEFAULT;
-    int mode = asksMode ? m_askedMode : int(tesseract::OEM_DEFAULT);
+    const bool asksMode = mAskedMode >= 0 && mAskedMode <= 2;
+    const auto asked = asksMode ? tesseract::OcrEngineMode(mAskedMode) : tesseract::OEM_DEFAULT;
+    int mode = asksMode ? mAskedMode : int(tesseract::OEM_DEFAULT);
     if (initQuietly(*api, language, asked) != 0) {
         if (asked == tesseract::OEM_DEFAULT) {
-            m_failed = true;
-            CONSOLE << "recognition: Tesseract cannot start with the language data" << m_language;
+            mFailed = true;
+            CONSOLE << "recognition: Tesseract cannot start with the language data" << mLanguage;
             return false;
         }
         api = std::make_unique<tesseract::TessBaseAPI>();
         if (initQuietly(*api, language, tesseract::OEM_DEFAULT) != 0) {
-            m_failed = true;
-            CONSOLE << "recognition: Tesseract cannot start with the language data" << m_language;
+            mFailed = true;
+            CONSOLE << "recognition: Tesseract cannot start with the language data" << mLanguage;
             return false;
         }
         mode = int(api->oem());
         CONSOLE << QStringLiteral(
                        "recognition: the installed language data has no engine mode %1; "
                        "using the default engine")
-                       .arg(m_askedMode);
+                       .arg(mAskedMode);
     }
     // One line of print: the layout-only mode would find the line and return no text.
     api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-    m_mode = mode;
-    m_api = std::move(api);
+    mMode = mode;
+    mApi = std::move(api);
     return true;
 }
 
@@ -126,17 +126,17 @@ std::optional<QString> PhotoRecognizer::recognize(const QImage& image, const Mon
         break;
     }
 
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(mMutex);
     if (!startLocked()) return std::nullopt;
-    m_api->SetImage(pixels.constBits(), pixels.width(), pixels.height(), bytesPerPixel,
-                    int(pixels.bytesPerLine()));
+    mApi->SetImage(pixels.constBits(), pixels.width(), pixels.height(), bytesPerPixel,
+                   int(pixels.bytesPerLine()));
     ETEXT_DESC desc;
     desc.cancel_this = const_cast<Monitor*>(&monitor);
     desc.cancel = &cancelOf;
     desc.progress_callback2 = &progressOf;
-    const int failed = m_api->Recognize(&desc);
-    std::unique_ptr<char[]> text(failed == 0 ? m_api->GetUTF8Text() : nullptr);
-    m_api->Clear();
+    const int failed = mApi->Recognize(&desc);
+    std::unique_ptr<char[]> text(failed == 0 ? mApi->GetUTF8Text() : nullptr);
+    mApi->Clear();
     if (!text) return std::nullopt;
     return QString::fromUtf8(text.get());
 }

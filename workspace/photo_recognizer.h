@@ -48,10 +48,10 @@ public:
 private:
     bool startLocked();
 
-    const QString m_language;
-    const int m_askedMode;
-    int m_mode = -1;
-    bool m_failed = false;
-    std::unique_ptr<tesseract::TessBaseAPI> m_api;
-    mutable std::mutex m_mutex;
+    const QString mLanguage;
+    const int mAskedMode;
+    int mMode = -1;
+    bool mFailed = false;
+    std::unique_ptr<tesseract::TessBaseAPI> mApi;
+    mutable std::mutex mMutex;
 };

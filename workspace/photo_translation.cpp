@@ -72,7 +72,7 @@ platform::Button* makeTitledButton(QWidget* parent, const QRectF& frame, const Q
 
 PhotoTranslation::PhotoTranslation(CommonActionClass& store, QThreadPool* queue, QWidget* screen,
                                    QObject* parent)
-    : QObject(parent), m_store(store), m_queue(queue), m_screen(screen)
+    : QObject(parent), mStore(store), mQueue(queue), mScreen(screen)
 {
     const QSizeF s = screenSize();
     mImageRect = QRectF(0.25 * s.width(), 0.45 * s.height(), 0.5 * s.width(), 0.1 * s.width());
@@ -91,13 +91,13 @@ bool PhotoTranslation::isCounting() const
 
 qint64 PhotoTranslation::delaySeconds() const
 {
-    const qint64 stored = m_store.defaults().integerForKey(keys::OCRDelayTime);
+    const qint64 stored = mStore.defaults().integerForKey(keys::OCRDelayTime);
     return stored < 1 ? keys::defaults::OCRDelayTime : stored;
 }
 
 void PhotoTranslation::photoTranslate()
 {
-    if (!m_store.defaults().boolForKey(keys::RatedCurrentVersion)) {
+    if (!mStore.defaults().boolForKey(keys::RatedCurrentVersion)) {
         emit ratingPromptRequested();
         return;
     }
@@ -125,15 +125,15 @@ void PhotoTranslation::photoTranslate()
     QTransform fit = QTransform::fromTranslate(0, (s.height() - c) / 2);
     fit.scale(s.height() / c, s.height() / c);
     picker->setCameraViewTransform(fit);
-    picker->present(m_screen, true);
+    picker->present(mScreen, true);
 
     // The engine starts while the user aims, so that the first picture does not wait for it.
-    if (!m_recognizer || m_recognizerMode != mOCRModelType) {
-        m_recognizer = std::make_shared<PhotoRecognizer>(QStringLiteral("eng"), mOCRModelType);
-        m_recognizerMode = mOCRModelType;
+    if (!mRecognizer || mRecognizerMode != mOCRModelType) {
+        mRecognizer = std::make_shared<PhotoRecognizer>(QStringLiteral("eng"), mOCRModelType);
+        mRecognizerMode = mOCRModelType;
     }
-    QThreadPool* pool = m_queue ? m_queue : QThreadPool::globalInstance();
-    pool->start([recognizer = m_recognizer] { recognizer->start(); });
+    QThreadPool* pool = mQueue ? mQueue : QThreadPool::globalInstance();
+    pool->start([recognizer = mRecognizer] { recognizer->start(); });
 
     startCountdown();
 }
@@ -176,7 +176,7 @@ void PhotoTranslation::updateOCRSecondStr(const QString& text)
 
 void PhotoTranslation::addOCRProgressView()
 {
-    m_recognizing = true;
+    mRecognizing = true;
     emit recognitionAlertRequested();
 }
 
@@ -223,18 +223,18 @@ QWidget* PhotoTranslation::customImagePickerView(platform::CameraController* /*c
     bar->setUserInteractionEnabled(true);
     view::setFrame(bar, QRectF(0, 0.9 * H, W, 0.1 * H));
 
-    m_backBtn = new platform::Button(bar);
-    m_backBtn->setImage(platform::Bundle::main().imageNamed(QStringLiteral("imagepickerback.png")));
-    m_backBtn->setAccessibleName(localized(QStringLiteral("Back")));
-    m_backBtn->setToolTip(m_backBtn->accessibleName());
-    view::setCornerRadius(m_backBtn, 10);
-    view::setFrame(m_backBtn, QRectF(10, 3, 60, 44));
-    connect(m_backBtn, &QAbstractButton::clicked, this, &PhotoTranslation::backPhotoLib);
+    mBackBtn = new platform::Button(bar);
+    mBackBtn->setImage(platform::Bundle::main().imageNamed(QStringLiteral("imagepickerback.png")));
+    mBackBtn->setAccessibleName(localized(QStringLiteral("Back")));
+    mBackBtn->setToolTip(mBackBtn->accessibleName());
+    view::setCornerRadius(mBackBtn, 10);
+    view::setFrame(mBackBtn, QRectF(10, 3, 60, 44));
+    connect(mBackBtn, &QAbstractButton::clicked, this, &PhotoTranslation::backPhotoLib);
 
     const QString caption = QStringLiteral("%1 => %2")
-                                .arg(languageDisplayName(m_store.getFromLanguage()),
-                                     languageDisplayName(m_store.getToLanguage()));
-    m_languageCaption = makeTitledButton(bar, QRectF(70, 3, W - 100, 44), caption, Qt::red);
+                                .arg(languageDisplayName(mStore.getFromLanguage()),
+                                     languageDisplayName(mStore.getToLanguage()));
+    mLanguageCaption = makeTitledButton(bar, QRectF(70, 3, W - 100, 44), caption, Qt::red);
     return overlay;
 }
 
@@ -263,14 +263,14 @@ bool PhotoTranslation::shouldCancelImageRecognitionForTesseract()
 void PhotoTranslation::recognizeImageWithTesseract(const QImage& strip)
 {
     const QImage copy = photostrip::blackAndWhite(strip);
-    if (!m_recognizer || m_recognizerMode != mOCRModelType) {
-        m_recognizer = std::make_shared<PhotoRecognizer>(QStringLiteral("eng"), mOCRModelType);
-        m_recognizerMode = mOCRModelType;
+    if (!mRecognizer || mRecognizerMode != mOCRModelType) {
+        mRecognizer = std::make_shared<PhotoRecognizer>(QStringLiteral("eng"), mOCRModelType);
+        mRecognizerMode = mOCRModelType;
     }
-    m_recognizing = true;
+    mRecognizing = true;
     QPointer<PhotoTranslation> self = this;
-    QThreadPool* pool = m_queue ? m_queue : QThreadPool::globalInstance();
-    pool->start([recognizer = m_recognizer, copy, self] {
+    QThreadPool* pool = mQueue ? mQueue : QThreadPool::globalInstance();
+    pool->start([recognizer = mRecognizer, copy, self] {
         const PhotoRecognizer::Monitor monitor{&progressImageRecognitionForTesseract,
                                                &shouldCancelImageRecognitionForTesseract};
         const std::optional<QString> text = recognizer->recognize(copy, monitor);
@@ -287,7 +287,7 @@ void PhotoTranslation::recognizeImageWithTesseract(const QImage& strip)
 
 void PhotoTranslation::finishRecognition(const std::optional<QString>& text)
 {
-    m_recognizing = false;
+    mRecognizing = false;
     CONSOLE << text.value_or(QString());
     emit recognitionEnded();
     if (!text || text->isEmpty()) {
@@ -324,17 +324,17 @@ void PhotoTranslation::createOCRView()
     mOCRResultView->setAccessibleName(localized(QStringLiteral("Recognized text")));
     view::setFrame(mOCRResultView, QRectF(0.05 * P, 0.05 * P, 0.9 * P, 0.35 * Q));
 
-    m_translateBtn = makeTitledButton(panel, QRectF(0.05 * P, 0.45 * Q, 0.4 * P, 0.1 * Q),
-                                      localized(QStringLiteral("Translate")), Qt::white);
-    m_cancelBtn = makeTitledButton(panel, QRectF(0.55 * P, 0.45 * Q, 0.4 * P, 0.1 * Q),
-                                   localized(QStringLiteral("Cancel")), Qt::white);
-    for (platform::Button* button : {m_translateBtn.data(), m_cancelBtn.data()}) {
+    mTranslateBtn = makeTitledButton(panel, QRectF(0.05 * P, 0.45 * Q, 0.4 * P, 0.1 * Q),
+                                     localized(QStringLiteral("Translate")), Qt::white);
+    mCancelBtn = makeTitledButton(panel, QRectF(0.55 * P, 0.45 * Q, 0.4 * P, 0.1 * Q),
+                                  localized(QStringLiteral("Cancel")), Qt::white);
+    for (platform::Button* button : {mTranslateBtn.data(), mCancelBtn.data()}) {
         view::setBackgroundColor(button, kPanelButtonGreen);
         view::setCornerRadius(button, 10);
     }
-    connect(m_translateBtn, &QAbstractButton::clicked, this,
+    connect(mTranslateBtn, &QAbstractButton::clicked, this,
             &PhotoTranslation::translateWithOCRResult);
-    connect(m_cancelBtn, &QAbstractButton::clicked, this,
+    connect(mCancelBtn, &QAbstractButton::clicked, this,
             &PhotoTranslation::cancelTranslateOCRResult);
 
     mOCRTranView = new platform::TextView(panel);
@@ -393,7 +393,7 @@ void PhotoTranslation::changeOCRModel()
     mModelSheet = new platform::ActionSheet(localized(QStringLiteral("Select OCR Mode")), this,
                                             localized(QStringLiteral("Cancel")), modes, this);
     const QSizeF s = screenSize();
-    QWidget* over = mImagePicker ? mImagePicker->view() : m_screen.data();
+    QWidget* over = mImagePicker ? mImagePicker->view() : mScreen.data();
     mModelSheet->showFromRect(QRectF(0, s.height() - 49, s.width(), 49), over, true);
 }
 

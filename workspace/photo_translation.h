@@ -85,18 +85,18 @@ public:
     QWidget* resultPanel() const { return mOCRView; }
     platform::TextView* resultView() const { return mOCRResultView; }
     platform::TextView* translationView() const { return mOCRTranView; }
-    platform::Button* translateButton() const { return m_translateBtn; }
-    platform::Button* cancelButton() const { return m_cancelBtn; }
+    platform::Button* translateButton() const { return mTranslateBtn; }
+    platform::Button* cancelButton() const { return mCancelBtn; }
     platform::Label* timeLabel() const { return mTimeLabel; }
     platform::Button* modelButton() const { return mModelBtn; }
-    platform::Button* backButton() const { return m_backBtn; }
-    platform::Button* languageCaption() const { return m_languageCaption; }
+    platform::Button* backButton() const { return mBackBtn; }
+    platform::Button* languageCaption() const { return mLanguageCaption; }
     platform::ActionSheet* modelSheet() const { return mModelSheet; }
     qint64 secondsLeft() const { return mOCRSeconds; }
     bool isCounting() const;
     int ocrModelType() const { return mOCRModelType; }
     QRectF imageRect() const { return mImageRect; }
-    bool isRecognizing() const { return m_recognizing; }
+    bool isRecognizing() const { return mRecognizing; }
 
 Q_SIGNALS:
     // The photo button was tapped before the app was rated.
@@ -118,11 +118,11 @@ private:
     void finishRecognition(const std::optional<QString>& text);
     qint64 delaySeconds() const;
 
-    CommonActionClass& m_store;
-    QThreadPool* m_queue = nullptr;
-    QPointer<QWidget> m_screen;
-    std::shared_ptr<PhotoRecognizer> m_recognizer;  // kept warm between pictures
-    int m_recognizerMode = -1;
+    CommonActionClass& mStore;
+    QThreadPool* mQueue = nullptr;
+    QPointer<QWidget> mScreen;
+    std::shared_ptr<PhotoRecognizer> mRecognizer;  // kept warm between pictures
+    int mRecognizerMode = -1;
 
     QPointer<platform::CameraController> mImagePicker;
     QPointer<QTimer> mOCRTimer;
@@ -133,12 +133,12 @@ private:
     int mOCRModelType = 0;
     QRectF mImageRect;
     bool mIsOCR = false;
-    bool m_recognizing = false;
+    bool mRecognizing = false;
     QPointer<QWidget> mOCRView;
     QPointer<platform::TextView> mOCRResultView;
     QPointer<platform::TextView> mOCRTranView;
-    QPointer<platform::Button> m_translateBtn;
-    QPointer<platform::Button> m_cancelBtn;
-    QPointer<platform::Button> m_backBtn;
-    QPointer<platform::Button> m_languageCaption;
+    QPointer<platform::Button> mTranslateBtn;
+    QPointer<platform::Button> mCancelBtn;
+    QPointer<platform::Button> mBackBtn;
+    QPointer<platform::Button> mLanguageCaption;
 };

@@ -15,25 +15,25 @@ RatingAndPromotion::RatingAndPromotion(platform::Defaults& defaults, platform::U
                                        const platform::Configuration& configuration,
                                        platform::AlertViewDelegate* alertDelegate, QObject* parent)
     : QObject(parent),
-      m_defaults(defaults),
-      m_opener(opener),
-      m_configuration(configuration),
-      m_alertDelegate(alertDelegate),
-      m_delayedCall(&platform::runloop::performAfterDelay)
+      mDefaults(defaults),
+      mOpener(opener),
+      mConfiguration(configuration),
+      mAlertDelegate(alertDelegate),
+      mDelayedCall(&platform::runloop::performAfterDelay)
 {
 }
 
 void RatingAndPromotion::rateAccepted()
 {
     // The flag is kept even when no program opens the store page.
-    m_defaults.setBool(keys::RatedCurrentVersion, true);
-    m_defaults.synchronize();
-    m_opener.openURL(platform::reviewPageLinkForThisApp(m_configuration));
+    mDefaults.setBool(keys::RatedCurrentVersion, true);
+    mDefaults.synchronize();
+    mOpener.openURL(platform::reviewPageLinkForThisApp(mConfiguration));
 }
 
 void RatingAndPromotion::showFeedbackPrompt()
 {
-    mRejectAlertView = new platform::AlertView(QString(), kFeedbackMessage, m_alertDelegate,
+    mRejectAlertView = new platform::AlertView(QString(), kFeedbackMessage, mAlertDelegate,
                                                kFeedbackMailButton, {kFeedbackDeclineButton}, this);
     mRejectAlertView->show();
 }
@@ -47,8 +47,8 @@ bool RatingAndPromotion::clickedButtonAtIndex(platform::AlertView* alertView, in
     }
     if (alertView == mDownloadOtherAlert) {
         if (buttonIndex != 0 && !mOtherAppID.isEmpty())
-            m_opener.openURL(platform::reviewPageLink(
-                mOtherAppID, platform::DeviceProfile::current().systemVersion, m_configuration));
+            mOpener.openURL(platform::reviewPageLink(
+                mOtherAppID, platform::DeviceProfile::current().systemVersion, mConfiguration));
         return true;
     }
     return false;
@@ -57,8 +57,8 @@ bool RatingAndPromotion::clickedButtonAtIndex(platform::AlertView* alertView, in
 void RatingAndPromotion::sendEmail(bool withRecipient)
 {
     if (auto* composer =
-            platform::presentAppMail(m_opener, m_configuration, withRecipient, this, this))
-        m_mailComposer = composer;
+            platform::presentAppMail(mOpener, mConfiguration, withRecipient, this, this))
+        mMailComposer = composer;
 }
 
 void RatingAndPromotion::didFinishWithResult(platform::MailComposeViewController* controller,
@@ -71,16 +71,16 @@ void RatingAndPromotion::didFinishWithResult(platform::MailComposeViewController
 void RatingAndPromotion::schedulePromotion(QObject* context, std::function<void()> preGetOtherApp)
 {
     mOtherAppID.clear();
-    if (m_promotionScheduled) return;
-    m_promotionScheduled = true;
-    m_delayedCall(kPromotionDelayMs, context, std::move(preGetOtherApp));
+    if (mPromotionScheduled) return;
+    mPromotionScheduled = true;
+    mDelayedCall(kPromotionDelayMs, context, std::move(preGetOtherApp));
 }
 
 platform::UrlConnection* RatingAndPromotion::doGetOtherApp()
 {
-    const int timeout = m_configuration.value(platform::config::RequestTimeoutMs);
+    const int timeout = mConfiguration.value(platform::config::RequestTimeoutMs);
     mOtherConn =
-        platform::UrlConnection::start(buildPromotionRequest(m_configuration), this, timeout);
+        platform::UrlConnection::start(buildPromotionRequest(mConfiguration), this, timeout);
     return mOtherConn;
 }
 
@@ -94,7 +94,7 @@ void RatingAndPromotion::didReceiveResponse(platform::UrlConnection* connection,
     if (!answer) return;
     mOtherAppID = answer->appId;
     if (answer->message.isEmpty()) return;
-    mDownloadOtherAlert = new platform::AlertView(QString(), answer->message, m_alertDelegate,
+    mDownloadOtherAlert = new platform::AlertView(QString(), answer->message, mAlertDelegate,
                                                   localized(QStringLiteral("Cancel")),
                                                   {localized(QStringLiteral("OK"))}, this);
     mDownloadOtherAlert->show();

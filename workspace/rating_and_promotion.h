@@ -34,7 +34,7 @@ public:
                        const platform::Configuration& configuration,
                        platform::AlertViewDelegate* alertDelegate, QObject* parent = nullptr);
 
-    void setDelayedCall(DelayedCall delayedCall) { m_delayedCall = std::move(delayedCall); }
+    void setDelayedCall(DelayedCall delayedCall) { mDelayedCall = std::move(delayedCall); }
 
     // "OK" on a rating prompt: marks this version as rated, saves at once, then opens the app's
     // store page. Nothing else starts.
@@ -66,20 +66,20 @@ public:
 
     platform::AlertView* rejectAlert() const { return mRejectAlertView; }
     platform::AlertView* downloadOtherAlert() const { return mDownloadOtherAlert; }
-    platform::MailComposeViewController* mailComposer() const { return m_mailComposer; }
+    platform::MailComposeViewController* mailComposer() const { return mMailComposer; }
     QString otherAppId() const { return mOtherAppID; }
 
 private:
-    platform::Defaults& m_defaults;
-    platform::UrlOpener& m_opener;
-    const platform::Configuration& m_configuration;
-    platform::AlertViewDelegate* m_alertDelegate;
-    DelayedCall m_delayedCall;
-    bool m_promotionScheduled = false;
+    platform::Defaults& mDefaults;
+    platform::UrlOpener& mOpener;
+    const platform::Configuration& mConfiguration;
+    platform::AlertViewDelegate* mAlertDelegate;
+    DelayedCall mDelayedCall;
+    bool mPromotionScheduled = false;
 
     QPointer<platform::AlertView> mRejectAlertView;     // the feedback prompt last shown
     QPointer<platform::AlertView> mDownloadOtherAlert;  // the promotion alert last shown
-    QPointer<platform::MailComposeViewController> m_mailComposer;
+    QPointer<platform::MailComposeViewController> mMailComposer;
     QPointer<platform::UrlConnection> mOtherConn;  // the promotion request
     QString mOtherAppID;
 };

@@ -26,10 +26,10 @@ ShareChannels::ShareChannels(platform::ViewController& screen, platform::UrlOpen
                              platform::AlertViewDelegate* alertDelegate,
                              platform::ActionSheetDelegate* sheetDelegate, QObject* parent)
     : QObject(parent),
-      m_screen(screen),
-      m_opener(opener),
-      m_alertDelegate(alertDelegate),
-      m_sheetDelegate(sheetDelegate)
+      mScreen(screen),
+      mOpener(opener),
+      mAlertDelegate(alertDelegate),
+      mSheetDelegate(sheetDelegate)
 {
 }
 
@@ -37,10 +37,10 @@ void ShareChannels::showShareActionSheet()
 {
     QStringList titles;
     for (const ShareChannel& channel : shareChannels()) titles.append(localized(channel.titleKey));
-    mShareSheet = new platform::ActionSheet(localized(kShareSheetTitle), m_sheetDelegate,
+    mShareSheet = new platform::ActionSheet(localized(kShareSheetTitle), mSheetDelegate,
                                             localized(QStringLiteral("Cancel")), titles, this);
     const QSizeF bounds = platform::DeviceProfile::current().bounds;
-    mShareSheet->showFromRect(QRectF(0, bounds.height() - 49, bounds.width(), 49), m_screen.view(),
+    mShareSheet->showFromRect(QRectF(0, bounds.height() - 49, bounds.width(), 49), mScreen.view(),
                               true);
 }
 
@@ -72,14 +72,14 @@ bool ShareChannels::clickedButtonAtIndex(platform::ActionSheet* actionSheet, int
 bool ShareChannels::sharePhotoWithType(platform::SocialService service)
 {
     platform::SocialComposeViewController* composer =
-        platform::SocialComposeViewController::composeViewControllerForServiceType(service,
-                                                                                   m_opener, this);
+        platform::SocialComposeViewController::composeViewControllerForServiceType(service, mOpener,
+                                                                                   this);
     if (!composer) return false;
     // The composer last made is the one kept; an earlier one still open is closed.
     if (mShareVC) mShareVC->cancel();
     mShareVC = composer;
     composer->setInitialText(recommendationText(kSocialSentenceKey));
-    composer->present(m_screen.view(), true);
+    composer->present(mScreen.view(), true);
     return true;
 }
 
@@ -117,7 +117,7 @@ void ShareChannels::sharePhotosWithMMS()
 {
     platform::Pasteboard::general().setString(recommendationText(kMmsSentenceKey));
     mOpenMMSAlertView = new platform::AlertView(
-        localized(kMmsAlertTitle), localized(kMmsAlertMessage), m_alertDelegate,
+        localized(kMmsAlertTitle), localized(kMmsAlertMessage), mAlertDelegate,
         localized(QStringLiteral("Cancel")), {localized(kOpenMessageAppButton)}, this);
     mOpenMMSAlertView->show();
 }
@@ -126,6 +126,6 @@ bool ShareChannels::clickedButtonAtIndex(platform::AlertView* alertView, int but
 {
     if (!alertView || alertView != mOpenMMSAlertView) return false;
     // No recipient and no body: the user pastes the text there.
-    if (buttonIndex == 1) m_opener.openURL(QUrl(QStringLiteral("sms:")));
+    if (buttonIndex == 1) mOpener.openURL(QUrl(QStringLiteral("sms:")));
     return true;
 }

@@ -53,10 +53,10 @@ private:
     // One social channel: the composer, or the channel's "Please Login ..." alert.
     void shareWithChannel(int index);
 
-    platform::ViewController& m_screen;
-    platform::UrlOpener& m_opener;
-    platform::AlertViewDelegate* m_alertDelegate;
-    platform::ActionSheetDelegate* m_sheetDelegate;
+    platform::ViewController& mScreen;
+    platform::UrlOpener& mOpener;
+    platform::AlertViewDelegate* mAlertDelegate;
+    platform::ActionSheetDelegate* mSheetDelegate;
 
     QPointer<platform::ActionSheet> mShareSheet;
     QPointer<platform::SocialComposeViewController> mShareVC;

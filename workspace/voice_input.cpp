@@ -18,16 +18,16 @@ VoiceInput::VoiceInput(AppendText appendText, CommonActionClass& store,
                        const platform::Configuration& config, QString documentsDirectory,
                        QObject* parent)
     : QObject(parent),
-      m_appendText(std::move(appendText)),
-      m_store(store),
-      m_config(config),
-      m_documents(std::move(documentsDirectory))
+      mAppendText(std::move(appendText)),
+      mStore(store),
+      mConfig(config),
+      mDocuments(std::move(documentsDirectory))
 {
-    connect(&m_decoder, &platform::AudioClipDecoder::decoded, this,
+    connect(&mDecoder, &platform::AudioClipDecoder::decoded, this,
             [this](const platform::PcmAudio& audio) {
-                m_synthesizer->playSamples(audio.samples, audio.sampleRate, audio.channels);
+                mSynthesizer->playSamples(audio.samples, audio.sampleRate, audio.channels);
             });
-    connect(&m_decoder, &platform::AudioClipDecoder::failed, this, [this](const QString& why) {
+    connect(&mDecoder, &platform::AudioClipDecoder::failed, this, [this](const QString& why) {
         CONSOLE << "speech clip not playable:" << why;
         speakLocally();
     });
@@ -40,41 +40,41 @@ VoiceInput::~VoiceInput()
 
 void VoiceInput::initSpeechLib(platform::SpeechSynthesizerDelegate* delegate)
 {
-    m_synthesizer = &platform::SpeechSynthesizer::sharedInstance();
-    m_synthesizer->setDelegate(delegate);
-    m_synthesizer->setParameter(QStringLiteral("xiaoyan"), QStringLiteral("voice_name"));
+    mSynthesizer = &platform::SpeechSynthesizer::sharedInstance();
+    mSynthesizer->setDelegate(delegate);
+    mSynthesizer->setParameter(QStringLiteral("xiaoyan"), QStringLiteral("voice_name"));
 }
 
 void VoiceInput::makeRecognizers(QWidget* host, platform::RecognizerDialogDelegate* dialogDelegate,
                                  platform::SpeechRecognizerDelegate* secondDelegate)
 {
     const QPointF centre = host ? QPointF(host->width() / 2.0, host->height() / 2.0) : QPointF();
-    m_dialog = std::make_unique<platform::RecognizerDialog>(centre, host);
-    m_dialog->setDelegate(dialogDelegate);
-    m_dialog->setParameter(QStringLiteral("iat"), QStringLiteral("domain"));
-    m_dialog->setParameter(QStringLiteral("plain"), QStringLiteral("result_type"));
-    m_dialog->setParameter(QStringLiteral("0"), QStringLiteral("asr_ptt"));
+    mDialog = std::make_unique<platform::RecognizerDialog>(centre, host);
+    mDialog->setDelegate(dialogDelegate);
+    mDialog->setParameter(QStringLiteral("iat"), QStringLiteral("domain"));
+    mDialog->setParameter(QStringLiteral("plain"), QStringLiteral("result_type"));
+    mDialog->setParameter(QStringLiteral("0"), QStringLiteral("asr_ptt"));
 
-    m_second = std::make_unique<platform::SpeechRecognizer>();
-    m_second->setFreeFormType(kFreeFormDictation);
-    m_second->setDelegate(secondDelegate);
+    mSecond = std::make_unique<platform::SpeechRecognizer>();
+    mSecond->setFreeFormType(kFreeFormDictation);
+    mSecond->setDelegate(secondDelegate);
 }
 
 void VoiceInput::doFromSound()
 {
-    const VoiceRoute route = voiceRouteFor(m_store.getFromLanguage());
+    const VoiceRoute route = voiceRouteFor(mStore.getFromLanguage());
     switch (route.recognizer) {
     case VoiceRecognizer::Dialog:
-        if (!m_dialog) return;
-        m_dialog->setParameter(route.language, QStringLiteral("language"));
-        if (!route.accent.isEmpty()) m_dialog->setParameter(route.accent, QStringLiteral("accent"));
-        m_dialog->start();
+        if (!mDialog) return;
+        mDialog->setParameter(route.language, QStringLiteral("language"));
+        if (!route.accent.isEmpty()) mDialog->setParameter(route.accent, QStringLiteral("accent"));
+        mDialog->start();
         break;
     case VoiceRecognizer::Second: {
-        if (!m_second) return;
-        m_second->setLocale(route.locale);
+        if (!mSecond) return;
+        mSecond->setLocale(route.locale);
         QString error;  // the popup shows it; the screen shows nothing
-        m_second->listenAndRecognizeWithTimeout(kSecondRecognizerTimeoutSeconds, &error);
+        mSecond->listenAndRecognizeWithTimeout(kSecondRecognizerTimeoutSeconds, &error);
         break;
     }
     case VoiceRecognizer::None:
@@ -84,7 +84,7 @@ void VoiceInput::doFromSound()
 
 void VoiceInput::append(const QString& text)
 {
-    if (m_appendText && !text.isEmpty()) m_appendText(text);
+    if (mAppendText && !text.isEmpty()) mAppendText(text);
 }
 
 void VoiceInput::onResults(const QList<QVariantMap>& results, bool /*isLast*/)
@@ -112,7 +112,7 @@ void VoiceInput::onCompleted(const platform::SpeechError& error)
 
 QString VoiceInput::recordingFilePath() const
 {
-    return QDir(m_documents).filePath(QStringLiteral("record.pcm"));
+    return QDir(mDocuments).filePath(QStringLiteral("record.pcm"));
 }
 
 void VoiceInput::clearSpeechFiles()
@@ -124,71 +124,70 @@ void VoiceInput::clearSpeechFiles()
 void VoiceInput::doPlayTextSound(const QString& resultText, const QString& targetCode)
 {
     if (resultText.isEmpty()) return;
-    m_speakText = resultText;
-    m_speakLanguage = targetCode;
-    m_decoder.cancel();
-    const QString host = m_config.value(platform::config::TextToSpeechHost).trimmed();
+    mSpeakText = resultText;
+    mSpeakLanguage = targetCode;
+    mDecoder.cancel();
+    const QString host = mConfig.value(platform::config::TextToSpeechHost).trimmed();
     const platform::HttpRequest request =
-        host.isEmpty()
-            ? platform::HttpRequest{}
-            : buildSpeakRequest(host, m_config.value(platform::config::TextToSpeechToken),
-                                targetCode, resultText);
+        host.isEmpty() ? platform::HttpRequest{}
+                       : buildSpeakRequest(host, mConfig.value(platform::config::TextToSpeechToken),
+                                           targetCode, resultText);
     if (!request.url.isValid()) {
-        m_speakConn = nullptr;
+        mSpeakConn = nullptr;
         speakLocally();
         return;
     }
-    m_clip.clear();
-    m_clipStatus = 0;
+    mClip.clear();
+    mClipStatus = 0;
     // A spoken clip is far longer than any translation's text, so it gets a bound of its own.
     constexpr qint64 kMaxClipBytes = 8 * 1024 * 1024;
-    const int timeout = m_config.value(platform::config::RequestTimeoutMs);
-    m_speakConn = platform::UrlConnection::start(request, this, timeout, kMaxClipBytes);
+    const int timeout = mConfig.value(platform::config::RequestTimeoutMs);
+    mSpeakConn = platform::UrlConnection::start(request, this, timeout, kMaxClipBytes);
 }
 
 void VoiceInput::cancelSpeechRequest()
 {
-    if (m_speakConn) m_speakConn->cancel();
-    m_speakConn = nullptr;
-    m_decoder.cancel();
+    if (mSpeakConn) mSpeakConn->cancel();
+    mSpeakConn = nullptr;
+    mDecoder.cancel();
 }
 
 void VoiceInput::speakLocally()
 {
-    if (!m_synthesizer) m_synthesizer = &platform::SpeechSynthesizer::sharedInstance();
-    m_synthesizer->startSpeaking(m_speakText, m_speakLanguage);
+    if (!mSynthesizer) mSynthesizer = &platform::SpeechSynthesizer::sharedInstance();
+    mSynthesizer->startSpeaking(mSpeakText, mSpeakLanguage);
 }
 
 void VoiceInput::didReceiveResponse(platform::UrlConnection* connection,
                                     const platform::UrlResponse& response)
 {
-    if (connection != m_speakConn) return;
-    m_clipStatus = response.statusCode;
-    m_clip.clear();
+    if (connection != mSpeakConn) return;
+    mClipStatus = response.statusCode;
+    mClip.clear();
 }
 
 void VoiceInput::didReceiveData(platform::UrlConnection* connection, const QByteArray& data)
 {
-    if (connection == m_speakConn) m_clip += data;
+    if (connection == mSpeakConn) mClip += data;
 }
 
 void VoiceInput::connectionDidFinishLoading(platform::UrlConnection* connection)
 {
-    if (connection != m_speakConn) return;
-    m_speakConn = nullptr;
-    if (m_clipStatus < 200 || m_clipStatus > 299 || m_clip.isEmpty()) {
-        CONSOLE << "speech request answered with status" << m_clipStatus;
+    if (connection != mSpeakConn) return;
+    mSpeakConn = nullptr;
+    if (mClipStatus < 200 || mClipStatus > 299 || mClip.isEmpty()) {
+        CONSOLE << "speech request answered with status" << mClipStatus;
         speakLocally();
         return;
     }
-    if (!m_synthesizer) m_synthesizer = &platform::SpeechSynthesizer::sharedInstance();
-    m_decoder.decode(m_clip);
+    if (!mSynthesizer) mSynthesizer = &platform::SpeechSynthesizer::sharedInstance();
+    mDecoder.decode(mClip);
 }
 
 void VoiceInput::didFailWithError(platform::UrlConnection* connection, const QString& error)
 {
-    if (connection != m_speakConn) return;
-    m_speakConn = nullptr;
+    if (connection != mSpeakConn) return;
+    mSpeakConn = nullptr;
     CONSOLE << "speech request failed:" << error;
     speakLocally();
 }

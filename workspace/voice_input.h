@@ -61,10 +61,10 @@ public:
     void clearSpeechFiles();
     QString recordingFilePath() const;
 
-    platform::RecognizerDialog* dialogRecognizer() const { return m_dialog.get(); }
-    platform::SpeechRecognizer* secondRecognizer() const { return m_second.get(); }
-    platform::SpeechSynthesizer* synthesizer() const { return m_synthesizer; }
-    platform::UrlConnection* speechConnection() const { return m_speakConn; }
+    platform::RecognizerDialog* dialogRecognizer() const { return mDialog.get(); }
+    platform::SpeechRecognizer* secondRecognizer() const { return mSecond.get(); }
+    platform::SpeechSynthesizer* synthesizer() const { return mSynthesizer; }
+    platform::UrlConnection* speechConnection() const { return mSpeakConn; }
 
 private:
     void append(const QString& text);
@@ -75,20 +75,20 @@ private:
     void connectionDidFinishLoading(platform::UrlConnection* connection) override;
     void didFailWithError(platform::UrlConnection* connection, const QString& error) override;
 
-    AppendText m_appendText;
-    CommonActionClass& m_store;
-    const platform::Configuration& m_config;
-    QString m_documents;
-    platform::SpeechSynthesizer* m_synthesizer = nullptr;
-    std::unique_ptr<platform::RecognizerDialog> m_dialog;
-    std::unique_ptr<platform::SpeechRecognizer> m_second;
+    AppendText mAppendText;
+    CommonActionClass& mStore;
+    const platform::Configuration& mConfig;
+    QString mDocuments;
+    platform::SpeechSynthesizer* mSynthesizer = nullptr;
+    std::unique_ptr<platform::RecognizerDialog> mDialog;
+    std::unique_ptr<platform::SpeechRecognizer> mSecond;
 
     // The play button's request, in a field of its own: a newer one replaces it, and events of a
     // replaced one are ignored.
-    QPointer<platform::UrlConnection> m_speakConn;
-    QByteArray m_clip;
-    int m_clipStatus = 0;
-    QString m_speakText;
-    QString m_speakLanguage;
-    platform::AudioClipDecoder m_decoder;
+    QPointer<platform::UrlConnection> mSpeakConn;
+    QByteArray mClip;
+    int mClipStatus = 0;
+    QString mSpeakText;
+    QString mSpeakLanguage;
+    platform::AudioClipDecoder mDecoder;
 };

@@ -23,7 +23,7 @@ class LanguagePickerDevicesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_previousDevice = platform::DeviceProfile::current();
+        mPreviousDevice = platform::DeviceProfile::current();
         defaults = std::make_unique<platform::Defaults>(home.file(QStringLiteral("d.sqlite")));
         store = std::make_unique<CommonActionClass>(
             *defaults, home.file(QStringLiteral("Documents")), QString());
@@ -33,7 +33,7 @@ protected:
     }
     void TearDown() override
     {
-        platform::DeviceProfile::setCurrent(m_previousDevice);
+        platform::DeviceProfile::setCurrent(mPreviousDevice);
         platform::localization::load(QLocale(QLocale::English));
     }
 
@@ -43,7 +43,7 @@ protected:
     std::unique_ptr<CommonActionClass> store;
 
 private:
-    platform::DeviceProfile m_previousDevice;
+    platform::DeviceProfile mPreviousDevice;
 };
 
 TEST_F(LanguagePickerDevicesTest, EveryNameIsShownWholeOnEveryDevice)

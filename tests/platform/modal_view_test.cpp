@@ -23,7 +23,7 @@ namespace {
 class RowSheet final : public ModalView {
 public:
     RowSheet(const QStringList& titles, QStringList* log)
-        : ModalView(titles, int(titles.size()) - 1, nullptr), m_log(log)
+        : ModalView(titles, int(titles.size()) - 1, nullptr), mLog(log)
     {
     }
     void show(QWidget* host) { present(host); }
@@ -38,16 +38,16 @@ protected:
     }
     void clicked(int index) override
     {
-        *m_log << QStringLiteral("clicked:%1 visible:%2").arg(index).arg(isVisible());
+        *mLog << QStringLiteral("clicked:%1 visible:%2").arg(index).arg(isVisible());
     }
     void dismissed(int index) override
     {
-        *m_log << QStringLiteral("dismissed:%1").arg(index);
+        *mLog << QStringLiteral("dismissed:%1").arg(index);
         ModalView::dismissed(index);
     }
 
 private:
-    QStringList* m_log;
+    QStringList* mLog;
 };
 
 class ModalViewTest : public ::testing::Test {

@@ -13,19 +13,19 @@ namespace {
 // Logs what it hears, as "<name>:<event>".
 class LoggingScreen final : public platform::ViewController {
 public:
-    LoggingScreen(QString name, QStringList* log) : m_name(std::move(name)), m_log(log)
+    LoggingScreen(QString name, QStringList* log) : mName(std::move(name)), mLog(log)
     {
-        setTitle(m_name);
+        setTitle(mName);
     }
-    void viewDidLoad() override { m_log->append(m_name + ":load"); }
-    void viewWillAppear(bool) override { m_log->append(m_name + ":willAppear"); }
-    void viewDidAppear(bool) override { m_log->append(m_name + ":didAppear"); }
-    void viewWillDisappear(bool) override { m_log->append(m_name + ":willDisappear"); }
-    void viewDidDisappear(bool) override { m_log->append(m_name + ":didDisappear"); }
+    void viewDidLoad() override { mLog->append(mName + ":load"); }
+    void viewWillAppear(bool) override { mLog->append(mName + ":willAppear"); }
+    void viewDidAppear(bool) override { mLog->append(mName + ":didAppear"); }
+    void viewWillDisappear(bool) override { mLog->append(mName + ":willDisappear"); }
+    void viewDidDisappear(bool) override { mLog->append(mName + ":didDisappear"); }
 
 private:
-    QString m_name;
-    QStringList* m_log;
+    QString mName;
+    QStringList* mLog;
 };
 
 TEST(Navigation, PushAndPopTellEachScreenInOrder)

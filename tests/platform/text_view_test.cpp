@@ -20,16 +20,16 @@ namespace {
 // Answers every question with `allow` and remembers what it was asked.
 class RecordingDelegate final : public QObject, public platform::TextViewDelegate {
 public:
-    explicit RecordingDelegate(bool allow) : m_allow(allow) {}
+    explicit RecordingDelegate(bool allow) : mAllow(allow) {}
     bool shouldChangeTextInRange(TextView*, TextRange range, const QString& replacement) override
     {
         asked.append({range, replacement});
-        return m_allow;
+        return mAllow;
     }
     QList<std::pair<TextRange, QString>> asked;
 
 private:
-    bool m_allow;
+    bool mAllow;
 };
 
 // A shown, active window of the device's size holding one text view and a second focusable

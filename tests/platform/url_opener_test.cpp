@@ -31,7 +31,7 @@ class ConfigFile {
 public:
     explicit ConfigFile(const QList<QPair<QString, QString>>& values)
     {
-        QFile file(m_dir.filePath(QStringLiteral("parlance.conf")));
+        QFile file(mDir.filePath(QStringLiteral("parlance.conf")));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         QByteArray text = "[services]\n";
         for (const auto& [key, value] : values) text += key.toUtf8() + '=' + value.toUtf8() + '\n';
@@ -39,7 +39,7 @@ public:
         file.close();
         config = std::make_unique<platform::Configuration>(file.fileName());
     }
-    QTemporaryDir m_dir;
+    QTemporaryDir mDir;
     std::unique_ptr<platform::Configuration> config;
 };
 
@@ -57,8 +57,8 @@ public:
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     }
-    QString path() const { return m_dir.filePath(QStringLiteral("xdg-mime")); }
-    QString argsPath() const { return m_dir.filePath(QStringLiteral("args")); }
+    QString path() const { return mDir.filePath(QStringLiteral("xdg-mime")); }
+    QString argsPath() const { return mDir.filePath(QStringLiteral("args")); }
     QByteArray arguments() const
     {
         QFile file(argsPath());
@@ -66,7 +66,7 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
+    QTemporaryDir mDir;
 };
 
 TEST(SchemeHandlersTest, AsksTheDesktopsMimeToolWithoutAShell)

@@ -81,7 +81,7 @@ class DailyBrowserTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_previousDevice = platform::DeviceProfile::current();
+        mPreviousDevice = platform::DeviceProfile::current();
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(QFile::encodeName(dbPath).constData(), &db), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(db, kFixture, nullptr, nullptr, nullptr), SQLITE_OK);
@@ -93,7 +93,7 @@ protected:
         window.reset();
         store.reset();
         defaults.reset();
-        platform::DeviceProfile::setCurrent(m_previousDevice);
+        platform::DeviceProfile::setCurrent(mPreviousDevice);
     }
 
     // The category list pushed over a plain root screen, as the main screen pushes it.
@@ -153,7 +153,7 @@ protected:
     DailyTypeViewController* types = nullptr;
 
 private:
-    platform::DeviceProfile m_previousDevice;
+    platform::DeviceProfile mPreviousDevice;
 };
 
 TEST_F(DailyBrowserTest, CategoriesShowNameAndDescriptionInATableShorterThanTheScreen)

@@ -40,7 +40,7 @@ class HistoryScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_previousDevice = platform::DeviceProfile::current();
+        mPreviousDevice = platform::DeviceProfile::current();
         defaults = std::make_unique<platform::Defaults>(home.file("defaults.sqlite"));
         store = std::make_unique<CommonActionClass>(*defaults, home.file("Documents"), QString());
         sharing = store->sharingFolderPath();
@@ -51,7 +51,7 @@ protected:
         window.reset();
         store.reset();
         defaults.reset();
-        platform::DeviceProfile::setCurrent(m_previousDevice);
+        platform::DeviceProfile::setCurrent(mPreviousDevice);
     }
 
     void open(qint64 type, const char* device = "phone")
@@ -93,7 +93,7 @@ protected:
     HistoryTableViewController* list = nullptr;
 
 private:
-    platform::DeviceProfile m_previousDevice;
+    platform::DeviceProfile mPreviousDevice;
 };
 
 TEST_F(HistoryScreenTest, ListsNewestFirstByIntegerKeyWithEveryRecordShown)

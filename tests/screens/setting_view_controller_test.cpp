@@ -38,7 +38,7 @@ protected:
     {
         qputenv("PARLANCE_STORE_APP_ID", "284417353");
         qputenv("PARLANCE_SUPPORT_MAIL_ADDRESS", "support@parlance.example");
-        m_previousDevice = platform::DeviceProfile::current();
+        mPreviousDevice = platform::DeviceProfile::current();
         defaults = std::make_unique<platform::Defaults>(home.file("defaults.sqlite"));
         // The first-run values, as the app writes them.
         store = std::make_unique<CommonActionClass>(*defaults, home.file("Documents"), QString());
@@ -51,7 +51,7 @@ protected:
         window.reset();
         store.reset();
         defaults.reset();
-        platform::DeviceProfile::setCurrent(m_previousDevice);
+        platform::DeviceProfile::setCurrent(mPreviousDevice);
         qunsetenv("PARLANCE_STORE_APP_ID");
         qunsetenv("PARLANCE_SUPPORT_MAIL_ADDRESS");
     }
@@ -102,7 +102,7 @@ protected:
     platform::NavigationController* navigation = nullptr;
 
 private:
-    platform::DeviceProfile m_previousDevice;
+    platform::DeviceProfile mPreviousDevice;
 };
 
 TEST_F(SettingScreenTest, SectionsRowsAndFirstLaunchValues)

@@ -8,22 +8,22 @@ namespace testsupport {
 class FakeClock final : public platform::Clock {
 public:
     explicit FakeClock(QDateTime start = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC))
-        : m_now(std::move(start))
+        : mNow(std::move(start))
     {
         platform::Clock::setCurrent(this);
     }
     ~FakeClock() override { platform::Clock::setCurrent(nullptr); }
 
-    QDateTime now() const override { return m_now; }
-    void set(const QDateTime& now) { m_now = now; }
+    QDateTime now() const override { return mNow; }
+    void set(const QDateTime& now) { mNow = now; }
     void setSecondsSince1970(double seconds)
     {
-        m_now = QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0), Qt::UTC);
+        mNow = QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0), Qt::UTC);
     }
-    void advance(double seconds) { m_now = m_now.addMSecs(qint64(seconds * 1000.0)); }
+    void advance(double seconds) { mNow = mNow.addMSecs(qint64(seconds * 1000.0)); }
 
 private:
-    QDateTime m_now;
+    QDateTime mNow;
 };
 
 }  // namespace testsupport

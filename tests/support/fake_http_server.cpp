@@ -133,33 +133,33 @@ CannedReply CannedReply::closeMidBody(const QByteArray& body, const HeaderList& 
 }
 
 FakeHttpServer::FakeHttpServer()
-    : m_server(std::make_unique<QTcpServer>()), m_defaultReply(CannedReply::withStatus(404))
+    : mServer(std::make_unique<QTcpServer>()), mDefaultReply(CannedReply::withStatus(404))
 {
-    QObject::connect(m_server.get(), &QTcpServer::newConnection, m_server.get(),
+    QObject::connect(mServer.get(), &QTcpServer::newConnection, mServer.get(),
                      [this] { accept(); });
-    if (!m_server->listen(QHostAddress::LocalHost, 0))
+    if (!mServer->listen(QHostAddress::LocalHost, 0))
         qFatal("FakeHttpServer: cannot listen on 127.0.0.1: %s",
-               qPrintable(m_server->errorString()));
+               qPrintable(mServer->errorString()));
 }
 
 FakeHttpServer::~FakeHttpServer()
 {
     // Sockets die with the server; they must not call back into this half-destroyed object.
-    for (QTcpSocket* socket : m_server->findChildren<QTcpSocket*>())
-        socket->disconnect(m_server.get());
-    m_server->close();
-    m_server.reset();
+    for (QTcpSocket* socket : mServer->findChildren<QTcpSocket*>())
+        socket->disconnect(mServer.get());
+    mServer->close();
+    mServer.reset();
 }
 
 void FakeHttpServer::setReply(const QByteArray& method, const QByteArray& path,
                               const CannedReply& reply)
 {
-    m_replies.insert(method + ' ' + path, reply);
+    mReplies.insert(method + ' ' + path, reply);
 }
 
 void FakeHttpServer::setDefaultReply(const CannedReply& reply)
 {
-    m_defaultReply = reply;
+    mDefaultReply = reply;
 }
 
 QUrl FakeHttpServer::url(const QString& pathAndQuery) const
@@ -174,17 +174,17 @@ QString FakeHttpServer::hostAndPort() const
 
 quint16 FakeHttpServer::port() const
 {
-    return m_server->serverPort();
+    return mServer->serverPort();
 }
 
 RecordedRequest FakeHttpServer::lastRequest() const
 {
-    return m_requests.isEmpty() ? RecordedRequest() : m_requests.last();
+    return mRequests.isEmpty() ? RecordedRequest() : mRequests.last();
 }
 
 bool FakeHttpServer::waitForRequests(int n, int timeoutMs) const
 {
-    return waitUntil([this, n] { return m_requests.size() >= n; }, timeoutMs);
+    return waitUntil([this, n] { return mRequests.size() >= n; }, timeoutMs);
 }
 
 quint16 FakeHttpServer::refusedPort()
@@ -198,12 +198,12 @@ quint16 FakeHttpServer::refusedPort()
 
 void FakeHttpServer::accept()
 {
-    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        m_pending.insert(socket, {});
-        QObject::connect(socket, &QTcpSocket::readyRead, m_server.get(),
+    while (QTcpSocket* socket = mServer->nextPendingConnection()) {
+        mPending.insert(socket, {});
+        QObject::connect(socket, &QTcpSocket::readyRead, mServer.get(),
                          [this, socket] { read(socket); });
-        QObject::connect(socket, &QTcpSocket::disconnected, m_server.get(), [this, socket] {
-            m_pending.remove(socket);
+        QObject::connect(socket, &QTcpSocket::disconnected, mServer.get(), [this, socket] {
+            mPending.remove(socket);
             socket->deleteLater();
         });
         if (socket->bytesAvailable() > 0) read(socket);
@@ -213,14 +213,14 @@ void FakeHttpServer::accept()
 void FakeHttpServer::read(QTcpSocket* socket)
 {
     const QByteArray bytes = socket->readAll();
-    m_bytesReceived += bytes.size();
-    if (!m_pending.contains(socket)) return;  // its request is complete; later bytes are ignored
-    QByteArray& buffer = m_pending[socket];
+    mBytesReceived += bytes.size();
+    if (!mPending.contains(socket)) return;  // its request is complete; later bytes are ignored
+    QByteArray& buffer = mPending[socket];
     buffer += bytes;
     const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
     if (headEnd < 0) {
         if (buffer.size() > kMaxHeadBytes) {
-            m_pending.remove(socket);
+            mPending.remove(socket);
             respond(socket, CannedReply::withStatus(400));
         }
         return;
@@ -233,16 +233,16 @@ void FakeHttpServer::read(QTcpSocket* socket)
         length = request.header("Content-Length").trimmed().toLongLong(&good);
     if (good && (length < 0 || !request.header("Transfer-Encoding").isNull())) good = false;
     if (!good) {
-        m_pending.remove(socket);
+        mPending.remove(socket);
         respond(socket, CannedReply::withStatus(400));
         return;
     }
     const qsizetype bodyStart = headEnd + 4;
     if (buffer.size() - bodyStart < length) return;  // the rest of the body is still coming
     request.body = buffer.mid(bodyStart, length);
-    m_pending.remove(socket);
+    mPending.remove(socket);
 
-    m_requests.append(request);
+    mRequests.append(request);
     const CannedReply reply = replyFor(request);
     if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, socket,
@@ -287,11 +287,11 @@ void FakeHttpServer::dribble(QTcpSocket* socket, const QByteArray& rest, int int
 
 CannedReply FakeHttpServer::replyFor(const RecordedRequest& request) const
 {
-    if (const auto it = m_replies.constFind(request.method + ' ' + request.path);
-        it != m_replies.cend())
+    if (const auto it = mReplies.constFind(request.method + ' ' + request.path);
+        it != mReplies.cend())
         return *it;
-    if (const auto it = m_replies.constFind(' ' + request.path); it != m_replies.cend()) return *it;
-    return m_defaultReply;
+    if (const auto it = mReplies.constFind(' ' + request.path); it != mReplies.cend()) return *it;
+    return mDefaultReply;
 }
 
 }  // namespace testsupport

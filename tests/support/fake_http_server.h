@@ -78,13 +78,13 @@ public:
     QString hostAndPort() const;  // "127.0.0.1:<port>"
     quint16 port() const;
 
-    int requestCount() const { return int(m_requests.size()); }
+    int requestCount() const { return int(mRequests.size()); }
     RecordedRequest lastRequest() const;  // an empty request when none has come
-    QList<RecordedRequest> requests() const { return m_requests; }
+    QList<RecordedRequest> requests() const { return mRequests; }
     // Runs the event loop until `n` requests in all have come; false after `timeoutMs`.
     bool waitForRequests(int n, int timeoutMs = 5000) const;
     // Bytes read from every connection so far, complete requests or not.
-    qint64 bytesReceived() const { return m_bytesReceived; }
+    qint64 bytesReceived() const { return mBytesReceived; }
 
     // A port on 127.0.0.1 where nothing listens: bound, then closed again.
     static quint16 refusedPort();
@@ -96,12 +96,12 @@ private:
     void dribble(QTcpSocket* socket, const QByteArray& rest, int intervalMs);
     CannedReply replyFor(const RecordedRequest& request) const;
 
-    std::unique_ptr<QTcpServer> m_server;
-    QHash<QByteArray, CannedReply> m_replies;  // key: method + ' ' + path
-    CannedReply m_defaultReply;
-    QHash<QTcpSocket*, QByteArray> m_pending;  // bytes of requests not yet complete
-    QList<RecordedRequest> m_requests;
-    qint64 m_bytesReceived = 0;
+    std::unique_ptr<QTcpServer> mServer;
+    QHash<QByteArray, CannedReply> mReplies;  // key: method + ' ' + path
+    CannedReply mDefaultReply;
+    QHash<QTcpSocket*, QByteArray> mPending;  // bytes of requests not yet complete
+    QList<RecordedRequest> mRequests;
+    qint64 mBytesReceived = 0;
 };
 
 }  // namespace testsupport

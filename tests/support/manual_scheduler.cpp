@@ -7,30 +7,30 @@
 
 namespace testsupport {
 
-ManualScheduler::ManualScheduler() : m_previous(&platform::Scheduler::current())
+ManualScheduler::ManualScheduler() : mPrevious(&platform::Scheduler::current())
 {
     platform::Scheduler::setCurrent(this);
 }
 
 ManualScheduler::~ManualScheduler()
 {
-    platform::Scheduler::setCurrent(m_previous);
+    platform::Scheduler::setCurrent(mPrevious);
 }
 
 platform::Scheduler::TaskId ManualScheduler::schedule(int delayMs, QObject* context,
                                                       std::function<void()> fn)
 {
     const TaskId id = newTaskId();
-    m_tasks.emplace(std::make_pair(m_now + std::max(0, delayMs), id),
-                    Task{id, context != nullptr, context, std::move(fn)});
+    mTasks.emplace(std::make_pair(mNow + std::max(0, delayMs), id),
+                   Task{id, context != nullptr, context, std::move(fn)});
     return id;
 }
 
 void ManualScheduler::cancel(TaskId id)
 {
-    const auto found = std::find_if(m_tasks.begin(), m_tasks.end(),
+    const auto found = std::find_if(mTasks.begin(), mTasks.end(),
                                     [id](const auto& entry) { return entry.second.id == id; });
-    if (found != m_tasks.end()) m_tasks.erase(found);
+    if (found != mTasks.end()) mTasks.erase(found);
 }
 
 void ManualScheduler::deliverPosted()
@@ -41,26 +41,26 @@ void ManualScheduler::deliverPosted()
 
 void ManualScheduler::advance(int ms)
 {
-    const qint64 until = m_now + std::max(0, ms);
+    const qint64 until = mNow + std::max(0, ms);
     deliverPosted();
-    while (!m_tasks.empty() && m_tasks.begin()->first.first <= until) {
-        auto first = m_tasks.begin();
+    while (!mTasks.empty() && mTasks.begin()->first.first <= until) {
+        auto first = mTasks.begin();
         Task task = std::move(first->second);
-        m_now = first->first.first;
-        m_tasks.erase(first);
+        mNow = first->first.first;
+        mTasks.erase(first);
         if (!task.hasContext || task.context) task.fn();
         deliverPosted();
     }
-    m_now = until;
+    mNow = until;
 }
 
 bool ManualScheduler::runUntilIdle(int limitMs)
 {
-    const qint64 until = m_now + limitMs;
-    while (!m_tasks.empty() && m_tasks.begin()->first.first <= until)
-        advance(int(m_tasks.begin()->first.first - m_now));
+    const qint64 until = mNow + limitMs;
+    while (!mTasks.empty() && mTasks.begin()->first.first <= until)
+        advance(int(mTasks.begin()->first.first - mNow));
     deliverPosted();
-    return m_tasks.empty();
+    return mTasks.empty();
 }
 
 }  // namespace testsupport

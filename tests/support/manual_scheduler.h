@@ -20,7 +20,7 @@ public:
     ManualScheduler(const ManualScheduler&) = delete;
     ManualScheduler& operator=(const ManualScheduler&) = delete;
 
-    qint64 elapsedMs() const override { return m_now; }
+    qint64 elapsedMs() const override { return mNow; }
     TaskId schedule(int delayMs, QObject* context, std::function<void()> fn) override;
     void cancel(TaskId id) override;
 
@@ -29,7 +29,7 @@ public:
     // Runs time forward until no task is left, at most `limitMs`; whether none is left.
     bool runUntilIdle(int limitMs = 60'000);
     // Tasks not yet run.
-    int pendingCount() const { return int(m_tasks.size()); }
+    int pendingCount() const { return int(mTasks.size()); }
 
 private:
     struct Task {
@@ -40,10 +40,10 @@ private:
     };
     static void deliverPosted();
 
-    platform::Scheduler* m_previous;
-    qint64 m_now = 0;
+    platform::Scheduler* mPrevious;
+    qint64 mNow = 0;
     // By due time, then by the order they were asked for.
-    std::multimap<std::pair<qint64, TaskId>, Task> m_tasks;
+    std::multimap<std::pair<qint64, TaskId>, Task> mTasks;
 };
 
 }  // namespace testsupport

@@ -13,7 +13,7 @@ public:
     ScopedEnv() = default;
     ~ScopedEnv()
     {
-        for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
+        for (auto it = mSaved.crbegin(); it != mSaved.crend(); ++it) {
             if (it->second.isNull())
                 qunsetenv(it->first.constData());
             else
@@ -25,17 +25,17 @@ public:
 
     void set(const char* name, const QString& value)
     {
-        m_saved.append({name, qgetenv(name)});
+        mSaved.append({name, qgetenv(name)});
         qputenv(name, value.toUtf8());
     }
     void unset(const char* name)
     {
-        m_saved.append({name, qgetenv(name)});
+        mSaved.append({name, qgetenv(name)});
         qunsetenv(name);
     }
 
 private:
-    QList<QPair<QByteArray, QByteArray>> m_saved;  // null value: was not set
+    QList<QPair<QByteArray, QByteArray>> mSaved;  // null value: was not set
 };
 
 }  // namespace testsupport

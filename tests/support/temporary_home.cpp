@@ -6,10 +6,10 @@
 namespace testsupport {
 
 TemporaryHome::TemporaryHome()
-    : m_oldData(qgetenv("XDG_DATA_HOME")),
-      m_oldConfig(qgetenv("XDG_CONFIG_HOME")),
-      m_hadData(qEnvironmentVariableIsSet("XDG_DATA_HOME")),
-      m_hadConfig(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
+    : mOldData(qgetenv("XDG_DATA_HOME")),
+      mOldConfig(qgetenv("XDG_CONFIG_HOME")),
+      mHadData(qEnvironmentVariableIsSet("XDG_DATA_HOME")),
+      mHadConfig(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
 {
     QDir().mkpath(dataHome());
     QDir().mkpath(configHome());
@@ -19,27 +19,27 @@ TemporaryHome::TemporaryHome()
 
 TemporaryHome::~TemporaryHome()
 {
-    if (m_hadData)
-        qputenv("XDG_DATA_HOME", m_oldData);
+    if (mHadData)
+        qputenv("XDG_DATA_HOME", mOldData);
     else
         qunsetenv("XDG_DATA_HOME");
-    if (m_hadConfig)
-        qputenv("XDG_CONFIG_HOME", m_oldConfig);
+    if (mHadConfig)
+        qputenv("XDG_CONFIG_HOME", mOldConfig);
     else
         qunsetenv("XDG_CONFIG_HOME");
 }
 
 QString TemporaryHome::dataHome() const
 {
-    return m_dir.filePath(QStringLiteral("data"));
+    return mDir.filePath(QStringLiteral("data"));
 }
 QString TemporaryHome::configHome() const
 {
-    return m_dir.filePath(QStringLiteral("config"));
+    return mDir.filePath(QStringLiteral("config"));
 }
 QString TemporaryHome::file(const QString& relative) const
 {
-    return m_dir.filePath(relative);
+    return mDir.filePath(relative);
 }
 
 }  // namespace testsupport

@@ -15,18 +15,18 @@ public:
     TemporaryHome(const TemporaryHome&) = delete;
     TemporaryHome& operator=(const TemporaryHome&) = delete;
 
-    QString path() const { return m_dir.path(); }
+    QString path() const { return mDir.path(); }
     QString dataHome() const;
     QString configHome() const;
     // A path inside the home.
     QString file(const QString& relative) const;
 
 private:
-    QTemporaryDir m_dir;
-    QByteArray m_oldData;
-    QByteArray m_oldConfig;
-    bool m_hadData;
-    bool m_hadConfig;
+    QTemporaryDir mDir;
+    QByteArray mOldData;
+    QByteArray mOldConfig;
+    bool mHadData;
+    bool mHadConfig;
 };
 
 }  // namespace testsupport

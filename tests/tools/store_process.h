@@ -12,23 +12,23 @@ public:
     // `mode` is "lock" (no one else can read) or "hold-write" (others can read, not write).
     bool start(const QString& mode, const QString& path)
     {
-        m_process.start(QStringLiteral(DEFAULTS_WRITER), {mode, path});
-        if (!m_process.waitForStarted()) return false;
+        mProcess.start(QStringLiteral(DEFAULTS_WRITER), {mode, path});
+        if (!mProcess.waitForStarted()) return false;
         QByteArray out;
-        while (!out.contains("locked") && m_process.waitForReadyRead(5000))
-            out += m_process.readAllStandardOutput();
+        while (!out.contains("locked") && mProcess.waitForReadyRead(5000))
+            out += mProcess.readAllStandardOutput();
         return out.contains("locked");
     }
     void release()
     {
-        if (m_process.state() == QProcess::NotRunning) return;
-        m_process.closeWriteChannel();
-        m_process.waitForFinished(5000);
+        if (mProcess.state() == QProcess::NotRunning) return;
+        mProcess.closeWriteChannel();
+        mProcess.waitForFinished(5000);
     }
     ~Locker() { release(); }
 
 private:
-    QProcess m_process;
+    QProcess mProcess;
 };
 
 // Runs the helper to the end and returns its standard output; `crashed` tells whether it died

@@ -83,13 +83,13 @@ protected:
     void TearDown() override
     {
         MainScreenFixture::TearDown();
-        for (const QByteArray& name : m_env) qunsetenv(name.constData());
+        for (const QByteArray& name : mEnv) qunsetenv(name.constData());
     }
 
     void setEnv(const char* name, const QString& value)
     {
         qputenv(name, value.toUtf8());
-        m_env.append(name);
+        mEnv.append(name);
     }
 
     // A shot that yields no text: the stand-in's file is damaged, so the camera delivers no
@@ -132,7 +132,7 @@ protected:
     FakeHttpServer google;
 
 private:
-    QList<QByteArray> m_env;
+    QList<QByteArray> mEnv;
 };
 
 }  // namespace

@@ -49,14 +49,14 @@ protected:
 
     void TearDown() override
     {
-        for (const QByteArray& name : m_env) qunsetenv(name.constData());
+        for (const QByteArray& name : mEnv) qunsetenv(name.constData());
         MainScreenFixture::TearDown();
     }
 
     void setEnv(const char* name, const QString& value)
     {
         qputenv(name, value.toUtf8());
-        m_env.append(name);
+        mEnv.append(name);
     }
 
     // The main screen as the app shows it, with its promotion delay run by the test.
@@ -117,7 +117,7 @@ protected:
     std::vector<DelayedCall> delayed;
 
 private:
-    QList<QByteArray> m_env;
+    QList<QByteArray> mEnv;
 };
 
 // Which alert reaches which branch, and what each button does there.
