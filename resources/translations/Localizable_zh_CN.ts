@@ -556,7 +556,7 @@
     </message>
     <message>
         <source>Recognized text</source>
-        <translation>识别出的文字</translation>
+        <translation>识别结果</translation>
     </message>
     <message>
         <source>Translation</source>
@@ -564,7 +564,7 @@
     </message>
     <message>
         <source>Listening</source>
-        <translation>正在听</translation>
+        <translation>正在聆听</translation>
     </message>
     <message>
         <source>Recording</source>
@@ -588,7 +588,7 @@
     </message>
     <message>
         <source>Already listening.</source>
-        <translation>已在听写中。</translation>
+        <translation>已在聆听中。</translation>
     </message>
     <message>
         <source>Close</source>
