@@ -498,5 +498,109 @@
  3. 请在离开本页面之前复制：返回后文件夹会被清空。
  4. 不要重命名或删除该文件夹本身，否则下次导出将无法共享</translation>
     </message>
+    <message>
+        <source>Daily Sentence</source>
+        <translation>每日一句</translation>
+    </message>
+    <message>
+        <source>Not saved</source>
+        <translation>无法保存</translation>
+    </message>
+    <message>
+        <source>History and settings are in use by another program. Nothing will be kept until it is closed.</source>
+        <translation>历史记录和设置正被另一个程序使用。在该程序关闭之前，所做的一切都不会被保存。</translation>
+    </message>
+    <message>
+        <source>History and settings cannot be written. Nothing will be kept until they can.</source>
+        <translation>历史记录和设置无法写入。在恢复写入之前，所做的一切都不会被保存。</translation>
+    </message>
+    <message>
+        <source>Baidu Engine</source>
+        <translation>百度引擎</translation>
+    </message>
+    <message>
+        <source>Bing Engine</source>
+        <translation>必应引擎</translation>
+    </message>
+    <message>
+        <source>Google Engine</source>
+        <translation>谷歌引擎</translation>
+    </message>
+    <message>
+        <source>OCR Mode: </source>
+        <translation>识别模式：</translation>
+    </message>
+    <message>
+        <source>Fast</source>
+        <translation>快速</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>标准</translation>
+    </message>
+    <message>
+        <source>Accurate</source>
+        <translation>精确</translation>
+    </message>
+    <message>
+        <source>Select OCR Mode</source>
+        <translation>选择识别模式</translation>
+    </message>
+    <message>
+        <source>CountDown(Seconds)</source>
+        <translation>倒计时（秒）</translation>
+    </message>
+    <message>
+        <source>OCR Recognizing Now ...</source>
+        <translation>正在识别文字...</translation>
+    </message>
+    <message>
+        <source>Recognized text</source>
+        <translation>识别结果</translation>
+    </message>
+    <message>
+        <source>Translation</source>
+        <translation>译文</translation>
+    </message>
+    <message>
+        <source>Listening</source>
+        <translation>正在聆听</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>正在录音</translation>
+    </message>
+    <message>
+        <source>Speak now</source>
+        <translation>请说话</translation>
+    </message>
+    <message>
+        <source>Recognising…</source>
+        <translation>正在识别…</translation>
+    </message>
+    <message>
+        <source>Nothing was heard.</source>
+        <translation>没有听到声音。</translation>
+    </message>
+    <message>
+        <source>Cancelled.</source>
+        <translation>已取消。</translation>
+    </message>
+    <message>
+        <source>Already listening.</source>
+        <translation>已在聆听中。</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Sound level</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>No speech recogniser is set up. Set TranscriptionHost to a transcription server in %1, or the environment variable %2.</source>
+        <translation>尚未设置语音识别服务。请在 %1 中将 TranscriptionHost 设为一个语音转写服务器，或设置环境变量 %2。</translation>
+    </message>
 </context>
 </TS>
