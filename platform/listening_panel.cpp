@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "localization.h"
 #include "modal_overlay.h"
 #include "view.h"
 
@@ -39,7 +40,7 @@ ListeningPanel::ListeningPanel(QWidget* host, const QPointF& centre, const QStri
         mCard, QRectF(at.x() - kCardWidth / 2, at.y() - kCardHeight / 2, kCardWidth, kCardHeight));
 
     auto* layout = new QVBoxLayout(mCard);
-    mTitle = new QLabel(title, mCard);
+    mTitle = new QLabel(localized(title), mCard);
     mTitle->setAlignment(Qt::AlignCenter);
     QFont bold = mTitle->font();
     bold.setBold(true);
@@ -47,12 +48,12 @@ ListeningPanel::ListeningPanel(QWidget* host, const QPointF& centre, const QStri
     mMeter = new QProgressBar(mCard);
     mMeter->setRange(0, 100);
     mMeter->setTextVisible(false);
-    mMeter->setAccessibleName(QStringLiteral("Sound level"));
+    mMeter->setAccessibleName(localized(QStringLiteral("Sound level")));
     mMessage = new QLabel(mCard);
     mMessage->setAlignment(Qt::AlignCenter);
     mMessage->setWordWrap(true);
-    mButton = new QPushButton(QStringLiteral("Done"), mCard);
-    mButton->setAccessibleName(QStringLiteral("Done"));
+    mButton = new QPushButton(localized(QStringLiteral("Done")), mCard);
+    mButton->setAccessibleName(localized(QStringLiteral("Done")));
     layout->addWidget(mTitle);
     layout->addWidget(mMeter);
     layout->addWidget(mMessage, 1);
@@ -80,7 +81,7 @@ QString ListeningPanel::message() const
 void ListeningPanel::setMessage(const QString& message)
 {
     if (!mOverlay) return;
-    mMessage->setText(message);
+    mMessage->setText(localized(message));
     mMessage->setAccessibleName(message);
     // The card grows about its centre to show the whole message, up to the window's height.
     const QRectF frame = view::frame(mCard);
@@ -104,8 +105,8 @@ QString ListeningPanel::buttonTitle() const
 void ListeningPanel::setButtonTitle(const QString& title)
 {
     if (!mOverlay) return;
-    mButton->setText(title);
-    mButton->setAccessibleName(title);
+    mButton->setText(localized(title));
+    mButton->setAccessibleName(localized(title));
 }
 void ListeningPanel::setButtonEnabled(bool enabled)
 {

@@ -9,6 +9,7 @@
 #include "audio_capture.h"
 #include "configuration.h"
 #include "listening_panel.h"
+#include "localization.h"
 #include "paths.h"
 #include "transcription.h"
 
@@ -19,9 +20,9 @@ namespace {
 // The user is told which setting to fill in; the value itself is never shown.
 QString noRecogniserMessage()
 {
-    return QStringLiteral(
-               "No speech recogniser is set up. Set TranscriptionHost to a transcription "
-               "server in %1, or the environment variable %2.")
+    return localized(QStringLiteral(
+                         "No speech recogniser is set up. Set TranscriptionHost to a transcription "
+                         "server in %1, or the environment variable %2."))
         .arg(Configuration::standard().filePath(),
              Configuration::environmentName(QStringLiteral("TranscriptionHost")));
 }
