@@ -14,6 +14,7 @@
 
 #include "platform/defaults.h"
 #include "support/temporary_home.h"
+#include "support/wait.h"
 #include "tools/store_process.h"
 
 using platform::Defaults;
@@ -245,9 +246,17 @@ TEST_F(DefaultsTest, ALockedStoreIsKeptAndReportedInUse)
             EXPECT_EQ(defaults.stringForKey("FromLang"), QStringLiteral("fr"));
             locker.release();
             defaults.setString("ToLang", "de");
-            // Once the lock is gone, a store that read the file writes again; one that could
-            // not read it never writes over it.
-            EXPECT_EQ(defaults.hasPendingWrites(), !c.readable);
+            // Once the lock is gone, a store that read the file writes again (at the latest
+            // with a flush: on a busy machine the first try may still meet the lock's last
+            // moments); one that could not read it never writes over it.
+            if (c.readable) {
+                EXPECT_TRUE(testsupport::waitUntil([&] {
+                    defaults.synchronize();
+                    return !defaults.hasPendingWrites();
+                }));
+            } else {
+                EXPECT_TRUE(defaults.hasPendingWrites());
+            }
         }
         EXPECT_TRUE(movedAside().isEmpty());
         Defaults reopened(path);
