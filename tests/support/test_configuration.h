@@ -23,8 +23,6 @@ public:
     TestConfiguration& operator=(const TestConfiguration&) = delete;
 
     platform::Configuration& configuration() { return mConfiguration; }
-    platform::Configuration* operator->() { return &mConfiguration; }
-    const QString& filePath() const { return mConfiguration.filePath(); }
 
     // Sets (or adds) keys, keeping the others, rewrites the file and reads it again.
     void set(const ConfigurationValues& values);

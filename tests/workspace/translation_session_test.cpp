@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include "platform/configuration.h"
 #include "platform/defaults.h"
 #include "platform/run_loop.h"
