@@ -19,6 +19,7 @@
 #include "store/common_action_class.h"
 #include "support/manual_scheduler.h"
 #include "support/temporary_home.h"
+#include "support/test_configuration.h"
 #include "workspace/main_view_controller.h"
 
 namespace {
@@ -27,6 +28,7 @@ TEST(EngineSwitchAccessibility, EachSegmentsActionChoosesItsEngineAsAClickDoes)
 {
     testsupport::ManualScheduler scheduler;
     testsupport::TemporaryHome home;
+    testsupport::TestConfiguration config;
     const platform::DeviceProfile previous = platform::DeviceProfile::current();
     const platform::DeviceProfile phone = *platform::DeviceProfile::named(QStringLiteral("phone"));
     platform::DeviceProfile::setCurrent(phone);
@@ -35,9 +37,8 @@ TEST(EngineSwitchAccessibility, EachSegmentsActionChoosesItsEngineAsAClickDoes)
     {
         platform::Window window(QRectF(QPointF(0, 0), phone.bounds));
         NetworkConnectionFactory connections;
-        const AppServices services{&store, &platform::Configuration::standard(),
-                                   &platform::Clock::current(), &connections,
-                                   &platform::Scheduler::current()};
+        const AppServices services{&store, &config.configuration(), &platform::Clock::current(),
+                                   &connections, &platform::Scheduler::current()};
         auto* screen = new MainViewController(services);
         window.setRootViewController(new platform::NavigationController(screen));
         window.makeKeyAndVisible();

@@ -32,6 +32,7 @@
 #include "store/common_action_class.h"
 #include "support/manual_scheduler.h"
 #include "support/temporary_home.h"
+#include "support/test_configuration.h"
 #include "workspace/main_view_controller.h"
 
 namespace {
@@ -95,9 +96,8 @@ protected:
         defaults = std::make_unique<platform::Defaults>(home.file(QStringLiteral("d.sqlite")));
         store = std::make_unique<CommonActionClass>(
             *defaults, home.file(QStringLiteral(".local/share/parlance/Documents")), QString());
-        services =
-            AppServices{store.get(), &platform::Configuration::standard(),
-                        &platform::Clock::current(), &connections, &platform::Scheduler::current()};
+        services = AppServices{store.get(), &config.configuration(), &platform::Clock::current(),
+                               &connections, &platform::Scheduler::current()};
         screens = std::make_unique<AppScreenFactory>(services);
         window = std::make_unique<platform::Window>(QRectF(QPointF(0, 0), profile.bounds));
         main = new MainViewController(services, screens.get());
@@ -110,6 +110,7 @@ protected:
 
     testsupport::ManualScheduler scheduler;
     testsupport::TemporaryHome home;
+    testsupport::TestConfiguration config;
     NetworkConnectionFactory connections;
     AppServices services;
     std::unique_ptr<platform::Defaults> defaults;

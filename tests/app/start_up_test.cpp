@@ -9,6 +9,7 @@
 #include "platform/navigation_controller.h"
 #include "platform/services.h"
 #include "store/settings_keys.h"
+#include "support/scoped_env.h"
 #include "support/temporary_home.h"
 #include "workspace/main_view_controller.h"
 
@@ -65,9 +66,12 @@ class StartUpTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qputenv("PARLANCE_ANALYTICS_APP_KEY", "0123456789abcdef01234567");
-        qputenv("PARLANCE_SPEECH_RECOGNITION_API_KEY", "0123456789abcdef0123456789abcdef");
-        qputenv("PARLANCE_SPEECH_APP_ID", "89abcdef");
+        // The app delegate resolves the process's own configuration: set through the
+        // environment, and put back afterwards.
+        env.set("PARLANCE_ANALYTICS_APP_KEY", QStringLiteral("0123456789abcdef01234567"));
+        env.set("PARLANCE_SPEECH_RECOGNITION_API_KEY",
+                QStringLiteral("0123456789abcdef0123456789abcdef"));
+        env.set("PARLANCE_SPEECH_APP_ID", QStringLiteral("89abcdef"));
         platform::AnalyticsClient::setShared(&analytics);
         platform::RecognitionClient::setShared(&recognition);
         platform::SpeechUtility::setFactory(&recordUtility);
@@ -83,6 +87,7 @@ protected:
     }
 
     testsupport::TemporaryHome home;
+    testsupport::ScopedEnv env;
     RecordingAnalytics analytics;
     RecordingRecognition recognition;
     AppDelegate delegate;

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include "platform/defaults.h"
 #include "support/temporary_home.h"
@@ -530,10 +529,11 @@ TEST_F(DefaultsTest, AClearedDictionaryLeavesNoRowsBehind)
     again.insert("1", "new");
     defaults.setDictionary("HistoryID", again);
     qint64 rows = -1;
-    for (int i = 0; i < 100 && rows != 1; ++i) {
+    // The clean-up of the earlier rows runs in the background.
+    testsupport::waitUntil([&] {
         rows = countRows(path, "SELECT count(*) FROM entry");
-        if (rows != 1) QThread::msleep(50);
-    }
+        return rows == 1;
+    });
     EXPECT_EQ(rows, 1);
     EXPECT_EQ(defaults.dictionaryForKey("HistoryID")->keys(), QStringList{"1"});
 }

@@ -437,8 +437,13 @@ TEST_F(SynthesizerTest, NewRequestsInterruptAndMissingDevicesReportAnError)
     synth().startSpeaking(QStringLiteral("Nobody hears this."), QStringLiteral("en"));
     ASSERT_TRUE(waitUntil([&] { return !codes.isEmpty(); }, 10000));
     EXPECT_EQ(codes, QList<int>{platform::speech_error::kNoAudioOutput});
-    testsupport::spin(50);
-    EXPECT_EQ(codes.size(), 1);  // exactly one completion per request
+    // Exactly one completion per request: a later request's completion comes after anything the
+    // first one still had on its way.
+    synth().startSpeaking(QStringLiteral("Nor this."), QStringLiteral("en"));
+    ASSERT_TRUE(waitUntil([&] { return codes.size() >= 2; }, 10000));
+    testsupport::deliverPosted();
+    EXPECT_EQ(codes, (QList<int>{platform::speech_error::kNoAudioOutput,
+                                 platform::speech_error::kNoAudioOutput}));
 }
 
 TEST_F(SynthesizerTest, ParametersAndTheLatestDelegate)

@@ -102,16 +102,7 @@ class UrlConnectionTest : public ::testing::Test {
 protected:
     // Lets every event already on its way arrive: a later connection to the same server has
     // gone all the way through.
-    void settle()
-    {
-        Recorder sentinel;
-        server.setReply("GET", "/sentinel", CannedReply::ok("s"));
-        QPointer<UrlConnection> last =
-            UrlConnection::start(get(server.url("/sentinel")), &sentinel);
-        ASSERT_TRUE(sentinel.waitForEnd());
-        // Its deletion comes after every event that was posted before it.
-        ASSERT_TRUE(testsupport::waitUntil([&] { return last.isNull(); }));
-    }
+    void settle() { ASSERT_TRUE(server.settle()); }
 
     FakeHttpServer server;
     Recorder recorder;

@@ -23,6 +23,7 @@
 #include "screens/sentence_table_view_cell.h"
 #include "store/common_action_class.h"
 #include "support/temporary_home.h"
+#include "support/wait.h"
 
 using platform::IndexPath;
 namespace view = platform::view;
@@ -397,7 +398,9 @@ TEST_F(DailyBrowserTest, TheStandInSpeakerReportsCompletionToTheLastScreenSetUp)
 
     stand.speak(QStringLiteral("Where is the lift?"), 5);
     navigation->backButton()->click();
-    QTest::qWait(50);
+    // The screen goes, and the report still on its way is delivered to nobody.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return stand.delegate() == nullptr; }));
+    testsupport::deliverPosted();
     EXPECT_EQ(stand.delegate(), nullptr);
 }
 

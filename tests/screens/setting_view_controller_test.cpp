@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QPointer>
 #include <QTest>
 
 #include "platform/action_sheet.h"
@@ -22,6 +23,7 @@
 #include "store/settings_keys.h"
 #include "support/recording_url_opener.h"
 #include "support/temporary_home.h"
+#include "support/test_configuration.h"
 #include "support/wait.h"
 #include "workspace/main_view_controller.h"
 
@@ -36,8 +38,6 @@ class SettingScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qputenv("PARLANCE_STORE_APP_ID", "284417353");
-        qputenv("PARLANCE_SUPPORT_MAIL_ADDRESS", "support@parlance.example");
         mPreviousDevice = platform::DeviceProfile::current();
         defaults = std::make_unique<platform::Defaults>(home.file("defaults.sqlite"));
         // The first-run values, as the app writes them.
@@ -52,8 +52,6 @@ protected:
         store.reset();
         defaults.reset();
         platform::DeviceProfile::setCurrent(mPreviousDevice);
-        qunsetenv("PARLANCE_STORE_APP_ID");
-        qunsetenv("PARLANCE_SUPPORT_MAIL_ADDRESS");
     }
 
     // A window with `root` at the root of a navigation stack.
@@ -70,16 +68,17 @@ protected:
     // Pushes a new settings screen, as the main screen's settings button does.
     SettingViewController* openSettings()
     {
-        auto* screen =
-            new SettingViewController(*defaults, opener, platform::Configuration::standard());
+        auto* screen = new SettingViewController(*defaults, opener, config.configuration());
         navigation->pushViewController(screen, false);
         return screen;
     }
 
+    // Pops the top screen and waits until it is gone.
     void goBack()
     {
+        const QPointer<platform::ViewController> leaving = navigation->topViewController();
         navigation->popViewControllerAnimated(false);
-        testsupport::spin(10);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return leaving.isNull(); }));
     }
 
     // A row chosen as a screen reader does: the row's accessible press.
@@ -94,6 +93,8 @@ protected:
     }
 
     testsupport::TemporaryHome home;
+    testsupport::TestConfiguration config{
+        {{"StoreAppId", "284417353"}, {"SupportMailAddress", "support@parlance.example"}}};
     testsupport::RecordingUrlOpener opener;
     testsupport::FakeSchemeHandlers handlers{{QStringLiteral("mailto")}};
     std::unique_ptr<platform::Defaults> defaults;
@@ -111,8 +112,7 @@ TEST_F(SettingScreenTest, SectionsRowsAndFirstLaunchValues)
         SCOPED_TRACE(device);
         showWindow(new platform::ViewController, device);
         const QSizeF size = platform::DeviceProfile::current().bounds;
-        auto* screen =
-            new SettingViewController(*defaults, opener, platform::Configuration::standard());
+        auto* screen = new SettingViewController(*defaults, opener, config.configuration());
         screen->view();  // loads, before it is shown
         EXPECT_EQ(screen->mainVCRect(), QRectF(0, 0, size.width(), size.height() - 49));
         EXPECT_EQ(view::frame(screen->tableView()), screen->mainVCRect());
@@ -195,8 +195,8 @@ TEST_F(SettingScreenTest, MainScreenFollowsTheBackgroundWhenTheUserComesBack)
 {
     NetworkConnectionFactory connections;
     const AppServices services{
-        store.get(),  &platform::Configuration::standard(), &platform::Clock::current(),
-        &connections, &platform::Scheduler::current(),      &opener};
+        store.get(),  &config.configuration(),         &platform::Clock::current(),
+        &connections, &platform::Scheduler::current(), &opener};
     auto* main = new MainViewController(services);
     showWindow(main);
     SettingViewController* screen = openSettings();
@@ -287,7 +287,7 @@ TEST_F(SettingScreenTest, MailRowsAndRateMe)
         opener.opened.clear();
         handlers.handled = c.mailProgram ? QSet<QString>{"mailto"} : QSet<QString>{};
         press(screen, c.row);
-        testsupport::spin(30);
+        testsupport::deliverPosted();
         EXPECT_EQ(opener.opened, c.opened);
         const QList<platform::AlertView*> alerts = platform::AlertView::visibleAlerts();
         ASSERT_EQ(alerts.size(), c.failAlert ? 1 : 0);
@@ -296,8 +296,9 @@ TEST_F(SettingScreenTest, MailRowsAndRateMe)
             EXPECT_EQ(alerts[0]->message(),
                       "Fail To Send Email, Maybe you have not setted the Email Account");
             EXPECT_EQ(alerts[0]->buttonTitleAtIndex(0), "OK");
-            alerts[0]->tapButton(0);
-            testsupport::spin(10);
+            const QPointer<platform::AlertView> fail = alerts[0];
+            fail->tapButton(0);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return fail.isNull(); }));
         }
         // The composer hands over and goes; nothing more is said.
         EXPECT_EQ(screen->mailComposer(), nullptr);

@@ -1,9 +1,11 @@
 #include "fake_http_server.h"
 
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "platform/url_connection.h"
 #include "wait.h"
 
 namespace testsupport {
@@ -12,6 +14,8 @@ namespace {
 
 // Past this a request head is treated as garbage rather than awaited.
 constexpr qsizetype kMaxHeadBytes = 1 << 20;
+// The path of `settle`'s own requests, which are answered but not recorded.
+constexpr char kSentinelPath[] = "/.settle-sentinel";
 
 QByteArray reasonPhrase(int status)
 {
@@ -242,13 +246,43 @@ void FakeHttpServer::read(QTcpSocket* socket)
     request.body = buffer.mid(bodyStart, length);
     mPending.remove(socket);
 
+    if (request.path == kSentinelPath) {
+        respond(socket, CannedReply::ok("settled"));
+        return;
+    }
     mRequests.append(request);
     const CannedReply reply = replyFor(request);
-    if (reply.delayMs > 0)
-        QTimer::singleShot(reply.delayMs, socket,
-                           [this, socket, reply] { respond(socket, reply); });
-    else
+    if (reply.delayMs > 0) {
+        // Counted as due even when the client has gone and its socket with it.
+        QTimer::singleShot(reply.delayMs, mServer.get(),
+                           [this, socket = QPointer<QTcpSocket>(socket), reply] {
+                               ++mRepliesDue;
+                               if (socket) respond(socket, reply);
+                           });
+    } else {
+        ++mRepliesDue;
         respond(socket, reply);
+    }
+}
+
+bool FakeHttpServer::settle(int timeoutMs)
+{
+    struct Sentinel final : platform::UrlConnectionDelegate {
+        void didReceiveResponse(platform::UrlConnection*, const platform::UrlResponse&) override {}
+        void didReceiveData(platform::UrlConnection*, const QByteArray&) override {}
+        void connectionDidFinishLoading(platform::UrlConnection*) override { ended = true; }
+        void didFailWithError(platform::UrlConnection*, const QString&) override { ended = true; }
+        bool ended = false;
+    } sentinel;
+    platform::HttpRequest request;
+    request.url = url(QString::fromLatin1(kSentinelPath));
+    QPointer<platform::UrlConnection> connection =
+        platform::UrlConnection::start(request, &sentinel, timeoutMs);
+    // Its deletion is posted after every event that was posted before it.
+    const bool through =
+        waitUntil([&] { return sentinel.ended && connection.isNull(); }, timeoutMs + 1000);
+    if (connection) connection->cancel();
+    return through;
 }
 
 void FakeHttpServer::respond(QTcpSocket* socket, const CannedReply& reply)

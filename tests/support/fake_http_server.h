@@ -85,6 +85,14 @@ public:
     bool waitForRequests(int n, int timeoutMs = 5000) const;
     // Bytes read from every connection so far, complete requests or not.
     qint64 bytesReceived() const { return mBytesReceived; }
+    // Requests whose reply is due: answered, closed or held as their canned reply says, after
+    // its delay, whether or not the client still listened by then.
+    int repliesDue() const { return mRepliesDue; }
+    // Proves that everything this server sent before has reached the app: a request of the
+    // test's own goes all the way through the app's connection layer (its end and its
+    // connection's deletion delivered), and what was posted before it has been delivered too.
+    // The sentinel request is not recorded. False when it did not come through in time.
+    bool settle(int timeoutMs = 5000);
 
     // A port on 127.0.0.1 where nothing listens: bound, then closed again.
     static quint16 refusedPort();
@@ -102,6 +110,7 @@ private:
     QHash<QTcpSocket*, QByteArray> mPending;  // bytes of requests not yet complete
     QList<RecordedRequest> mRequests;
     qint64 mBytesReceived = 0;
+    int mRepliesDue = 0;
 };
 
 }  // namespace testsupport

@@ -19,12 +19,14 @@
 #include "store/common_action_class.h"
 #include "support/recording_url_opener.h"
 #include "support/temporary_home.h"
+#include "support/test_configuration.h"
 #include "workspace/main_view_controller.h"
 
 // The main screen as the app shows it: a store over a fresh defaults file (first-run values
 // written), and the screen at the root of a navigation stack in a shown, active window of the
-// chosen device, over the app's services (the clock current when it is shown). Tests change the
-// defaults, the store or `screens` before `showScreen`.
+// chosen device, over the app's services (the clock current when it is shown, and a configuration
+// of the test's own, `config`). Tests change the defaults, the store or `screens` before
+// `showScreen`; `config` at any time.
 class MainScreenFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -55,8 +57,8 @@ protected:
     {
         platform::DeviceProfile::setCurrent(profile);
         window = std::make_unique<platform::Window>(QRectF(QPointF(0, 0), profile.bounds));
-        services = {store.get(),  &platform::Configuration::standard(), &platform::Clock::current(),
-                    &connections, &platform::Scheduler::current(),      &opener};
+        services = {store.get(),  &config.configuration(),         &platform::Clock::current(),
+                    &connections, &platform::Scheduler::current(), &opener};
         screen = new MainViewController(services, screens);
         navigation = new platform::NavigationController(screen);
         window->setRootViewController(navigation);
@@ -66,6 +68,7 @@ protected:
     }
 
     testsupport::TemporaryHome home;
+    testsupport::TestConfiguration config;
     std::unique_ptr<platform::Defaults> defaults;
     std::unique_ptr<CommonActionClass> store;
     NetworkConnectionFactory connections;

@@ -1,6 +1,7 @@
 // Photo translation on the main screen: the camera overlay on every device, the rating gate, the
 // countdown, recognition through the camera stand-in and Tesseract, and the result panel's
 // translation against a fake Google server on 127.0.0.1.
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QPainter>
@@ -70,8 +71,9 @@ protected:
     {
         MainScreenFixture::SetUp();
         ASSERT_TRUE(folder.isValid());
+        // The camera reads the process's own configuration, not the screen's.
         setEnv("PARLANCE_CAMERA_STAND_IN_FOLDER", folder.path());
-        setEnv("PARLANCE_GOOGLE_HOST", google.hostAndPort());
+        config.set("GoogleHost", google.hostAndPort());
         google.setDefaultReply(CannedReply::ok(QStringLiteral("\"车站在哪里\"").toUtf8()));
         platform::CameraController::setNextStandInIndex(0);
         defaults->setBool(keys::RatedCurrentVersion, true);
@@ -107,9 +109,18 @@ protected:
     {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
         ASSERT_TRUE(accessible && accessible->actionInterface());
+        auto* button = qobject_cast<QAbstractButton*>(control);
+        ASSERT_NE(button, nullptr);
+        bool clicked = false;
+        const QMetaObject::Connection landed =
+            QObject::connect(button, &QAbstractButton::clicked, [&clicked] { clicked = true; });
         accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        // The accessible press animates the click: it lands a moment later.
-        testsupport::spin(200);
+        // The accessible press animates the click: it lands a moment later, and then what its
+        // handlers posted runs.
+        const bool arrived = testsupport::waitUntil([&clicked] { return clicked; });
+        QObject::disconnect(landed);
+        ASSERT_TRUE(arrived);
+        testsupport::deliverPosted();
     }
 
     static platform::AlertView* alertTitled(const QString& title)

@@ -11,6 +11,7 @@
 #include "store/settings_keys.h"
 #include "support/fake_http_server.h"
 #include "support/recording_url_opener.h"
+#include "support/scoped_env.h"
 #include "support/wait.h"
 #include "workspace/rating_and_promotion.h"
 #include "workspace/share_channels.h"
@@ -37,26 +38,14 @@ protected:
     void SetUp() override
     {
         MainScreenFixture::SetUp();
-        setEnv("PARLANCE_OWN_SERVER_HOST", "127.0.0.1");
-        setEnv("PARLANCE_PROMOTION_PORT", QString::number(own.port()));
-        setEnv("PARLANCE_STORE_APP_ID", "284417353");
-        setEnv("PARLANCE_SUPPORT_MAIL_ADDRESS", "support@parlance.example");
+        config.set({{"OwnServerHost", "127.0.0.1"},
+                    {"PromotionPort", QString::number(own.port())},
+                    {"StoreAppId", "284417353"},
+                    {"SupportMailAddress", "support@parlance.example"}});
         own.setDefaultReply(CannedReply::ok("body never read"));
         // A table's cases run one after another in the same home.
         defaults->removeObjectForKey(keys::RatedCurrentVersion);
         delayed.clear();
-    }
-
-    void TearDown() override
-    {
-        for (const QByteArray& name : mEnv) qunsetenv(name.constData());
-        MainScreenFixture::TearDown();
-    }
-
-    void setEnv(const char* name, const QString& value)
-    {
-        qputenv(name, value.toUtf8());
-        mEnv.append(name);
     }
 
     // The main screen as the app shows it, with its promotion delay run by the test.
@@ -64,8 +53,8 @@ protected:
     {
         platform::DeviceProfile::setCurrent(device("phone"));
         window = std::make_unique<platform::Window>(QRectF(0, 0, 375, 667));
-        services = {store.get(),  &platform::Configuration::standard(), &platform::Clock::current(),
-                    &connections, &platform::Scheduler::current(),      &opener};
+        services = {store.get(),  &config.configuration(),         &platform::Clock::current(),
+                    &connections, &platform::Scheduler::current(), &opener};
         screen = new MainViewController(services);
         screen->rating().setDelayedCall([this](int ms, QObject* context, std::function<void()> fn) {
             delayed.push_back({ms, context, std::move(fn)});
@@ -102,7 +91,7 @@ protected:
         delayed.front().fn();
         EXPECT_EQ(own.requestCount(), before);  // queued, never inside the delayed call
         ASSERT_TRUE(own.waitForRequests(before + 1));
-        testsupport::spin(50);
+        ASSERT_TRUE(own.settle());
     }
 
     static platform::AlertView* alertSaying(const QString& message)
@@ -115,9 +104,6 @@ protected:
     testsupport::FakeSchemeHandlers handlers{{QStringLiteral("mailto")}};
     FakeHttpServer own;
     std::vector<DelayedCall> delayed;
-
-private:
-    QList<QByteArray> mEnv;
 };
 
 // Which alert reaches which branch, and what each button does there.
@@ -181,7 +167,7 @@ TEST_F(RatingAndSharingTest, EachAlertReachesItsBranch)
         ASSERT_TRUE(alert->isVisible());
         const qsizetype before = platform::AlertView::visibleAlerts().size();
         tap(alert, c.button);
-        testsupport::spin(20);
+        testsupport::deliverPosted();
         EXPECT_EQ(opener.opened, c.opened);
         EXPECT_EQ(defaults->boolForKey(keys::RatedCurrentVersion), c.rated);
         const QList<platform::AlertView*> shown = platform::AlertView::visibleAlerts();
@@ -300,14 +286,16 @@ TEST_F(RatingAndSharingTest, OnePromotionPerLoadWhetherRatedOrNot)
     ASSERT_EQ(delayed.size(), 1u);
     EXPECT_EQ(delayed.front().context, screen);
     runPromotion();
-    testsupport::spin(100);
+    ASSERT_TRUE(own.settle());
     EXPECT_EQ(own.requestCount(), 1);
 }
 
 TEST_F(RatingAndSharingTest, ShareSheetAndItsChannels)
 {
-    setEnv("PARLANCE_TWITTER_SHARE_PAGE", "https://share.example/intent/tweet");
-    setEnv("PARLANCE_SINA_WEIBO_SHARE_PAGE", "");
+    // The share sheet's composer reads the process's own configuration, not the screen's.
+    testsupport::ScopedEnv env;
+    env.set("PARLANCE_TWITTER_SHARE_PAGE", "https://share.example/intent/tweet");
+    env.set("PARLANCE_SINA_WEIBO_SHARE_PAGE", "");
     show();
     screen->bottomButton(4)->click();
     platform::ActionSheet* sheet = screen->sharing().shareSheet();
@@ -321,7 +309,7 @@ TEST_F(RatingAndSharingTest, ShareSheetAndItsChannels)
     EXPECT_EQ(sheet->presentedFromRect(), QRectF(0, 667 - 49, 375, 49));
     // The cancel button does nothing.
     sheet->tapButton(5);
-    testsupport::spin(20);
+    testsupport::deliverPosted();
     EXPECT_TRUE(platform::AlertView::visibleAlerts().isEmpty());
     EXPECT_EQ(screen->sharing().composer(), nullptr);
 
@@ -339,7 +327,7 @@ TEST_F(RatingAndSharingTest, ShareSheetAndItsChannels)
         SCOPED_TRACE(c.button);
         screen->showShareActionSheet();
         screen->sharing().shareSheet()->tapButton(c.button);
-        testsupport::spin(20);
+        testsupport::deliverPosted();
         QPointer<platform::SocialComposeViewController> composer = screen->sharing().composer();
         if (!c.failMessage.isEmpty()) {
             platform::AlertView* fail = alertSaying(c.failMessage);

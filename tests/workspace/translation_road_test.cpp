@@ -28,12 +28,12 @@ protected:
     void SetUp() override
     {
         MainScreenFixture::SetUp();
-        setEnv("PARLANCE_GOOGLE_HOST", google.hostAndPort());
-        setEnv("PARLANCE_BAIDU_HOST", baidu.hostAndPort());
-        setEnv("PARLANCE_BAIDU_APP_ID", "20151211000007319");
-        setEnv("PARLANCE_BAIDU_SECRET_KEY", "SeCrEtKeY0123456789x");
-        setEnv("PARLANCE_OWN_SERVER_HOST", "127.0.0.1");
-        setEnv("PARLANCE_BING_URL_PORT", QString::number(own.port()));
+        config.set({{"GoogleHost", google.hostAndPort()},
+                    {"BaiduHost", baidu.hostAndPort()},
+                    {"BaiduAppId", "20151211000007319"},
+                    {"BaiduSecretKey", "SeCrEtKeY0123456789x"},
+                    {"OwnServerHost", "127.0.0.1"},
+                    {"BingUrlPort", QString::number(own.port())}});
         // Rated, so that no rating prompt stands in the way unless a test asks for one.
         defaults->setBool(keys::RatedCurrentVersion, true);
         google.setDefaultReply(CannedReply::ok(kGoogleGood));
@@ -42,18 +42,6 @@ protected:
         own.setDefaultReply(CannedReply::ok(
             {}, {{"Content", "1700000000+=+3600+=+" + bing.url("/translate?appId=%22T%22&options=%7B%7D&x=1")
                                                        .toEncoded()}}));
-    }
-
-    void TearDown() override
-    {
-        for (const QByteArray& name : mEnv) qunsetenv(name.constData());
-        MainScreenFixture::TearDown();
-    }
-
-    void setEnv(const char* name, const QString& value)
-    {
-        qputenv(name, value.toUtf8());
-        mEnv.append(name);
     }
 
     void translate(const QString& text, qint64 selection, const QString& from = "en",
@@ -89,9 +77,6 @@ protected:
     FakeHttpServer bing;
     FakeHttpServer own;
     testsupport::FakeClock clock{QDateTime(QDate(2015, 12, 31), QTime(10, 0), Qt::UTC)};
-
-private:
-    QList<QByteArray> mEnv;
 };
 
 TEST_F(TranslationRoadTest, AGoodReplyIsSavedAndShownForEachEngine)
@@ -162,29 +147,46 @@ TEST_F(TranslationRoadTest, UnusableRepliesFallOverUntilEveryEngineWasAsked)
         const char* savedTag;         // nullptr: the chain ends with "Fail"
     };
     const Case cases[] = {
-        {"google short, baidu error object", EngineGoogle,
+        {"google short, baidu error object",
+         EngineGoogle,
          [&] {
              google.setDefaultReply(CannedReply::ok("\"ab\""));
              baidu.setDefaultReply(CannedReply::ok(kBaiduError));
          },
-         {1, 1, 0, 0}, nullptr},
-        {"bing without a list, google html, baidu 500", EngineBing,
+         {1, 1, 0, 0},
+         nullptr},
+        {"bing without a list, google html, baidu 500",
+         EngineBing,
          [&] {
              bing.setDefaultReply(CannedReply::ok("Error: invalid appId"));
              google.setDefaultReply(CannedReply::ok("<!DOCTYPE html><html>quota</html>"));
              baidu.setDefaultReply(CannedReply::withStatus(500, kBaiduGood));
          },
-         {1, 1, 1, 1}, nullptr},
-        {"baidu not json, then google", EngineBaidu,
-         [&] { baidu.setDefaultReply(CannedReply::ok("<xml/>")); }, {1, 1, 0, 0}, "[Google]"},
-        {"google refused, then baidu", EngineGoogle,
-         [&] { setEnv("PARLANCE_GOOGLE_HOST", QStringLiteral("127.0.0.1:%1").arg(FakeHttpServer::refusedPort())); },
-         {0, 1, 0, 0}, "[Baidu]"},
-        {"google cut mid-body, then baidu", EngineGoogle,
+         {1, 1, 1, 1},
+         nullptr},
+        {"baidu not json, then google",
+         EngineBaidu,
+         [&] { baidu.setDefaultReply(CannedReply::ok("<xml/>")); },
+         {1, 1, 0, 0},
+         "[Google]"},
+        {"google refused, then baidu",
+         EngineGoogle,
+         [&] {
+             config.set("GoogleHost",
+                        QStringLiteral("127.0.0.1:%1").arg(FakeHttpServer::refusedPort()));
+         },
+         {0, 1, 0, 0},
+         "[Baidu]"},
+        {"google cut mid-body, then baidu",
+         EngineGoogle,
          [&] { google.setDefaultReply(CannedReply::closeMidBody("\"bonjour tout le monde\"")); },
-         {1, 1, 0, 0}, "[Baidu]"},
-        {"own server without a Content header", EngineBing,
-         [&] { own.setDefaultReply(CannedReply::ok("no header")); }, {1, 0, 1, 0}, "[Google]"},
+         {1, 1, 0, 0},
+         "[Baidu]"},
+        {"own server without a Content header",
+         EngineBing,
+         [&] { own.setDefaultReply(CannedReply::ok("no header")); },
+         {1, 0, 1, 0},
+         "[Google]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,7 +222,7 @@ TEST_F(TranslationRoadTest, UnusableRepliesFallOverUntilEveryEngineWasAsked)
         google.setDefaultReply(CannedReply::ok(kGoogleGood));
         baidu.setDefaultReply(CannedReply::ok(kBaiduGood));
         bing.setDefaultReply(CannedReply::ok(kBingGood));
-        setEnv("PARLANCE_GOOGLE_HOST", google.hostAndPort());
+        config.set("GoogleHost", google.hostAndPort());
         own.setDefaultReply(CannedReply::ok(
             {}, {{"Content", "1700000000+=+3600+=+" + bing.url("/t").toEncoded()}}));
     }
@@ -233,16 +235,17 @@ TEST_F(TranslationRoadTest, ASilentServerIsEndedByCancelOrByTheTimeOut)
     showScreen();
     translate("hello", EngineGoogle);
     ASSERT_TRUE(google.waitForRequests(1));
-    testsupport::spin(200);
+    ASSERT_TRUE(google.settle());
     EXPECT_TRUE(progressShown());
     screen->progressAlert()->tapButton(0);  // "Cancel"
-    testsupport::spin(200);
+    ASSERT_TRUE(google.settle());
+    ASSERT_TRUE(baidu.settle());
     EXPECT_EQ(baidu.requestCount(), 0);
     EXPECT_TRUE(platform::AlertView::visibleAlerts().isEmpty());
     EXPECT_TRUE(historyRecord(screen->currIndex()).isEmpty());
     EXPECT_EQ(store->getTotalCount(), 2);
 
-    setEnv("PARLANCE_REQUEST_TIMEOUT_MS", "300");
+    config.set("RequestTimeoutMs", "300");
     translate("hello", EngineGoogle);
     ASSERT_TRUE(waitUntil([&] { return alertSaying("No engine could translate the text."); }));
     EXPECT_EQ(baidu.requestCount(), 1);
@@ -262,7 +265,9 @@ TEST_F(TranslationRoadTest, AnyAlertOfTheScreenGoingAwayCancelsEveryRequest)
     auto* other = new platform::AlertView("x", "y", screen, "OK", {});
     other->show();
     other->tapButton(0);
-    testsupport::spin(700);
+    // The held reply falls due (to a connection that is gone) and would have arrived by now.
+    ASSERT_TRUE(waitUntil([&] { return google.repliesDue() == 1; }));
+    ASSERT_TRUE(google.settle());
     EXPECT_TRUE(progressShown());  // the progress alert stays until its own "Cancel"
     EXPECT_TRUE(screen->outputView()->text().isEmpty());
     EXPECT_TRUE(historyRecord(screen->currIndex()).isEmpty());
@@ -278,7 +283,8 @@ TEST_F(TranslationRoadTest, ASecondRequestInAFieldReplacesTheFirst)
     screen->doTranslatorWithGoogle();
     ASSERT_TRUE(google.waitForRequests(2));
     ASSERT_TRUE(settled());
-    testsupport::spin(300);
+    ASSERT_TRUE(waitUntil([&] { return google.repliesDue() == 2; }));
+    ASSERT_TRUE(google.settle());
     // Only the second reply counts: one result, not two joined.
     EXPECT_EQ(splitRecord(historyRecord(screen->currIndex())).size(), 7);
     EXPECT_EQ(screen->outputView()->text(), "bonjour ");
@@ -379,7 +385,7 @@ TEST_F(TranslationRoadTest, TextLengthCountsUtf16Units)
         EXPECT_EQ(tooLong != nullptr, c.tooLong);
         if (tooLong) tooLong->tapButton(0);
         ASSERT_TRUE(settled());
-        testsupport::spin(50);
+        ASSERT_TRUE(google.settle());
         EXPECT_EQ(google.requestCount() - before, c.sent ? 1 : 0);
         EXPECT_EQ(store->getTotalCount(), counter + (c.sent ? 1 : 0));
     }
@@ -427,7 +433,7 @@ TEST_F(TranslationRoadTest, UnservedPairsAndUnknownSelections)
 
     for (qint64 selection : {0, 7}) {
         translate("hello", selection);
-        testsupport::spin(100);
+        for (FakeHttpServer* server : {&google, &baidu, &bing, &own}) ASSERT_TRUE(server->settle());
         EXPECT_TRUE(progressShown());
         screen->progressAlert()->tapButton(0);
         ASSERT_TRUE(settled());

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include "platform/configuration.h"
 #include "platform/defaults.h"
 #include "platform/run_loop.h"
@@ -18,6 +16,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_http_server.h"
 #include "support/temporary_home.h"
+#include "support/test_configuration.h"
 #include "support/wait.h"
 #include "workspace/translation_session.h"
 
@@ -61,16 +60,11 @@ protected:
             {"RequestTimeoutMs", "3000"},
         };
         values += overrides;
-        const QString path = home.file(QStringLiteral("parlance-%1.conf").arg(++mConfigs));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[services]\n");
-        for (const auto& [key, value] : values) file.write(key + '=' + value.toUtf8() + '\n');
-        file.close();
-        config = std::make_unique<platform::Configuration>(path);
+        config.set(values);
 
-        session = std::make_unique<TranslationSession>(AppServices{
-            &store, config.get(), &clock, &connections, &platform::Scheduler::current()});
+        session = std::make_unique<TranslationSession>(
+            AppServices{&store, &config.configuration(), &clock, &connections,
+                        &platform::Scheduler::current()});
         const auto log = [this](const QString& event) { events.append(event); };
         QObject::connect(session.get(), &TranslationSession::progressShown,
                          [log] { log("progress"); });
@@ -126,12 +120,10 @@ protected:
     FakeHttpServer baidu;
     FakeHttpServer bing;
     FakeHttpServer own;
-    std::unique_ptr<platform::Configuration> config;
+    const QList<FakeHttpServer*> servers{&google, &baidu, &bing, &own};
+    testsupport::TestConfiguration config;
     std::unique_ptr<TranslationSession> session;
     QStringList events;
-
-private:
-    int mConfigs = 0;
 };
 
 TEST_F(TranslationSessionTest, AResultIsSavedBeforeItIsShown)
@@ -234,7 +226,14 @@ TEST_F(TranslationSessionTest, CancelEndsEveryEnginesRequest)
         ASSERT_TRUE(c.server->waitForRequests(held + 1));
         s.cancel();
         s.cancel();  // harmless twice
-        testsupport::spin(600);
+        // Every held reply falls due (to connections that are gone), and anything sent after the
+        // cancel would have arrived.
+        ASSERT_TRUE(waitUntil([&] {
+            return std::all_of(servers.cbegin(), servers.cend(), [](const FakeHttpServer* server) {
+                return server->repliesDue() == server->requestCount();
+            });
+        }));
+        for (FakeHttpServer* server : servers) ASSERT_TRUE(server->settle());
         EXPECT_EQ(events, QStringList{"progress"});
         QList<int> made;
         const QList<int> after = requestCounts();
@@ -289,7 +288,8 @@ TEST_F(TranslationSessionTest, ErrorPagesFallOverAndNoEngineIsAskedTwice)
         if (c.requests == QList<int>{0, 0}) r.to = QStringLiteral("yue");
         makeSession().translate(r);
         ASSERT_TRUE(ended());
-        testsupport::spin(100);
+        ASSERT_TRUE(google.settle());
+        ASSERT_TRUE(baidu.settle());
         const QList<int> after = requestCounts();
         EXPECT_EQ((QList<int>{after[0] - before[0], after[1] - before[1]}), c.requests);
         EXPECT_EQ(events.value(1), "ended");

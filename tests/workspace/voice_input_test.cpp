@@ -37,11 +37,14 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(platform::wavFile(tone));
         file.close();
+        // The microphone and the recogniser read the process's own configuration; the speech
+        // service is the screen's, and no variable of the process may stand over it.
         env.set("PARLANCE_SPEECH_INPUT_FILE", wav);
         env.set("PARLANCE_TRANSCRIPTION_HOST", recogniser.hostAndPort());
         env.unset("PARLANCE_TEXT_TO_SPEECH_HOST");
-        env.set("PARLANCE_TEXT_TO_SPEECH_TOKEN",
-                QStringLiteral("AbCdEfGh0123456789AbCdEfGh0123456789AbCdEfGh*"));
+        env.unset("PARLANCE_TEXT_TO_SPEECH_TOKEN");
+        config.set({{"TextToSpeechHost", QString()},
+                    {"TextToSpeechToken", "AbCdEfGh0123456789AbCdEfGh0123456789AbCdEfGh*"}});
         // Dictations stay in recognition unless a test answers them.
         recogniser.setDefaultReply(CannedReply::neverAnswer());
     }
@@ -209,7 +212,7 @@ TEST_F(VoiceInputTest, RealDictationsAppendWhatTheRecogniserHeard)
 TEST_F(VoiceInputTest, PlayButtonSpeaksTheResultOrNothing)
 {
     showScreen();
-    env.set("PARLANCE_TEXT_TO_SPEECH_HOST", speech.hostAndPort());
+    config.set("TextToSpeechHost", speech.hostAndPort());
     // The service's clip: a WAV of a known, recognisable pattern.
     platform::PcmAudio clip{{}, 16000, 1};
     for (int i = 0; i < 4000; ++i) clip.samples.append(char(i % 7), 1).append(char(0), 1);
@@ -219,7 +222,8 @@ TEST_F(VoiceInputTest, PlayButtonSpeaksTheResultOrNothing)
 
     // Empty result: no request and no sound.
     screen->playButton()->click();
-    testsupport::spin(50);
+    ASSERT_TRUE(speech.settle());
+    testsupport::deliverPosted();
     EXPECT_EQ(speech.requestCount(), 0);
     EXPECT_EQ(output.starts, 0);
 
@@ -263,10 +267,7 @@ TEST_F(VoiceInputTest, WithoutAUsableClipTheMachineSpeaks)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.hostSet)
-            env.set("PARLANCE_TEXT_TO_SPEECH_HOST", speech.hostAndPort());
-        else
-            env.set("PARLANCE_TEXT_TO_SPEECH_HOST", QString());
+        config.set("TextToSpeechHost", c.hostSet ? speech.hostAndPort() : QString());
         speech.setDefaultReply(c.reply);
         const int starts = output.starts;
         output.samples.clear();
@@ -279,7 +280,7 @@ TEST_F(VoiceInputTest, WithoutAUsableClipTheMachineSpeaks)
 TEST_F(VoiceInputTest, CancellingTheScreensRequestsCancelsTheSpeechRequest)
 {
     showScreen();
-    env.set("PARLANCE_TEXT_TO_SPEECH_HOST", speech.hostAndPort());
+    config.set("TextToSpeechHost", speech.hostAndPort());
     speech.setDefaultReply(CannedReply::neverAnswer());
     screen->outputView()->setText(QStringLiteral("hola"));
     screen->playButton()->click();
@@ -288,7 +289,8 @@ TEST_F(VoiceInputTest, CancellingTheScreensRequestsCancelsTheSpeechRequest)
     // Any alert of the screen going away cancels every open request of it.
     screen->didDismissWithButtonIndex(nullptr, 0);
     EXPECT_FALSE(voice().speechConnection());
-    testsupport::spin(100);
+    ASSERT_TRUE(speech.settle());
+    testsupport::deliverPosted();
     EXPECT_EQ(output.starts, 0);  // cancelled: nothing is spoken in its place
 }
 

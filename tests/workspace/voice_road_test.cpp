@@ -58,13 +58,14 @@ TEST_F(VoiceRoadTest, ASpokenPhraseIsHeardTranslatedAndSpokenBack)
     FakeHttpServer recogniser;
     FakeHttpServer google;
     testsupport::RecordingAudioOutput output;
+    // The microphone and the recogniser read the process's own configuration; the rest is the
+    // screen's.
     testsupport::ScopedEnv env;
     env.set("PARLANCE_SPEECH_INPUT_FILE", phrase);
     env.set("PARLANCE_TRANSCRIPTION_HOST", recogniser.hostAndPort());
     env.set("PARLANCE_TRANSCRIPTION_PATH", QStringLiteral("/v1/audio/transcriptions"));
     env.set("PARLANCE_TRANSCRIPTION_MODEL", QStringLiteral("base.en"));
-    env.set("PARLANCE_GOOGLE_HOST", google.hostAndPort());
-    env.set("PARLANCE_TEXT_TO_SPEECH_HOST", QString());
+    config.set({{"GoogleHost", google.hostAndPort()}, {"TextToSpeechHost", QString()}});
     recogniser.setReply("POST", "/v1/audio/transcriptions",
                         CannedReply::ok(R"({"text":"Good morning, where is the station?"})",
                                         {{"Content-Type", "application/json"}}));

@@ -1,0 +1,38 @@
+#include "test_configuration.h"
+
+#include <QFile>
+#include <QSettings>
+
+namespace testsupport {
+
+TestConfiguration::TestConfiguration(const ConfigurationValues& values)
+    : mConfiguration(write(values))
+{
+}
+
+QString TestConfiguration::write(const ConfigurationValues& values)
+{
+    for (const auto& [key, value] : values) {
+        const auto same = [&key](const auto& entry) { return entry.first == key; };
+        mValues.removeIf(same);
+        mValues.append({key, value});
+    }
+    const QString path = mDir.filePath(QStringLiteral("parlance.conf"));
+    QFile::remove(path);
+    {
+        // Through QSettings, so that values with commas, quotes or spaces come back as written.
+        QSettings settings(path, QSettings::IniFormat);
+        settings.beginGroup(QStringLiteral("services"));
+        for (const auto& [key, value] : mValues) settings.setValue(QString::fromLatin1(key), value);
+        settings.endGroup();
+        settings.sync();
+    }
+    return path;
+}
+
+void TestConfiguration::set(const ConfigurationValues& values)
+{
+    mConfiguration = platform::Configuration(write(values));
+}
+
+}  // namespace testsupport
