@@ -26,13 +26,4 @@ void deliverPosted()
     QCoreApplication::sendPostedEvents();
 }
 
-void spin(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-}
-
 }  // namespace testsupport

@@ -10,7 +10,5 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // post in turn) and the deferred deletions that are due: what a tap or a dismissal has set going
 // on the run loop has then run. Timers and sockets are not touched.
 void deliverPosted();
-// Runs the event loop for `ms` milliseconds.
-void spin(int ms);
 
 }  // namespace testsupport
