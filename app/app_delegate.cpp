@@ -4,6 +4,7 @@
 #include "platform/alert_view.h"
 #include "platform/clock.h"
 #include "platform/configuration.h"
+#include "platform/console.h"
 #include "platform/defaults.h"
 #include "platform/device.h"
 #include "platform/localization.h"
@@ -32,6 +33,8 @@ void warnWhenNothingIsKept(QObject* parent)
             : QStringLiteral(
                   "History and settings cannot be written. Nothing will be kept until "
                   "they can.");
+    CONSOLE << "Store not saving:"
+            << (status == Status::InUse ? "in use by another program" : "cannot be written");
     (new platform::AlertView(platform::localized(QStringLiteral("Not saved")),
                              platform::localized(message), nullptr,
                              platform::localized(QStringLiteral("OK")), {}, parent))
