@@ -1,7 +1,6 @@
 #include "action_sheet.h"
 
 #include <QLabel>
-#include <QPainter>
 
 #include "controls.h"
 #include "view.h"
@@ -13,24 +12,6 @@ namespace {
 constexpr qreal kMargin = 8;
 constexpr qreal kButtonHeight = 44;
 
-// A rounded white group of rows with hairlines between them.
-class SheetGroup final : public QWidget {
-public:
-    using QWidget::QWidget;
-    QList<qreal> lines;
-
-protected:
-    void paintEvent(QPaintEvent* /*event*/) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(250, 250, 250));
-        painter.drawRoundedRect(QRectF(rect()), 12, 12);
-        painter.setPen(QPen(QColor(0, 0, 0, 50), 0.5));
-        for (qreal y : lines) painter.drawLine(QPointF(0, y), QPointF(width(), y));
-    }
-};
 
 }  // namespace
 
@@ -86,7 +67,7 @@ void ActionSheet::buildContent(detail::ModalOverlay* overlay)
 
     const bool hasCancel = cancelButtonIndex() >= 0;
     const int others = numberOfButtons() - (hasCancel ? 1 : 0);
-    auto* group = new SheetGroup(overlay);
+    auto* group = new detail::ModalCard(overlay);
     qreal y = 0;
     if (!mTitle.isEmpty()) {
         auto* title = new QLabel(mTitle, group);
@@ -99,14 +80,14 @@ void ActionSheet::buildContent(detail::ModalOverlay* overlay)
         y = height;
     }
     for (int index = 0; index < others; ++index) {
-        if (y > 0) group->lines.append(y);
+        if (y > 0) group->lines.append(QLineF(0, y, width, y));
         Button* button = makeSheetButton(group, index);
         view::setFrame(button, QRectF(0, y, width, kButtonHeight));
         y += kButtonHeight;
     }
     qreal bottom = area.height() - kMargin;
     if (hasCancel) {
-        auto* cancelGroup = new SheetGroup(overlay);
+        auto* cancelGroup = new detail::ModalCard(overlay);
         Button* cancel = makeSheetButton(cancelGroup, cancelButtonIndex());
         view::setFrame(cancel, QRectF(0, 0, width, kButtonHeight));
         view::setFrame(cancelGroup, QRectF(kMargin, bottom - kButtonHeight, width, kButtonHeight));

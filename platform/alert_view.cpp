@@ -1,7 +1,6 @@
 #include "alert_view.h"
 
 #include <QLabel>
-#include <QPainter>
 
 #include "controls.h"
 #include "run_loop.h"
@@ -16,9 +15,9 @@ constexpr qreal kPadding = 16;
 constexpr qreal kButtonHeight = 44;
 
 // The white card in the middle of the backdrop; draws the hairlines between its buttons.
-class AlertCard final : public QWidget {
+class AlertCard final : public detail::ModalCard {
 public:
-    explicit AlertCard(QWidget* parent) : QWidget(parent)
+    explicit AlertCard(QWidget* parent) : ModalCard(parent)
     {
         title = new QLabel(this);
         title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -72,19 +71,6 @@ public:
 
     QLabel* title = nullptr;
     QLabel* message = nullptr;
-    QList<QLineF> lines;
-
-protected:
-    void paintEvent(QPaintEvent* /*event*/) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(250, 250, 250));
-        painter.drawRoundedRect(QRectF(rect()), 12, 12);
-        painter.setPen(QPen(QColor(0, 0, 0, 50), 0.5));
-        for (const QLineF& line : lines) painter.drawLine(line);
-    }
 };
 
 }  // namespace

@@ -13,6 +13,17 @@ namespace platform {
 
 namespace detail {
 
+void ModalCard::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(250, 250, 250));
+    painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    painter.setPen(QPen(QColor(0, 0, 0, 50), 0.5));
+    for (const QLineF& line : lines) painter.drawLine(line);
+}
+
 namespace {
 QWidget* hostWindow(QWidget* preferred)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLineF>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -33,6 +34,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// The rounded white card of an alert, a sheet or a composer, with hairlines (in the card's own
+// coordinates) between its parts.
+class ModalCard : public QWidget {
+public:
+    using QWidget::QWidget;
+    QList<QLineF> lines;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace detail

@@ -1,7 +1,6 @@
 #include "social_composer.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 
 #include "configuration.h"
@@ -63,23 +62,6 @@ QUrl appWebPage(const Configuration& configuration)
     return url;
 }
 
-// The white card of the composer.
-class ComposerCard final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent* /*event*/) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(250, 250, 250));
-        painter.drawRoundedRect(QRectF(rect()), 12, 12);
-        painter.setPen(QPen(QColor(0, 0, 0, 50), 0.5));
-        painter.drawLine(QPointF(0, kBarHeight), QPointF(width(), kBarHeight));
-    }
-};
 
 }  // namespace
 
@@ -155,9 +137,10 @@ void SocialComposeViewController::present(QWidget* view, bool /*animated*/)
     auto* overlay = new detail::ModalOverlay(view);
     const QString name = socialServiceName(mService);
     overlay->setAccessibleName(name);
-    auto* card = new ComposerCard(overlay);
+    auto* card = new detail::ModalCard(overlay);
     const QSizeF host = view::frame(overlay).size();
     const qreal width = std::min(kCardWidth, host.width() - 2 * kPadding);
+    card->lines = {QLineF(0, kBarHeight, width, kBarHeight)};
     view::setFrame(card, QRectF((host.width() - width) / 2, std::max(20.0, host.height() / 6),
                                 width, kCardHeight));
 
