@@ -27,6 +27,7 @@
 #include "platform/localization.h"
 #include "platform/navigation_controller.h"
 #include "platform/window.h"
+#include "sample_stats.h"
 #include "screens/history_table_view_controller.h"
 #include "store/common_action_class.h"
 
@@ -89,19 +90,6 @@ qint64 residentBytes()
     if (!statm.open(QIODevice::ReadOnly)) return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
-}
-
-double p99(const std::vector<double>& samples)
-{
-    std::vector<double> sorted = samples;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t index = size_t(std::ceil(0.99 * double(sorted.size()))) - 1;
-    return sorted.at(std::min(index, sorted.size() - 1));
-}
-
-double maximum(const std::vector<double>& samples)
-{
-    return *std::max_element(samples.begin(), samples.end());
 }
 
 class Root final : public platform::ViewController {};
@@ -216,14 +204,7 @@ void Export(benchmark::State& state)
 
 void samples(benchmark::internal::Benchmark* b, int repetitions)
 {
-    b->Arg(kRecords)
-        ->Iterations(1)
-        ->Repetitions(repetitions)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->ComputeStatistics("p99", p99)
-        ->ComputeStatistics("max", maximum)
-        ->ReportAggregatesOnly(true);
+    bench::singleOperations(b->Arg(kRecords), repetitions);
 }
 
 BENCHMARK(OpenList)->Apply([](benchmark::internal::Benchmark* b) { samples(b, 30); });
@@ -237,15 +218,3 @@ BENCHMARK(ClearAll)->Apply([](benchmark::internal::Benchmark* b) { samples(b, 10
 BENCHMARK(Export)->Apply([](benchmark::internal::Benchmark* b) { samples(b, 20); });
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::Bundle::setMainDirectory(QStringLiteral(PARLANCE_RESOURCE_DIR_FOR_BENCH));
-    platform::localization::load(QLocale(QLocale::English));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "sample_stats.h"
 #include "workspace/photo_recognizer.h"
 #include "workspace/photo_strip.h"
 
@@ -90,15 +91,6 @@ double seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-double percentile(const std::vector<double>& v, double p)
-{
-    if (v.empty()) return 0;
-    std::vector<double> sorted = v;
-    std::sort(sorted.begin(), sorted.end());
-    const auto index = std::size_t(std::ceil(p * double(sorted.size()))) - 1;
-    return sorted[std::min(index, sorted.size() - 1)];
-}
-
 void WarmEngine(benchmark::State& state)
 {
     static PhotoRecognizer recognizer;  // started before the first timed strip
@@ -158,13 +150,7 @@ void EngineStart(benchmark::State& state)
 
 void stats(benchmark::internal::Benchmark* b, int repetitions)
 {
-    b->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(repetitions)
-        ->ComputeStatistics("p99", [](const std::vector<double>& v) { return percentile(v, 0.99); })
-        ->ComputeStatistics("max", [](const std::vector<double>& v) { return percentile(v, 1.0); })
-        ->ReportAggregatesOnly(true);
+    bench::singleOperations(b, repetitions);
 }
 
 }  // namespace

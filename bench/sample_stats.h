@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,28 @@ inline void report(benchmark::State& state, const std::vector<double>& millis,
     state.counters[prefix + "median_ms"] = s.median;
     state.counters[prefix + "p99_ms"] = s.p99;
     state.counters[prefix + "max_ms"] = s.max;
+}
+
+// The smallest sample that at least `q` of the samples do not exceed (q in 0..1).
+inline double percentile(std::vector<double> samples, double q)
+{
+    if (samples.empty()) return 0;
+    std::sort(samples.begin(), samples.end());
+    const auto rank = size_t(std::max(1.0, std::ceil(q * double(samples.size())))) - 1;
+    return samples[std::min(rank, samples.size() - 1)];
+}
+
+// Runs `b` as `repetitions` single timed operations (manual time, in milliseconds) and reports
+// their median, 99th percentile and maximum instead of each repetition.
+inline void singleOperations(benchmark::internal::Benchmark* b, int repetitions)
+{
+    b->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(repetitions)
+        ->ComputeStatistics("p99", [](const std::vector<double>& v) { return percentile(v, 0.99); })
+        ->ComputeStatistics("max", [](const std::vector<double>& v) { return percentile(v, 1.0); })
+        ->ReportAggregatesOnly(true);
 }
 
 }  // namespace bench

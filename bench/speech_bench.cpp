@@ -24,6 +24,7 @@
 #include "platform/url_opener.h"
 #include "platform/window.h"
 #include "rules/app_services.h"
+#include "sample_stats.h"
 #include "store/common_action_class.h"
 #include "workspace/main_view_controller.h"
 
@@ -81,14 +82,6 @@ public:
     std::optional<std::chrono::steady_clock::time_point> firstSample;
     QEventLoop* loop = nullptr;
 };
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const auto rank = std::size_t(std::ceil(p * double(v.size()))) - 1;
-    return v[std::min(rank, v.size() - 1)];
-}
 
 struct Screen {
     QTemporaryDir home;
@@ -156,26 +149,8 @@ void PlayToFirstSample(benchmark::State& state)
         // The rest of the text is not waited for: the next tap interrupts it, as a user's would.
     }
 }
-BENCHMARK(PlayToFirstSample)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(400)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("p99", [](const std::vector<double>& v) { return percentile(v, 0.99); })
-    ->ComputeStatistics("max", [](const std::vector<double>& v) {
-        return *std::max_element(v.begin(), v.end());
-    });
+BENCHMARK(PlayToFirstSample)->Apply([](benchmark::internal::Benchmark* b) {
+    bench::singleOperations(b, 400);
+});
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::Bundle::setMainDirectory(QStringLiteral(PARLANCE_RESOURCE_DIR_FOR_BENCH));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -24,6 +24,7 @@
 #include "platform/run_loop.h"
 #include "platform/window.h"
 #include "rules/engine_choice.h"
+#include "sample_stats.h"
 #include "store/common_action_class.h"
 #include "store/settings_keys.h"
 #include "workspace/main_view_controller.h"
@@ -40,17 +41,10 @@ const QStringList kSentences{
     QStringLiteral("这家餐厅的 dim sum 非常有名，周末总是排长队。"),
 };
 
-// The median, the 99th percentile and the maximum of `samples` in milliseconds.
-void reportSpread(benchmark::State& state, const char* name, std::vector<double> samples)
+std::vector<double> inMillis(std::vector<double> seconds)
 {
-    if (samples.empty()) return;
-    std::sort(samples.begin(), samples.end());
-    const auto at = [&](double q) {
-        return samples[std::min(samples.size() - 1, std::size_t(q * double(samples.size())))];
-    };
-    state.counters[std::string(name) + "_median_ms"] = at(0.5) * 1000;
-    state.counters[std::string(name) + "_p99_ms"] = at(0.99) * 1000;
-    state.counters[std::string(name) + "_max_ms"] = samples.back() * 1000;
+    for (double& value : seconds) value *= 1000;
+    return seconds;
 }
 
 double threadCpuSeconds()
@@ -129,8 +123,8 @@ void TranslateOnce(benchmark::State& state)
         // Let the progress alert finish going away before the next tap.
         while (screen->progressAlert()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    reportSpread(state, "cpu", cpuTimes);
-    reportSpread(state, "wall", wallTimes);
+    bench::report(state, inMillis(cpuTimes), "cpu_");
+    bench::report(state, inMillis(wallTimes), "wall_");
     state.counters["history"] = double(store.getHistoryDictionary()->size());
     server.closeWriteChannel();
     server.waitForFinished(3000);
@@ -138,14 +132,3 @@ void TranslateOnce(benchmark::State& state)
 BENCHMARK(TranslateOnce)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::Bundle::setMainDirectory(QStringLiteral(PARLANCE_RESOURCE_DIR_FOR_BENCH));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

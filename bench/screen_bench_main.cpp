@@ -1,0 +1,21 @@
+// The main of the benchmarks that build the app's screens: a GUI application on the offscreen
+// platform (unless another is asked for), the app's resources and the English strings.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLocale>
+
+#include "platform/bundle.h"
+#include "platform/localization.h"
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::Bundle::setMainDirectory(QStringLiteral(PARLANCE_RESOURCE_DIR_FOR_BENCH));
+    platform::localization::load(QLocale(QLocale::English));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
