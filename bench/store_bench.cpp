@@ -149,6 +149,18 @@ void RemoveOneRecord(benchmark::State& state)
 }
 BENCHMARK(RemoveOneRecord)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A copy, in `dir`, of the store holding 100,000 records, whole in its main file.
+QString copyOfFull(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("defaults.sqlite"));
+    {
+        platform::Defaults source(filled(100000).path());
+        source.synchronize();
+    }
+    QFile::copy(filled(100000).path(), path);
+    return path;
+}
+
 // Export reads every record; clearing drops them all. Each on a fresh copy of the full file.
 void ExportAndClear(benchmark::State& state)
 {
@@ -157,12 +169,7 @@ void ExportAndClear(benchmark::State& state)
     for (auto _ : state) {
         for (int i = 0; i < 5; ++i) {
             QTemporaryDir dir;
-            const QString path = dir.filePath(QStringLiteral("defaults.sqlite"));
-            {
-                platform::Defaults source(filled(100000).path());
-                source.synchronize();
-            }
-            QFile::copy(filled(100000).path(), path);
+            const QString path = copyOfFull(dir);
             platform::Defaults defaults(path);
             CommonActionClass store(defaults, dir.filePath(QStringLiteral("Documents")), QString());
             const qsizetype stored = store.getHistoryDictionary()->size();
@@ -188,12 +195,7 @@ void SaveWhileAClearedHistoryIsPurged(benchmark::State& state)
     std::vector<double> samples;
     for (auto _ : state) {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("defaults.sqlite"));
-        {
-            platform::Defaults source(filled(100000).path());
-            source.synchronize();
-        }
-        QFile::copy(filled(100000).path(), path);
+        const QString path = copyOfFull(dir);
         platform::Defaults defaults(path);
         CommonActionClass store(defaults, dir.filePath(QStringLiteral("Documents")), QString());
         store.setHistoryDictionary(platform::Dictionary());

@@ -1,8 +1,9 @@
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include "support/app_process.h"
 
 namespace {
 
@@ -24,17 +25,12 @@ TEST(CommandLine, HelpAndVersionNeedNoDisplay)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option.toStdString());
-        QProcess app;
-        app.setProcessEnvironment(env);
-        app.start(QStringLiteral(PARLANCE_APP_BINARY), {c.option});
-        ASSERT_TRUE(app.waitForFinished(30000));
-        const QString out = QString::fromUtf8(app.readAllStandardOutput());
-        const QString err = QString::fromUtf8(app.readAllStandardError());
-        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(app.exitCode(), 0) << err.toStdString();
+        const testsupport::AppRun run = testsupport::runApp(env, {c.option});
+        EXPECT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         const QRegularExpression pattern(c.expected,
                                          QRegularExpression::DotMatchesEverythingOption);
-        EXPECT_TRUE(pattern.match(out).hasMatch()) << out.toStdString();
+        EXPECT_TRUE(pattern.match(run.out).hasMatch()) << run.out.toStdString();
     }
 }
 

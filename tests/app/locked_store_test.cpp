@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include "platform/defaults.h"
 #include "store/settings_keys.h"
+#include "support/app_process.h"
 #include "support/temporary_home.h"
 #include "tools/store_process.h"
 
@@ -16,18 +15,10 @@ namespace {
 TEST(LockedStore, TheAppStartsSaysNothingIsKeptAndLeavesTheStoreAlone)
 {
     testsupport::TemporaryHome home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_DATA_HOME", home.dataHome());
-    env.insert("XDG_CONFIG_HOME", home.configHome());
-    env.insert("PARLANCE_QUIT_AFTER_FIRST_FRAME", "1");
+    const QProcessEnvironment env = testsupport::appEnvironment(home);
     const auto run = [&] {
-        QProcess app;
-        app.setProcessEnvironment(env);
-        app.start(QStringLiteral(PARLANCE_APP_BINARY), {});
-        EXPECT_TRUE(app.waitForFinished(30000));
-        return std::make_pair(app.exitCode(), QString::fromUtf8(app.readAllStandardOutput() +
-                                                                app.readAllStandardError()));
+        const testsupport::AppRun done = testsupport::runApp(env);
+        return std::make_pair(done.exitCode, done.output());
     };
 
     const QString data = QDir(home.dataHome()).filePath("parlance");

@@ -9,6 +9,7 @@
 #include "platform/navigation_controller.h"
 #include "platform/services.h"
 #include "store/settings_keys.h"
+#include "support/app_process.h"
 #include "support/scoped_env.h"
 #include "support/temporary_home.h"
 #include "workspace/main_view_controller.h"
@@ -173,20 +174,11 @@ TEST(LaunchArguments, DeviceAndSystemVersion)
 TEST(AppProcess, FirstRunWritesDefaultsOnceAndHelpListsDevices)
 {
     testsupport::TemporaryHome home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_DATA_HOME", home.dataHome());
-    env.insert("XDG_CONFIG_HOME", home.configHome());
-    env.insert("PARLANCE_QUIT_AFTER_FIRST_FRAME", "1");
+    QProcessEnvironment env = testsupport::appEnvironment(home);
     env.insert("PARLANCE_BAIDU_SECRET_KEY", "secret-that-must-not-show-up");
-
-    auto run = [&](const QStringList& args) {
-        QProcess app;
-        app.setProcessEnvironment(env);
-        app.start(QStringLiteral(PARLANCE_APP_BINARY), args);
-        EXPECT_TRUE(app.waitForFinished(30000));
-        return std::make_pair(app.exitCode(),
-                              app.readAllStandardOutput() + app.readAllStandardError());
+    const auto run = [&](const QStringList& args) {
+        const testsupport::AppRun done = testsupport::runApp(env, args);
+        return std::make_pair(done.exitCode, done.output());
     };
 
     const auto [helpCode, help] = run({"--help"});

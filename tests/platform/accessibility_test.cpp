@@ -17,6 +17,7 @@
 #include "platform/picker_view.h"
 #include "platform/view.h"
 #include "platform/window.h"
+#include "support/shown_window_test.h"
 #include "support/manual_scheduler.h"
 
 using platform::ActionSheet;
@@ -88,22 +89,7 @@ public:
     }
 };
 
-class AccessibilityTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        window.makeKeyAndVisible();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-    void TearDown() override
-    {
-        for (AlertView* alert : AlertView::visibleAlerts()) delete alert;
-        for (ActionSheet* sheet : ActionSheet::visibleSheets()) delete sheet;
-    }
-    testsupport::ManualScheduler scheduler;
-    platform::Window window{QRectF(0, 0, 375, 667)};
-};
+class AccessibilityTest : public testsupport::ShownWindowTest {};
 
 // Each kind of button: its name, its role, and that its default action is a click.
 TEST_F(AccessibilityTest, EveryButtonPressesAsAClickDoes)

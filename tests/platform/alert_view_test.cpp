@@ -7,6 +7,7 @@
 #include "platform/controls.h"
 #include "platform/view.h"
 #include "platform/window.h"
+#include "support/shown_window_test.h"
 #include "support/manual_scheduler.h"
 
 using platform::ActionSheet;
@@ -38,21 +39,10 @@ public:
     bool goneWhenDismissed = false;
 };
 
-class AlertTest : public ::testing::Test {
+class AlertTest : public testsupport::ShownWindowTest {
 protected:
-    void SetUp() override
-    {
-        window.makeKeyAndVisible();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-    void TearDown() override
-    {
-        for (AlertView* alert : AlertView::visibleAlerts()) delete alert;
-        for (ActionSheet* sheet : ActionSheet::visibleSheets()) delete sheet;
-    }
-    testsupport::ManualScheduler scheduler;
-    platform::Window window{QRectF(0, 0, 320, 568)};
+    AlertTest() : ShownWindowTest(QRectF(0, 0, 320, 568)) {}
+
     LoggingDelegate delegate;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/modal_overlay.h"
 #include "platform/view.h"
 #include "platform/window.h"
+#include "support/shown_window_test.h"
 #include "support/manual_scheduler.h"
 
 using platform::ActionSheet;
@@ -50,21 +51,7 @@ private:
     QStringList* mLog;
 };
 
-class ModalViewTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        window.makeKeyAndVisible();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-    void TearDown() override
-    {
-        for (ModalView* modal : ModalView::visibleModals()) delete modal;
-    }
-    testsupport::ManualScheduler scheduler;
-    platform::Window window{QRectF(0, 0, 375, 667)};
-};
+class ModalViewTest : public testsupport::ShownWindowTest {};
 
 TEST_F(ModalViewTest, EveryKindIsListedTappedByIndexAndGoesAwayWithItsOverlay)
 {
