@@ -7,6 +7,7 @@
 
 #include <QAudioFormat>
 #include <QHash>
+#include <QLibrary>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -36,16 +37,44 @@ int onSynth(short* wav, int numsamples, espeak_EVENT* events)
     return 0;
 }
 
-// The engine's sample rate once it is up, or 0 when it cannot start. Worker thread only.
-int engineSampleRate()
+// The speech engine's entry points. The library (with its audio libraries) is loaded the first
+// time something is spoken, not when the app starts: most runs never speak.
+struct Engine {
+    decltype(&espeak_Initialize) initialize = nullptr;
+    decltype(&espeak_SetSynthCallback) setSynthCallback = nullptr;
+    decltype(&espeak_SetVoiceByName) setVoiceByName = nullptr;
+    decltype(&espeak_SetVoiceByProperties) setVoiceByProperties = nullptr;
+    decltype(&espeak_Synth) synth = nullptr;
+    int sampleRate = 0;  // 0: the engine cannot start
+};
+
+template <typename Function>
+bool resolve(QLibrary& library, const char* name, Function& into)
 {
-    // 50 ms pieces: the first sound comes after one piece of rendering, not a whole clause.
-    static const int rate = [] {
-        const int r = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr, 0);
-        if (r > 0) espeak_SetSynthCallback(&onSynth);
-        return r > 0 ? r : 0;
+    into = reinterpret_cast<Function>(library.resolve(name));
+    return into != nullptr;
+}
+
+// The engine once it is up. Worker thread only.
+const Engine& engine()
+{
+    static const Engine loaded = [] {
+        Engine e;
+        static QLibrary library(QStringLiteral("espeak-ng"), 1);
+        const bool found =
+            library.load() && resolve(library, "espeak_Initialize", e.initialize) &&
+            resolve(library, "espeak_SetSynthCallback", e.setSynthCallback) &&
+            resolve(library, "espeak_SetVoiceByName", e.setVoiceByName) &&
+            resolve(library, "espeak_SetVoiceByProperties", e.setVoiceByProperties) &&
+            resolve(library, "espeak_Synth", e.synth);
+        if (!found) return Engine{};
+        // 50 ms pieces: the first sound comes after one piece of rendering, not a whole clause.
+        const int rate = e.initialize(AUDIO_OUTPUT_SYNCHRONOUS, 50, nullptr, 0);
+        if (rate > 0) e.setSynthCallback(&onSynth);
+        e.sampleRate = rate > 0 ? rate : 0;
+        return e;
     }();
-    return rate;
+    return loaded;
 }
 
 bool hasHan(const QString& text)
@@ -58,18 +87,19 @@ bool hasHan(const QString& text)
 // Worker thread: selects the voice and renders `text`, returning a completion code.
 int render(RenderJob& job, const QString& text, const QString& voiceName, const QString& voice)
 {
-    job.sampleRate = engineSampleRate();
+    const Engine& espeak = engine();
+    job.sampleRate = espeak.sampleRate;
     if (job.sampleRate == 0) return speech_error::kEngineUnavailable;
     const bool named =
-        !voiceName.isEmpty() && espeak_SetVoiceByName(voiceName.toUtf8().constData()) == EE_OK;
-    if (!named && espeak_SetVoiceByName(voice.toUtf8().constData()) != EE_OK) {
+        !voiceName.isEmpty() && espeak.setVoiceByName(voiceName.toUtf8().constData()) == EE_OK;
+    if (!named && espeak.setVoiceByName(voice.toUtf8().constData()) != EE_OK) {
         espeak_VOICE wanted{};
         const QByteArray language = voice.toUtf8();
         wanted.languages = language.constData();
-        if (espeak_SetVoiceByProperties(&wanted) != EE_OK) espeak_SetVoiceByName("en");
+        if (espeak.setVoiceByProperties(&wanted) != EE_OK) espeak.setVoiceByName("en");
     }
     const QByteArray utf8 = text.toUtf8();
-    const espeak_ERROR result = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0,
+    const espeak_ERROR result = espeak.synth(utf8.constData(), size_t(utf8.size()) + 1, 0,
                                              POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &job);
     if (g_wanted.load() != job.generation) return speech_error::kInterrupted;
     return result == EE_OK ? speech_error::kNone : speech_error::kSynthesisFailed;

@@ -1,19 +1,88 @@
 #include "photo_recognizer.h"
 
-#include <omp.h>
-#include <tesseract/baseapi.h>
-#include <tesseract/ocrclass.h>
+#include <tesseract/capi.h>
+
+#include <QLibrary>
 
 #include "platform/console.h"
 
-using tesseract::ETEXT_DESC;
-
 namespace {
+
+// Tesseract's entry points, through its C interface.
+struct Tess {
+    decltype(&TessBaseAPICreate) create = nullptr;
+    decltype(&TessBaseAPIDelete) destroy = nullptr;
+    decltype(&TessBaseAPIInit4) init = nullptr;
+    decltype(&TessBaseAPIEnd) end = nullptr;
+    decltype(&TessBaseAPIOem) oem = nullptr;
+    decltype(&TessBaseAPISetPageSegMode) setPageSegMode = nullptr;
+    decltype(&TessBaseAPISetImage) setImage = nullptr;
+    decltype(&TessBaseAPIRecognize) recognize = nullptr;
+    decltype(&TessBaseAPIGetUTF8Text) getUTF8Text = nullptr;
+    decltype(&TessDeleteText) deleteText = nullptr;
+    decltype(&TessBaseAPIClear) clear = nullptr;
+    decltype(&TessMonitorCreate) monitorCreate = nullptr;
+    decltype(&TessMonitorDelete) monitorDelete = nullptr;
+    decltype(&TessMonitorSetCancelFunc) monitorSetCancelFunc = nullptr;
+    decltype(&TessMonitorSetCancelThis) monitorSetCancelThis = nullptr;
+    decltype(&TessMonitorGetCancelThis) monitorGetCancelThis = nullptr;
+    decltype(&TessMonitorSetProgressFunc) monitorSetProgressFunc = nullptr;
+    decltype(&TessMonitorGetProgress) monitorGetProgress = nullptr;
+    bool loaded = false;
+};
+
+template <typename Function>
+bool resolve(QLibrary& library, const char* name, Function& into)
+{
+    into = reinterpret_cast<Function>(library.resolve(name));
+    return into != nullptr;
+}
+
+// Loaded once, by whichever thread starts the first engine.
+const Tess& tess()
+{
+    static const Tess loaded = [] {
+        Tess t;
+        static QLibrary library(QStringLiteral("tesseract"), 5);
+        t.loaded = library.load() && resolve(library, "TessBaseAPICreate", t.create) &&
+                   resolve(library, "TessBaseAPIDelete", t.destroy) &&
+                   resolve(library, "TessBaseAPIInit4", t.init) &&
+                   resolve(library, "TessBaseAPIEnd", t.end) &&
+                   resolve(library, "TessBaseAPIOem", t.oem) &&
+                   resolve(library, "TessBaseAPISetPageSegMode", t.setPageSegMode) &&
+                   resolve(library, "TessBaseAPISetImage", t.setImage) &&
+                   resolve(library, "TessBaseAPIRecognize", t.recognize) &&
+                   resolve(library, "TessBaseAPIGetUTF8Text", t.getUTF8Text) &&
+                   resolve(library, "TessDeleteText", t.deleteText) &&
+                   resolve(library, "TessBaseAPIClear", t.clear) &&
+                   resolve(library, "TessMonitorCreate", t.monitorCreate) &&
+                   resolve(library, "TessMonitorDelete", t.monitorDelete) &&
+                   resolve(library, "TessMonitorSetCancelFunc", t.monitorSetCancelFunc) &&
+                   resolve(library, "TessMonitorSetCancelThis", t.monitorSetCancelThis) &&
+                   resolve(library, "TessMonitorGetCancelThis", t.monitorGetCancelThis) &&
+                   resolve(library, "TessMonitorSetProgressFunc", t.monitorSetProgressFunc) &&
+                   resolve(library, "TessMonitorGetProgress", t.monitorGetProgress);
+        if (!t.loaded)
+            CONSOLE << "recognition: the Tesseract library cannot be loaded:"
+                    << library.errorString();
+        // Tesseract spreads its small matrix work over OpenMP threads. On a busy machine their
+        // hand-overs stall a recognition for seconds (a strip's 99th percentile went from 26 ms
+        // to 1.5 s), and one line of print gains nothing from them: Tesseract runs on its
+        // queue's thread alone. OpenMP serves nothing else in this process.
+        QLibrary openMp(QStringLiteral("gomp"), 1);
+        using SetLevels = void (*)(int);
+        if (auto setLevels = reinterpret_cast<SetLevels>(openMp.resolve("omp_set_max_active_levels")))
+            setLevels(0);
+        return t;
+    }();
+    return loaded;
+}
 
 bool progressOf(ETEXT_DESC* monitor, int, int, int, int)
 {
-    auto* m = static_cast<const PhotoRecognizer::Monitor*>(monitor->cancel_this);
-    if (m && m->progress) m->progress(monitor->progress);
+    const Tess& t = tess();
+    auto* m = static_cast<const PhotoRecognizer::Monitor*>(t.monitorGetCancelThis(monitor));
+    if (m && m->progress) m->progress(t.monitorGetProgress(monitor));
     return true;
 }
 
@@ -32,7 +101,9 @@ PhotoRecognizer::PhotoRecognizer(QString language, int engineMode)
 
 PhotoRecognizer::~PhotoRecognizer()
 {
-    if (mApi) mApi->End();
+    if (!mApi) return;
+    tess().end(mApi);
+    tess().destroy(mApi);
 }
 
 bool PhotoRecognizer::start()
@@ -55,14 +126,20 @@ int PhotoRecognizer::engineMode() const
 
 namespace {
 
-// Tesseract's own diagnostics (its attempts and page statistics) stay out of the console: what
-// matters is reported by this file's lines.
-int initQuietly(tesseract::TessBaseAPI& api, const QByteArray& language,
-                tesseract::OcrEngineMode mode)
+// A new engine for `language` in `mode`, or nothing. Tesseract's own diagnostics (its attempts
+// and page statistics) stay out of the console: what matters is reported by this file's lines.
+TessBaseAPI* startQuietly(const QByteArray& language, TessOcrEngineMode mode)
 {
-    const std::vector<std::string> names{"debug_file"};
-    const std::vector<std::string> values{"/dev/null"};
-    return api.Init(nullptr, language.constData(), mode, nullptr, 0, &names, &values, false);
+    const Tess& t = tess();
+    TessBaseAPI* api = t.create();
+    char name[] = "debug_file";
+    char value[] = "/dev/null";
+    char* names[] = {name};
+    char* values[] = {value};
+    if (t.init(api, nullptr, language.constData(), mode, nullptr, 0, names, values, 1, 0) == 0)
+        return api;
+    t.destroy(api);
+    return nullptr;
 }
 
 }  // namespace
@@ -71,38 +148,37 @@ bool PhotoRecognizer::startLocked()
 {
     if (mApi) return true;
     if (mFailed) return false;
-    // Tesseract spreads its small matrix work over OpenMP threads. On a busy machine their
-    // hand-overs stall a recognition for seconds (a strip's 99th percentile went from 26 ms to
-    // 1.5 s), and one line of print gains nothing from them: Tesseract runs on its queue's
-    // thread alone. OpenMP serves nothing else in this process.
-    omp_set_max_active_levels(0);
+    if (!tess().loaded) {
+        mFailed = true;
+        return false;
+    }
     const QByteArray language = mLanguage.toUtf8();
-    auto api = std::make_unique<tesseract::TessBaseAPI>();
     const bool asksMode = mAskedMode >= 0 && mAskedMode <= 2;
-    const auto asked = asksMode ? tesseract::OcrEngineMode(mAskedMode) : tesseract::OEM_DEFAULT;
+    const auto asked = asksMode ? TessOcrEngineMode(mAskedMode) : tesseract::OEM_DEFAULT;
     int mode = asksMode ? mAskedMode : int(tesseract::OEM_DEFAULT);
-    if (initQuietly(*api, language, asked) != 0) {
+    TessBaseAPI* api = startQuietly(language, asked);
+    if (!api) {
         if (asked == tesseract::OEM_DEFAULT) {
             mFailed = true;
             CONSOLE << "recognition: Tesseract cannot start with the language data" << mLanguage;
             return false;
         }
-        api = std::make_unique<tesseract::TessBaseAPI>();
-        if (initQuietly(*api, language, tesseract::OEM_DEFAULT) != 0) {
+        api = startQuietly(language, tesseract::OEM_DEFAULT);
+        if (!api) {
             mFailed = true;
             CONSOLE << "recognition: Tesseract cannot start with the language data" << mLanguage;
             return false;
         }
-        mode = int(api->oem());
+        mode = int(tess().oem(api));
         CONSOLE << QStringLiteral(
                        "recognition: the installed language data has no engine mode %1; "
                        "using the default engine")
                        .arg(mAskedMode);
     }
     // One line of print: the layout-only mode would find the line and return no text.
-    api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    tess().setPageSegMode(api, tesseract::PSM_SINGLE_LINE);
     mMode = mode;
-    mApi = std::move(api);
+    mApi = api;
     return true;
 }
 
@@ -128,15 +204,19 @@ std::optional<QString> PhotoRecognizer::recognize(const QImage& image, const Mon
 
     std::lock_guard lock(mMutex);
     if (!startLocked()) return std::nullopt;
-    mApi->SetImage(pixels.constBits(), pixels.width(), pixels.height(), bytesPerPixel,
-                   int(pixels.bytesPerLine()));
-    ETEXT_DESC desc;
-    desc.cancel_this = const_cast<Monitor*>(&monitor);
-    desc.cancel = &cancelOf;
-    desc.progress_callback2 = &progressOf;
-    const int failed = mApi->Recognize(&desc);
-    std::unique_ptr<char[]> text(failed == 0 ? mApi->GetUTF8Text() : nullptr);
-    mApi->Clear();
+    const Tess& t = tess();
+    t.setImage(mApi, pixels.constBits(), pixels.width(), pixels.height(), bytesPerPixel,
+               int(pixels.bytesPerLine()));
+    ETEXT_DESC* desc = t.monitorCreate();
+    t.monitorSetCancelThis(desc, const_cast<Monitor*>(&monitor));
+    t.monitorSetCancelFunc(desc, &cancelOf);
+    t.monitorSetProgressFunc(desc, &progressOf);
+    const int failed = t.recognize(mApi, desc);
+    t.monitorDelete(desc);
+    char* text = failed == 0 ? t.getUTF8Text(mApi) : nullptr;
+    t.clear(mApi);
     if (!text) return std::nullopt;
-    return QString::fromUtf8(text.get());
+    const QString result = QString::fromUtf8(text);
+    t.deleteText(text);
+    return result;
 }

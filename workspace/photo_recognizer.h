@@ -15,7 +15,8 @@ class TessBaseAPI;
 // One Tesseract engine for printed lines, started once and kept warm between pictures.
 //
 // Recognition runs on whatever thread calls it (the main screen's operation queue); calls are
-// serialised, so the engine is never used by two threads at once.
+// serialised, so the engine is never used by two threads at once. Tesseract (with the image and
+// network libraries it brings) is loaded when the engine first starts, not with the app.
 class PhotoRecognizer final {
 public:
     // What a recognition reports while it runs, on its own thread.
@@ -52,6 +53,6 @@ private:
     const int mAskedMode;
     int mMode = -1;
     bool mFailed = false;
-    std::unique_ptr<tesseract::TessBaseAPI> mApi;
+    tesseract::TessBaseAPI* mApi = nullptr;  // owned
     mutable std::mutex mMutex;
 };
