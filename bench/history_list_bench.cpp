@@ -199,7 +199,11 @@ void Export(benchmark::State& state)
     stage.store.setHistoryDictionary(historyOf(int(state.range(0))));
     HistoryTableViewController* list = stage.openList();
     for (auto _ : state)
-        state.SetIterationTime(timeMs([&] { list->exportRecordsToTxtFile(); }) / 1000.0);
+        state.SetIterationTime(timeMs([&] {
+                                   list->exportRecordsToTxtFile();
+                                   while (list->isExporting()) QCoreApplication::processEvents();
+                               }) /
+                               1000.0);
 }
 
 void samples(benchmark::internal::Benchmark* b, int repetitions)

@@ -2,7 +2,9 @@
 
 #include "export_to_computer_view_controller.h"
 
+#include <QFutureWatcher>
 #include <QGuiApplication>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "platform/bundle.h"
 #include "platform/console.h"
@@ -114,6 +116,8 @@ HistoryTableViewController::~HistoryTableViewController()
     // The panel is drawn in the navigation controller's view but belongs to this screen.
     delete m_editView.data();
     if (mClearAlert) mClearAlert->setDelegate(nullptr);
+    // An export still running stops and leaves no file behind.
+    endExport();
 }
 
 QWidget* HistoryTableViewController::loadView()
@@ -173,6 +177,9 @@ void HistoryTableViewController::viewDidLoad()
     platform::view::setFrame(mTableView, QRectF(0, 0, w,
                                                 bounds.height() - kToolbarGap -
                                                     platform::NavigationController::kBarHeight));
+    // Every row has the same height: the table need not ask a million rows for theirs.
+    mTableView->setRowHeight(records::rowHeight(platform::DeviceProfile::current()));
+    mTableView->setUniformRowHeight(true);
     mTableView->setDelegate(this);
     mTableView->setDataSource(this);
 }
@@ -238,34 +245,74 @@ void HistoryTableViewController::editRecords()
     mTableView->setEditing(true, true);
 }
 
-std::optional<QString> HistoryTableViewController::exportRecordsToTxtFile()
+bool HistoryTableViewController::exportRecordsToTxtFile()
 {
-    // A long list takes a moment on a slow machine: the pointer says the app is busy meanwhile.
+    if (isExporting()) return false;
+    auto cancelled = std::make_shared<std::atomic_bool>(false);
+    mExportCancelled = cancelled;
+    // A long list takes a moment: the pointer says the app is busy meanwhile.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString text = records::exportText(m_historyKeys, m_historyDic.toMap());
+    QStringList keys = m_historyKeys;
+    platform::Dictionary::Map all = m_historyDic.toMap();
+    records::RecordReader read =
+        [keys = std::move(keys), all = std::move(all)](
+            const std::function<bool(QStringView)>& take) -> std::optional<QString> {
+        for (const QString& key : keys) {
+            const auto found = all.constFind(key);
+            if (found != all.cend() && !take(found.value())) break;
+        }
+        return std::nullopt;
+    };
+    const QString folder = mStore.sharingFolderPath();
+    const QString fileName = records::exportFileName(records::ListType(m_type));
+    auto* watcher = new QFutureWatcher<std::optional<records::ExportFailure>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, cancelled] {
+        watcher->deleteLater();
+        if (cancelled->load()) return;
+        exportFinished(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([read = std::move(read), folder, fileName, cancelled] {
+        return records::exportList(read, folder, fileName, *cancelled);
+    }));
+    return true;
+}
+
+void HistoryTableViewController::endExport()
+{
+    if (!mExportCancelled) return;
+    mExportCancelled->store(true);
+    mExportCancelled.reset();
     QGuiApplication::restoreOverrideCursor();
-    // With nothing to export, a file already there is left as it is.
-    if (text.isEmpty()) return std::nullopt;
-    const std::optional<QString> error = records::writeExportFile(
-        mStore.sharingFolderPath(), records::exportFileName(records::ListType(m_type)), text);
-    if (error) CONSOLE << "Export failed:" << *error;
-    return error;
+}
+
+void HistoryTableViewController::exportFinished(
+    const std::optional<records::ExportFailure>& failure)
+{
+    mExportCancelled.reset();
+    QGuiApplication::restoreOverrideCursor();
+    QString reason;
+    if (failure) {
+        CONSOLE << "Export failed:" << failure->path << "-" << failure->reason;
+        reason = localized(QStringLiteral("%1 could not be written: %2"))
+                     .arg(failure->path, failure->reason);
+    }
+    // The help comes after the file is written; after a failure it says why instead of
+    // pointing at a file that is not there.
+    if (platform::NavigationController* navigation = navigationController())
+        navigation->pushViewController(new ExportToComputerViewController(mStore, reason), true);
+    if (failure) {
+        auto* alert = new platform::AlertView(
+            localized(QStringLiteral("Fail")),
+            localized(QStringLiteral("Export failed")) + QLatin1Char('\n') + reason, nullptr,
+            localized(QStringLiteral("OK")), {}, this);
+        alert->show();
+    }
 }
 
 void HistoryTableViewController::exportRecords()
 {
     hideEditView();
-    const std::optional<QString> error = exportRecordsToTxtFile();
-    platform::NavigationController* navigation = navigationController();
-    if (navigation)
-        navigation->pushViewController(new ExportToComputerViewController(mStore), true);
-    if (error) {
-        // The help would otherwise send the user looking for a file that is not there.
-        auto* alert = new platform::AlertView(localized(QStringLiteral("Fail")),
-                                              localized(QStringLiteral("Export failed")), nullptr,
-                                              localized(QStringLiteral("OK")), {}, this);
-        alert->show();
-    }
+    exportRecordsToTxtFile();
 }
 
 void HistoryTableViewController::clickedButtonAtIndex(platform::AlertView* alertView,
@@ -311,12 +358,6 @@ platform::TableViewCell* HistoryTableViewController::cellForRowAtIndexPath(
     if (!cell) cell = new RecordCell;
     cell->show(recordAt(indexPath.row));
     return cell;
-}
-
-qreal HistoryTableViewController::heightForRowAtIndexPath(platform::TableView* /*tableView*/,
-                                                          platform::IndexPath /*indexPath*/)
-{
-    return records::rowHeight(platform::DeviceProfile::current());
 }
 
 void HistoryTableViewController::didSelectRowAtIndexPath(platform::TableView* /*tableView*/,

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <memory>
+
 #include <QPointer>
 #include <QStringList>
 
@@ -53,9 +56,13 @@ public:
     void showEditView();
     void clearAllRecords();
     void editRecords();
-    // Answers an error text when the file could not be written, or nothing.
-    std::optional<QString> exportRecordsToTxtFile();
+    // Starts writing the list's export file on a worker thread; the busy pointer shows until it
+    // is done. False when an export of this screen is already running.
+    bool exportRecordsToTxtFile();
+    // The panel's "Export": writes the file, then pushes the help screen (with the reason, and
+    // a "Fail" alert, when the file could not be written).
     void exportRecords();
+    bool isExporting() const { return mExportCancelled != nullptr; }
 
     // Alert, table data source and delegate.
     void clickedButtonAtIndex(platform::AlertView* alertView, int buttonIndex) override;
@@ -63,8 +70,6 @@ public:
     int numberOfRowsInSection(platform::TableView* tableView, int section) override;
     platform::TableViewCell* cellForRowAtIndexPath(platform::TableView* tableView,
                                                    platform::IndexPath indexPath) override;
-    qreal heightForRowAtIndexPath(platform::TableView* tableView,
-                                  platform::IndexPath indexPath) override;
     void didSelectRowAtIndexPath(platform::TableView* tableView,
                                  platform::IndexPath indexPath) override;
     bool canEditRowAtIndexPath(platform::TableView* tableView,
@@ -78,6 +83,8 @@ protected:
 
 private:
     void hideEditView();
+    void exportFinished(const std::optional<records::ExportFailure>& failure);
+    void endExport();
     void writeBack();
     QString recordAt(int row) const;
 
@@ -92,4 +99,6 @@ private:
     platform::Button* mEditButton = nullptr;
     platform::Button* mExportButton = nullptr;
     QPointer<platform::AlertView> mClearAlert;
+    // Set while an export runs; setting what it points to stops it.
+    std::shared_ptr<std::atomic_bool> mExportCancelled;
 };
