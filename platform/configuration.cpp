@@ -117,6 +117,8 @@ QString Configuration::value(const QString& key) const
         static const QHash<QString, QString> earlierDefaults{
             {QStringLiteral("GoogleHost"), QStringLiteral("translate.google.com")},
             {QStringLiteral("BaiduHost"), QStringLiteral("api.fanyi.baidu.com")},
+            // A cap whose longest reply froze the window for seconds while it was shown.
+            {QStringLiteral("MaxReplyBytes"), QStringLiteral("524288")},
         };
         const auto earlier = earlierDefaults.constFind(key);
         if (earlier == earlierDefaults.cend() || *earlier != *stored) return *stored;

@@ -32,8 +32,11 @@ inline constexpr TextKey OwnServerHost{"OwnServerHost", "", false};
 inline constexpr TextKey BingUrlPort{"BingUrlPort", "8599", false};
 inline constexpr TextKey PromotionPort{"PromotionPort", "8896", false};
 inline constexpr IntKey RequestTimeoutMs{"RequestTimeoutMs", UrlConnection::kDefaultTimeoutMs};
-// The longest reply body taken; a longer one is cut off and counts as unusable.
-inline constexpr IntKey MaxReplyBytes{"MaxReplyBytes", int(UrlConnection::kDefaultMaxReplyBytes)};
+// The longest translation reply body taken; a longer one is cut off and counts as unusable. The
+// reply is shown whole in the result view on the main thread: 32 KiB of the worst text (one
+// unbroken word) is laid out well within 100 ms, and the longest real reply to a text of 300
+// characters is a few kilobytes (README, Performance).
+inline constexpr IntKey MaxReplyBytes{"MaxReplyBytes", 32 * 1024};
 inline constexpr TextKey StoreAppId{"StoreAppId", "", false};
 inline constexpr TextKey SupportMailAddress{"SupportMailAddress", "", false};
 // The store's hosts of the app page and of the review list.
