@@ -24,7 +24,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "platform/defaults.h"
+#include "platform/storage/defaults.h"
 #include "realistic_records.h"
 #include "sample_stats.h"
 #include "store/common_action_class.h"

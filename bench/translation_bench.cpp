@@ -25,16 +25,17 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "platform/alert_view.h"
-#include "platform/bundle.h"
-#include "platform/clock.h"
-#include "platform/configuration.h"
-#include "platform/defaults.h"
-#include "platform/device.h"
-#include "platform/navigation_controller.h"
-#include "platform/run_loop.h"
-#include "platform/window.h"
+#include "platform/core/bundle.h"
+#include "platform/core/clock.h"
+#include "platform/core/configuration.h"
+#include "platform/core/device.h"
+#include "platform/core/run_loop.h"
+#include "platform/storage/defaults.h"
+#include "platform/widgets/alert_view.h"
+#include "platform/widgets/navigation_controller.h"
+#include "platform/widgets/window.h"
 #include "realistic_records.h"
+#include "rules/app_config.h"
 #include "rules/engine_choice.h"
 #include "sample_stats.h"
 #include "store/common_action_class.h"
@@ -108,7 +109,7 @@ public:
 
         mWindow = std::make_unique<platform::Window>(
             QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds));
-        const AppServices services{store.get(), &platform::Configuration::standard(),
+        const AppServices services{store.get(), &app_config::standard(),
                                    &platform::Clock::current(), &mConnections,
                                    &platform::Scheduler::current()};
         screen = new MainViewController(services);

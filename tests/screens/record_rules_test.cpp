@@ -7,7 +7,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/device.h"
+#include "platform/core/device.h"
 #include "screens/record_rules.h"
 
 namespace {
