@@ -19,7 +19,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -38,6 +37,7 @@
 #include "rules/app_config.h"
 #include "rules/engine_choice.h"
 #include "sample_stats.h"
+#include "stall_monitor.h"
 #include "store/common_action_class.h"
 #include "store/settings_keys.h"
 #include "workspace/main_view_controller.h"
@@ -50,40 +50,6 @@ double threadCpuMillis()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
-
-// The longest time between two turns of the main thread's event loop while it runs.
-class StallMonitor {
-public:
-    StallMonitor()
-    {
-        mTimer.setTimerType(Qt::PreciseTimer);
-        mTimer.setInterval(1);
-        QObject::connect(&mTimer, &QTimer::timeout, [this] {
-            const qint64 now = mClock.nsecsElapsed();
-            mLongest = std::max(mLongest, double(now - mLast) / 1e6 - 1.0);
-            mLast = now;
-        });
-    }
-    void start()
-    {
-        mLongest = 0;
-        mClock.start();
-        mLast = 0;
-        mTimer.start();
-    }
-    double stop()
-    {
-        mTimer.stop();
-        // The time since the last turn counts too.
-        return std::max(mLongest, double(mClock.nsecsElapsed() - mLast) / 1e6 - 1.0);
-    }
-
-private:
-    QTimer mTimer;
-    QElapsedTimer mClock;
-    qint64 mLast = 0;
-    double mLongest = 0;
-};
 
 // A main screen over a history of `records` realistic records, translating through a loopback
 // service started with `serverArguments`.
@@ -125,7 +91,7 @@ public:
     }
 
     // Translates `text` and waits for the result to be shown; false when none came.
-    bool translate(const QString& text, StallMonitor* monitor, double& cpuMillis,
+    bool translate(const QString& text, bench::StallMonitor* monitor, double& cpuMillis,
                    double& wallMillis, double& stallMillis)
     {
         screen->inputView()->setText(text);
@@ -204,7 +170,7 @@ void LongReply(benchmark::State& state)
     {
         Stage stage(10000, {QStringLiteral("--word"), QString::number(bytes)});
         if (!stage.ready) return state.SkipWithError("the loopback server did not start");
-        StallMonitor monitor;
+        bench::StallMonitor monitor;
         std::vector<double> cpu, stalls;
         for (auto _ : state) {
             double c = 0, w = 0, stall = 0;
