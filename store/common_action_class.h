@@ -9,7 +9,7 @@
 
 #include "platform/defaults.h"
 #include "platform/dictionary.h"
-#include "sqlite_database.h"
+#include "platform/sqlite.h"
 
 // A category of the daily-sentence browser.
 struct TitleInfo {
@@ -106,7 +106,7 @@ private:
     platform::Defaults& mDefault;
     QString mDocuments;
     QString mDatabasePath;
-    std::unique_ptr<SqliteDatabase> mDb;
+    platform::sqlite::Connection mDb;  // the sentence database, read-only
     bool m_isBackFromHis = false;
     QString m_inputStr;
     QString m_outputStr;
