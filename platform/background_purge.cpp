@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <utility>
+
+#include <QList>
 
 #include "sqlite.h"
 
@@ -91,7 +94,7 @@ BackgroundPurge::AppWrite::~AppWrite()
     if (!mPurge) return;
     {
         std::lock_guard lock(mPurge->mMutex);
-        if (--mPurge->mAppWrites > 0) return;
+        if (mPurge->mAppWrites.fetch_sub(1) > 1) return;
     }
     mPurge->mWake.notify_all();
 }
@@ -99,7 +102,7 @@ BackgroundPurge::AppWrite::~AppWrite()
 bool BackgroundPurge::enterChunk()
 {
     std::unique_lock lock(mMutex);
-    mWake.wait(lock, [this] { return mStop || mAppWrites == 0; });
+    mWake.wait(lock, [this] { return mStop || mAppWrites.load() == 0; });
     if (mStop) return false;
     mInChunk = true;
     return true;
@@ -115,14 +118,22 @@ void BackgroundPurge::leaveChunk()
 }
 
 // Deletes the dropped spaces' rows until none is left that no copy pins, or the store closes.
+// A chunk is one transaction of up to `kPurgeRows` single-row deletes that ends early, with the
+// rows deleted so far, as soon as the app announces a write: the app waits for one row's
+// delete and a commit without a sync, not for the whole chunk.
 void BackgroundPurge::purge(sqlite3* db)
 {
     sqlite::Statement spaces(db, "SELECT space FROM dropped ORDER BY space");
-    sqlite::Statement chunk(db,
-                            "DELETE FROM record WHERE rowid IN"
-                            " (SELECT rowid FROM record WHERE space = ?1 LIMIT ?2)");
+    // In the index's order: the rows of a chunk then sit together in both trees.
+    sqlite::Statement rows(db,
+                           "SELECT rowid FROM record WHERE space = ?1"
+                           " ORDER BY number DESC, name LIMIT ?2");
+    sqlite::Statement drop(db, "DELETE FROM record WHERE rowid = ?1");
     sqlite::Statement done(db, "DELETE FROM dropped WHERE space = ?1");
-    if (!spaces || !chunk || !done) return;
+    if (!spaces || !rows || !drop || !done) return;
+    auto exec = [db](const char* sql) {
+        return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
     for (;;) {
         if (!enterChunk()) return;
         std::optional<qint64> space;
@@ -134,15 +145,24 @@ void BackgroundPurge::purge(sqlite3* db)
             }
         }
         spaces.reset();
-        bool ok = space.has_value() && (rc == SQLITE_ROW);
+        bool ok = space.has_value() && rc == SQLITE_ROW && exec("BEGIN IMMEDIATE");
         if (ok) {
-            chunk.bind(1, *space);
-            chunk.bind(2, qint64(kPurgeRows));
-            ok = chunk.run() == SQLITE_DONE;
-            if (ok && sqlite3_changes(db) == 0) {
+            QList<qint64> rowids;
+            rows.bind(1, *space);
+            rows.bind(2, qint64(kPurgeRows));
+            while ((rc = rows.step()) == SQLITE_ROW) rowids.append(rows.integer(0));
+            rows.reset();
+            ok = rc == SQLITE_DONE;
+            for (qsizetype i = 0; ok && i < rowids.size(); ++i) {
+                if (i > 0 && mAppWrites.load(std::memory_order_relaxed) > 0) break;
+                drop.bind(1, rowids.at(i));
+                ok = drop.run() == SQLITE_DONE;
+            }
+            if (ok && rowids.isEmpty()) {
                 done.bind(1, *space);
                 ok = done.run() == SQLITE_DONE;
             }
+            ok = exec(ok ? "COMMIT" : "ROLLBACK") && ok;
         }
         leaveChunk();
         if (!ok) return;

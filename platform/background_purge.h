@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -36,8 +37,8 @@ private:
 // commit that passes the threshold, and deleting 100,000 rows takes a third of a second.
 //
 // The app's writes and the purge's deletes never meet on SQLite's lock: both go through the
-// same gate. A write announced with `AppWrite` waits at most for the one chunk in progress
-// (50 rows, well under a millisecond: the purge's connection commits without a sync, like the
+// same gate. A write announced with `AppWrite` waits at most for the chunk in progress to see it
+// (one row's delete) and commit (without a sync: the purge's connection is NORMAL like the
 // app's), and no new chunk starts while any `AppWrite` lives. Spaces pinned by live copies are
 // left until they are released. What is left when the store closes is taken up at the next start.
 class BackgroundPurge {
@@ -90,7 +91,8 @@ private:
     bool mStop = false;
     bool mBusy = false;
     bool mInChunk = false;
-    int mAppWrites = 0;
+    // Changed under `mMutex`; read without it between the deletes of a chunk.
+    std::atomic<int> mAppWrites{0};
     std::thread mThread;
 };
 

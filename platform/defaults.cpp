@@ -15,6 +15,7 @@
 
 #include "background_purge.h"
 #include "console.h"
+#include "defaults_salvage.h"
 #include "defaults_schema.h"
 #include "paths.h"
 #include "sqlite.h"
@@ -170,9 +171,11 @@ Defaults::Defaults(QString filePath, int busyTimeoutMs)
     if (result == OpenResult::Ok) result = load();
     if (result == OpenResult::Damaged) {
         forgetLoadedState();
-        if (moveDamagedFileAside(mOpenError)) {
+        QString aside;
+        if (moveDamagedFileAside(mOpenError, aside)) {
             result = open(false);
             if (result == OpenResult::Ok) result = load();
+            if (result == OpenResult::Ok) carryOverFrom(aside);
         } else {
             result = OpenResult::Failed;
         }
@@ -324,7 +327,11 @@ Defaults::OpenResult Defaults::open(bool readOnly)
             mOpenError = QStringLiteral("the file is read-only");
             return OpenResult::ReadOnly;
         }
-        for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"})
+        // A new file takes 8 KB pages: records of 1 to 2 KB then fill their pages (1.16 times
+        // the data, against 1.38 with 4 KB pages), and a save still writes few bytes. A file
+        // that exists keeps its page size.
+        for (const char* sql :
+             {"PRAGMA page_size=8192", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"})
             if ((rc = mDb->exec(sql)) != SQLITE_OK) return failed(rc, mDb->error());
         QString why;
         if ((rc = prepare(*mDb, why)) != SQLITE_OK) return failed(rc, why);
@@ -420,12 +427,12 @@ std::shared_ptr<DiskSource> Defaults::newSource(qint64 space, qsizetype count)
     return source;
 }
 
-bool Defaults::moveDamagedFileAside(const QString& why)
+bool Defaults::moveDamagedFileAside(const QString& why, QString& aside)
 {
     closeDatabase();
     const QString stamp =
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
-    const QString aside = mPath + QStringLiteral(".damaged-") + stamp;
+    aside = mPath + QStringLiteral(".damaged-") + stamp;
     bool moved = true;
     for (const char* suffix : kSideFiles) {
         const QString from = mPath + QLatin1String(suffix);
@@ -441,12 +448,41 @@ bool Defaults::moveDamagedFileAside(const QString& why)
     }
     QFile::remove(checkMarkerPath(mPath));
     CONSOLE << "defaults: the store" << mPath << "is damaged (" << why << "); it was moved to"
-            << aside << "and the app starts afresh";
+            << aside << "; what can still be read from it is carried over";
     // The new file is made owner-only like the first one.
     const int fd =
         ::open(QFile::encodeName(mPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
     return true;
+}
+
+void Defaults::carryOverFrom(const QString& damaged)
+{
+    const defaults_salvage::Salvaged salvaged = defaults_salvage::salvage(damaged);
+    Recovery recovery;
+    recovery.damagedFile = damaged;
+    recovery.records = salvaged.records;
+    recovery.recordsBefore = salvaged.claimed;
+    // One transaction: a crash in between leaves the new store empty and the damaged file
+    // where it is.
+    beginBatch();
+    for (auto it = salvaged.values.cbegin(); it != salvaged.values.cend(); ++it) {
+        if (const auto* map = std::get_if<Dictionary::Map>(&*it)) {
+            setObject(it.key(), Dictionary(*map));
+        } else {
+            ++recovery.settings;
+            std::visit(
+                [&](const auto& value) {
+                    if constexpr (!std::is_same_v<std::decay_t<decltype(value)>, Dictionary::Map>)
+                        setObject(it.key(), value);
+                },
+                *it);
+        }
+    }
+    endBatch();
+    CONSOLE << "defaults: carried over" << recovery.settings << "settings and" << recovery.records
+            << "of" << recovery.recordsBefore << "records from" << damaged;
+    mRecovery = recovery;
 }
 
 void Defaults::closeDatabase()
@@ -602,11 +638,11 @@ int Defaults::writePending(Written& written, QString& why)
                     s.putPlace.bind(2, space);
                     WRITE_OR_FAIL(s.putPlace);
                     for (auto e = entries.cbegin(); e != entries.cend(); ++e) {
-                        s.putRecord.bind(1, space);
-                        s.putRecord.bind(2, e.key());
-                        bindNumber(s.putRecord, 3, e.key());
-                        s.putRecord.bind(4, e.value());
-                        WRITE_OR_FAIL(s.putRecord);
+                        s.insertRecord.bind(1, space);
+                        s.insertRecord.bind(2, e.key());
+                        bindNumber(s.insertRecord, 3, e.key());
+                        s.insertRecord.bind(4, e.value());
+                        WRITE_OR_FAIL(s.insertRecord);
                     }
                     written.places.insert(key, Place{space, entries.size()});
                 }
@@ -624,17 +660,22 @@ int Defaults::writePending(Written& written, QString& why)
                 WRITE_OR_FAIL(s.putPlace);
             }
             for (auto e = it->entries.cbegin(); e != it->entries.cend(); ++e) {
-                const std::optional<QString> old = readRecord(place->space, e.key());
-                if (e.value()) {
-                    s.putRecord.bind(1, place->space);
-                    s.putRecord.bind(2, e.key());
-                    bindNumber(s.putRecord, 3, e.key());
-                    s.putRecord.bind(4, *e.value());
-                    WRITE_OR_FAIL(s.putRecord);
-                    if (!old) ++place->count;
-                } else if (old) {
-                    s.dropRecord.bind(1, place->space);
-                    s.dropRecord.bind(2, e.key());
+                const auto found = findRecord(place->space, e.key());
+                const std::optional<QString> old =
+                    found ? std::optional<QString>(found->second) : std::nullopt;
+                if (e.value() && found) {
+                    s.updateRecord.bind(1, found->first);
+                    s.updateRecord.bind(2, *e.value());
+                    WRITE_OR_FAIL(s.updateRecord);
+                } else if (e.value()) {
+                    s.insertRecord.bind(1, place->space);
+                    s.insertRecord.bind(2, e.key());
+                    bindNumber(s.insertRecord, 3, e.key());
+                    s.insertRecord.bind(4, *e.value());
+                    WRITE_OR_FAIL(s.insertRecord);
+                    ++place->count;
+                } else if (found) {
+                    s.dropRecord.bind(1, found->first);
                     WRITE_OR_FAIL(s.dropRecord);
                     --place->count;
                 }
@@ -762,19 +803,28 @@ void Defaults::noteReadFailure(int rc, const QString& why) const
             << "); it will be checked at the next start";
 }
 
-std::optional<QString> Defaults::readRecord(qint64 space, const QString& name) const
+std::optional<std::pair<qint64, QString>> Defaults::findRecord(qint64 space,
+                                                               const QString& name) const
 {
     if (!mStatements) return std::nullopt;
     sqlite::Statement& read = mStatements->readRecord;
     read.bind(1, space);
-    read.bind(2, name);
-    std::optional<QString> value;
+    bindNumber(read, 2, name);
+    read.bind(3, name);
+    std::optional<std::pair<qint64, QString>> found;
     const int rc = read.step();
-    if (rc == SQLITE_ROW) value = read.text(0);
+    if (rc == SQLITE_ROW) found = std::pair(read.integer(0), read.text(1));
     const QString why = read.error();
     read.reset();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) noteReadFailure(rc, why);
-    return value;
+    return found;
+}
+
+std::optional<QString> Defaults::readRecord(qint64 space, const QString& name) const
+{
+    auto found = findRecord(space, name);
+    if (!found) return std::nullopt;
+    return std::move(found->second);
 }
 
 QStringList Defaults::readNames(qint64 space) const

@@ -62,7 +62,7 @@ public:
 // copy reads them any more. A plain setting costs one row write.
 //
 // A file that SQLite reports as damaged is moved aside (a console line says where) and the store
-// starts empty, as on a first run. A file that is merely locked, read-only or cannot be opened
+// starts with what could still be read from it (`recovery`). A file that is merely locked, read-only or cannot be opened
 // is left as it is: the store then runs in memory and `status` says why.
 //
 // Main thread only, except the streams `openStream` hands out.
@@ -90,6 +90,17 @@ public:
     // True when no store file existed before this one was opened (a first run), as opposed to
     // a store that starts empty because its file was damaged, empty or could not be used.
     bool fileWasCreated() const { return mCreated; }
+    // What the store carried over from a file it found damaged at start: the file is moved
+    // aside, and every setting and record SQLite could still read from it is written into the
+    // new one, so the app can say how much was recovered.
+    struct Recovery {
+        QString damagedFile;       // where the damaged file now lies
+        qint64 records = 0;        // dictionary entries carried over
+        qint64 recordsBefore = 0;  // entries the damaged file's counts spoke of, where readable
+        qint64 settings = 0;       // plain settings carried over
+    };
+    const std::optional<Recovery>& recovery() const { return mRecovery; }
+
     // True while some write has not reached the file.
     bool hasPendingWrites() const { return !mPending.isEmpty(); }
     // True from a write that failed until everything pending has reached the file again.
@@ -166,7 +177,8 @@ private:
     OpenResult load();
     OpenResult classify(int rc) const;
     OpenResult failed(int rc, const QString& why);
-    bool moveDamagedFileAside(const QString& why);
+    bool moveDamagedFileAside(const QString& why, QString& aside);
+    void carryOverFrom(const QString& damaged);
     void forgetLoadedState();
     void checkWritable();
     void closeDatabase();
@@ -185,6 +197,8 @@ private:
     Dictionary::Map readRecords(qint64 space) const override;
     QStringList readNamesInOrder(qint64 space, qsizetype offset, qsizetype limit) const override;
     void noteReadFailure(int rc, const QString& why) const;
+    // The rowid and value of the entry `name` of a space.
+    std::optional<std::pair<qint64, QString>> findRecord(qint64 space, const QString& name) const;
 
     QString mPath;
     QString mOpenError;  // why the last open or load failed
@@ -208,6 +222,7 @@ private:
     mutable QList<std::weak_ptr<DiskSource>> mSources;
     std::function<void(const QString&)> mObserver;
     std::function<void(bool)> mWriteStateObserver;
+    std::optional<Recovery> mRecovery;
 };
 
 }  // namespace platform

@@ -17,8 +17,9 @@ constexpr const char* kTables =
     " number INTEGER, value TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS dropped(space INTEGER PRIMARY KEY);";
 
+// One index serves both the lookup of a name (its number follows from it) and the order; a
+// second index on the names would make every delete touch a third, scattered tree.
 constexpr const char* kIndexes =
-    "CREATE UNIQUE INDEX IF NOT EXISTS record_name ON record(space, name);"
     "CREATE INDEX IF NOT EXISTS record_order ON record(space, number DESC, name);";
 
 void keyNumber(sqlite3_context* context, int /*argc*/, sqlite3_value** argv)
@@ -141,16 +142,17 @@ int prepare(sqlite::Connection& db, QString& error)
 }
 
 Statements::Statements(const sqlite::Connection& db)
-    : readRecord(db, "SELECT value FROM record WHERE space = ?1 AND name = ?2"),
+    : readRecord(db,
+                 "SELECT rowid, value FROM record WHERE space = ?1 AND number IS ?2"
+                 " AND name = ?3"),
       readNames(db, "SELECT name FROM record WHERE space = ?1"),
       readRecords(db, "SELECT name, value FROM record WHERE space = ?1"),
       readOrdered(db,
                   "SELECT name FROM record WHERE space = ?1 ORDER BY number DESC, name"
                   " LIMIT ?3 OFFSET ?2"),
-      putRecord(db,
-                "INSERT OR REPLACE INTO record(space, name, number, value)"
-                " VALUES(?1, ?2, ?3, ?4)"),
-      dropRecord(db, "DELETE FROM record WHERE space = ?1 AND name = ?2"),
+      insertRecord(db, "INSERT INTO record(space, name, number, value) VALUES(?1, ?2, ?3, ?4)"),
+      updateRecord(db, "UPDATE record SET value = ?2 WHERE rowid = ?1"),
+      dropRecord(db, "DELETE FROM record WHERE rowid = ?1"),
       putPlace(db, "INSERT OR REPLACE INTO place(key, space) VALUES(?1, ?2)"),
       dropPlace(db, "DELETE FROM place WHERE key = ?1"),
       dropSpace(db, "INSERT OR IGNORE INTO dropped(space) VALUES(?1)"),
@@ -161,9 +163,9 @@ Statements::Statements(const sqlite::Connection& db)
 
 bool Statements::ok() const
 {
-    const sqlite::Statement* all[] = {&readRecord, &readNames,  &readRecords, &readOrdered,
-                                      &putRecord,  &dropRecord, &putPlace,    &dropPlace,
-                                      &dropSpace,  &putSetting, &dropSetting};
+    const sqlite::Statement* all[] = {&readRecord,   &readNames,    &readRecords, &readOrdered,
+                                      &insertRecord, &updateRecord, &dropRecord,  &putPlace,
+                                      &dropPlace,    &dropSpace,    &putSetting,  &dropSetting};
     for (const sqlite::Statement* s : all)
         if (!*s) return false;
     return true;

@@ -22,6 +22,9 @@ enum Kind { KindText = 1, KindInteger = 2, KindBool = 3, KindDictionary = 4 };
 //
 // `record` is an ordinary table: a row of a long record sits on its leaf page (a table without
 // rowid spilled each row over about 1 KB onto a mostly empty overflow page, 3.7 times the data).
+// Its one index, `record_order(space, number DESC, name)`, finds a name (number and name are
+// given) and lists a space's names newest first. Names are unique within a space because the
+// store reads a name before it writes it, in the same transaction.
 constexpr int kVersion = 2;
 
 // Creates the layout in an empty file, or carries a file of an earlier version over, in one
@@ -32,13 +35,14 @@ int prepare(sqlite::Connection& db, QString& error);
 // Registers `key_number(name)`, the integer of a name as `integerKey` reads it, or NULL.
 void registerFunctions(sqlite::Connection& db);
 
-// The statements of the store's own connection.
+// The statements of the store's own connection. `readRecord` takes the space, the name's
+// number (NULL for none) and the name, and gives the row's rowid and value.
 struct Statements {
     explicit Statements(const sqlite::Connection& db);
     bool ok() const;
 
     mutable sqlite::Statement readRecord, readNames, readRecords, readOrdered;
-    sqlite::Statement putRecord, dropRecord, putPlace, dropPlace, dropSpace, putSetting,
+    sqlite::Statement insertRecord, updateRecord, dropRecord, putPlace, dropPlace, dropSpace, putSetting,
         dropSetting;
 };
 
