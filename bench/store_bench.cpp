@@ -20,7 +20,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "platform/defaults.h"
+#include "platform/storage/defaults.h"
 #include "realistic_records.h"
 #include "sample_stats.h"
 #include "store/common_action_class.h"

@@ -3,11 +3,13 @@
 // much that was.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
-#include "platform/defaults.h"
+#include "platform/storage/defaults.h"
 #include "support/temporary_home.h"
 
 using platform::Defaults;
@@ -109,6 +111,45 @@ TEST(DefaultsDamage, WhatCanBeReadIsCarriedOverAndTheDamagedFileKept)
         for (auto it = all.cbegin(); it != all.cend(); ++it)
             ASSERT_EQ(it.value(), recordText(it.key().toInt())) << it.key().toStdString();
     }
+}
+
+// A count that says more records than the file holds (as a damaged page dropped from a tree
+// leaves it) is damage: noticed when the records are read, handled at the next start.
+TEST(DefaultsDamage, ACountThatDisagreesWithTheRowsIsDamage)
+{
+    testsupport::TemporaryHome home;
+    const QString path = home.file(QStringLiteral("defaults.sqlite"));
+    {
+        Defaults defaults(path);
+        Dictionary history;
+        for (int i = 1; i <= 300; ++i) history.insert(QString::number(i), recordText(i));
+        defaults.setDictionary("HistoryID", history);
+    }
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "UPDATE setting SET value = 305 WHERE key = 'HistoryID'",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    {
+        Defaults defaults(path);
+        EXPECT_FALSE(defaults.recovery().has_value());
+        EXPECT_EQ(defaults.dictionaryForKey("HistoryID")->keys().size(), 300);
+    }
+    std::optional<Defaults::Recovery> recovery;
+    {
+        Defaults defaults(path);
+        recovery = defaults.recovery();
+        ASSERT_TRUE(recovery.has_value());
+        EXPECT_EQ(recovery->records, 300);
+        EXPECT_EQ(recovery->recordsBefore, 305);
+        EXPECT_EQ(defaults.dictionaryForKey("HistoryID")->size(), 300);
+    }
+    Defaults reopened(path);
+    EXPECT_FALSE(reopened.recovery().has_value());
+    EXPECT_EQ(reopened.dictionaryForKey("HistoryID")->toMap().size(), 300);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QProcess>
 
-#include "platform/defaults.h"
+#include "platform/storage/defaults.h"
 #include "support/temporary_home.h"
 
 using platform::Defaults;
