@@ -233,7 +233,7 @@ void sizes(benchmark::internal::Benchmark* b, int repetitions)
 BENCHMARK(OpenList)->Apply([](benchmark::internal::Benchmark* b) { sizes(b, 30); });
 BENCHMARK(OpenListMemory)->Apply([](benchmark::internal::Benchmark* b) {
     for (const qint64 size : {0, 1000, 100000, 1000000}) b->Arg(size);
-    b->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+    b->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 });
 BENCHMARK(OpenOnceInAFreshProcess)->Iterations(1);
 BENCHMARK(Export)->Apply([](benchmark::internal::Benchmark* b) { sizes(b, 10); });

@@ -2,6 +2,8 @@
 
 #include "export_to_computer_view_controller.h"
 
+#include <algorithm>
+
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QtConcurrent/QtConcurrentRun>
@@ -131,11 +133,8 @@ void HistoryTableViewController::viewDidLoad()
 {
     mIsShowEditView = false;
     const bool marks = m_type == records::MarkList;
-    const std::optional<platform::Dictionary> stored =
-        marks ? mStore.getMarkDictionary() : mStore.getHistoryDictionary();
-    m_historyDic = stored.value_or(platform::Dictionary());
+    reloadFromStore();
     setTitle(localized(marks ? QStringLiteral("Mark List") : QStringLiteral("History List")));
-    m_historyKeys = m_historyDic.keysByIntegerDescending();
 
     // The action panel: the picture, then Clear, Edit and Export along its top edge.
     const QSizeF bounds = platform::DeviceProfile::current().bounds;
@@ -252,15 +251,17 @@ bool HistoryTableViewController::exportRecordsToTxtFile()
     mExportCancelled = cancelled;
     // A long list takes a moment: the pointer says the app is busy meanwhile.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    QStringList keys = m_historyKeys;
-    platform::Dictionary::Map all = m_historyDic.toMap();
+    // The records come from a stream of the store's own, read on the worker a row at a time.
+    std::shared_ptr<platform::DictionaryStream> stream =
+        mStore.defaults().openStream(m_historyDic);
     records::RecordReader read =
-        [keys = std::move(keys), all = std::move(all)](
-            const std::function<bool(QStringView)>& take) -> std::optional<QString> {
-        for (const QString& key : keys) {
-            const auto found = all.constFind(key);
-            if (found != all.cend() && !take(found.value())) break;
-        }
+        [stream](const std::function<bool(QStringView)>& take) -> std::optional<QString> {
+        QString key;
+        QString value;
+        while (stream->next(key, value))
+            if (!take(value)) return std::nullopt;
+        const QString error = stream->error();
+        if (!error.isEmpty()) return error;
         return std::nullopt;
     };
     const QString folder = mStore.sharingFolderPath();
@@ -320,8 +321,8 @@ void HistoryTableViewController::clickedButtonAtIndex(platform::AlertView* alert
 {
     if (alertView != mClearAlert || buttonIndex != 1) return;
     m_historyDic = platform::Dictionary();
-    m_historyKeys.clear();
     writeBack();
+    reloadFromStore();
     mTableView->reloadData();
 }
 
@@ -334,10 +335,37 @@ void HistoryTableViewController::writeBack()
     }
 }
 
+void HistoryTableViewController::reloadFromStore()
+{
+    const std::optional<platform::Dictionary> stored =
+        m_type == records::MarkList ? mStore.getMarkDictionary() : mStore.getHistoryDictionary();
+    m_historyDic = stored.value_or(platform::Dictionary());
+    mKeyWindow.clear();
+    mKeysFrom = 0;
+}
+
+namespace {
+// Keys read at a time: several screens of rows, so scrolling seldom waits for the file.
+constexpr qsizetype kKeyWindow = 256;
+}  // namespace
+
+QString HistoryTableViewController::keyAt(int row) const
+{
+    if (row < 0 || row >= m_historyDic.size()) return {};
+    if (row < mKeysFrom || row >= mKeysFrom + mKeyWindow.size()) {
+        // The window starts a little above the row, for scrolling back up.
+        mKeysFrom = std::max<qsizetype>(0, row - kKeyWindow / 4);
+        mKeyWindow = m_historyDic.keysByIntegerDescending(mKeysFrom, kKeyWindow);
+        if (row >= mKeysFrom + mKeyWindow.size()) return {};
+    }
+    return mKeyWindow.at(row - mKeysFrom);
+}
+
 QString HistoryTableViewController::recordAt(int row) const
 {
-    if (row < 0 || row >= m_historyKeys.size()) return {};
-    return m_historyDic.value(m_historyKeys.at(row)).value_or(QString());
+    const QString key = keyAt(row);
+    if (key.isNull()) return {};
+    return m_historyDic.value(key).value_or(QString());
 }
 
 int HistoryTableViewController::numberOfSectionsInTableView(platform::TableView* /*tableView*/)
@@ -348,7 +376,7 @@ int HistoryTableViewController::numberOfSectionsInTableView(platform::TableView*
 int HistoryTableViewController::numberOfRowsInSection(platform::TableView* /*tableView*/,
                                                       int /*section*/)
 {
-    return int(m_historyKeys.size());
+    return int(m_historyDic.size());
 }
 
 platform::TableViewCell* HistoryTableViewController::cellForRowAtIndexPath(
@@ -385,10 +413,16 @@ void HistoryTableViewController::commitEditingStyle(platform::TableView* tableVi
                                                     platform::IndexPath indexPath)
 {
     if (style != platform::TableViewCellEditingStyle::Delete) return;
-    if (indexPath.row < 0 || indexPath.row >= m_historyKeys.size()) return;
-    m_historyDic.remove(m_historyKeys.at(indexPath.row));
-    // The remaining keys keep their order.
-    m_historyKeys.removeAt(indexPath.row);
+    const QString key = keyAt(indexPath.row);
+    if (key.isNull()) return;
+    m_historyDic.remove(key);
     writeBack();
+    // The store's fresh copy keeps the remaining keys in their order and reads them a window at
+    // a time again; a store that could not take the change keeps this screen's copy.
+    const std::optional<platform::Dictionary> stored =
+        m_type == records::MarkList ? mStore.getMarkDictionary() : mStore.getHistoryDictionary();
+    if (stored && stored->size() == m_historyDic.size()) m_historyDic = *stored;
+    mKeyWindow.clear();
+    mKeysFrom = 0;
     tableView->deleteRowsAtIndexPaths({indexPath}, true);
 }

@@ -34,9 +34,10 @@ public:
     // Chooses the list; only before the view loads.
     void setMType(qint64 type) { m_type = type; }
 
-    // The screen's working copy and its keys in display order (largest key first).
+    // The screen's working copy and its keys in display order (largest key first). The list
+    // itself reads its keys a window at a time; `mHistoryKeys` reads them all.
     const platform::Dictionary& mHistoryDic() const { return m_historyDic; }
-    const QStringList& mHistoryKeys() const { return m_historyKeys; }
+    QStringList mHistoryKeys() const { return m_historyDic.keysByIntegerDescending(); }
     platform::TableView* tableView() const { return mTableView; }
     // The action panel; shown over the list while `isEditViewShown`.
     QWidget* mEditView() const { return m_editView; }
@@ -86,13 +87,20 @@ private:
     void exportFinished(const std::optional<records::ExportFailure>& failure);
     void endExport();
     void writeBack();
+    // The key shown in `row`, from a window of keys read around it; a null text past the end.
+    QString keyAt(int row) const;
     QString recordAt(int row) const;
+    // Takes the list as the store now holds it: a dictionary read from the store gives its keys
+    // a window at a time from the file.
+    void reloadFromStore();
 
     CommonActionClass& mStore;
     bool mIsShowEditView = false;
     qint64 m_type = records::HistoryList;
-    QStringList m_historyKeys;
     platform::Dictionary m_historyDic;
+    // The window of keys read last: the keys of rows `mKeysFrom` on.
+    mutable QStringList mKeyWindow;
+    mutable qsizetype mKeysFrom = 0;
     platform::TableView* mTableView = nullptr;
     QPointer<QWidget> m_editView;  // lives with this screen, drawn in the navigation view
     platform::Button* mClearButton = nullptr;

@@ -380,3 +380,39 @@ TEST_F(HistoryScreenTest, LeavingTheHelpEmptiesTheFolderAndRemovesALinkNotItsTar
 }
 
 }  // namespace
+
+namespace {
+
+// The list reads its keys a window at a time: rows far down, and deletions there, show and
+// remove the records under the right keys.
+TEST_F(HistoryScreenTest, RowsBeyondTheFirstWindowShowAndDeleteTheirOwnRecords)
+{
+    Dictionary history;
+    for (int key = 1; key <= 700; ++key)
+        history.insert(QString::number(key),
+                       record(10, "en", "fr", QStringLiteral("text %1").arg(key), "texte"));
+    store->setHistoryDictionary(history);
+    open(records::HistoryList);
+    ASSERT_EQ(list->tableView()->numberOfRowsInSection(0), 700);
+
+    const auto inputOf = [&](int row) {
+        list->tableView()->scrollToRowAtIndexPath({0, row}, platform::TableViewScrollPosition::Top,
+                                                  false);
+        platform::TableViewCell* cell = list->tableView()->cellForRowAtIndexPath({0, row});
+        return cell ? cell->accessibleText().section('\n', 0, 0) : QString();
+    };
+    for (const int row : {0, 300, 699, 5, 520}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(inputOf(row), QStringLiteral("[English] text %1").arg(700 - row));
+    }
+
+    ASSERT_TRUE(list->tableView()->commitDelete({0, 520}));
+    EXPECT_FALSE(store->getHistoryDictionary()->contains("180"));
+    EXPECT_EQ(store->getHistoryDictionary()->size(), 699);
+    EXPECT_EQ(inputOf(520), QStringLiteral("[English] text 179"));
+    EXPECT_EQ(inputOf(519), QStringLiteral("[English] text 181"));
+    EXPECT_EQ(inputOf(698), QStringLiteral("[English] text 1"));
+    EXPECT_EQ(inputOf(0), QStringLiteral("[English] text 700"));
+}
+
+}  // namespace
