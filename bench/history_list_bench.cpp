@@ -188,8 +188,11 @@ void Export(benchmark::State& state)
         monitor.start();
         state.SetIterationTime(timeMs([&] {
                                    list->exportRecords();
+                                   // Waits without spinning: the stall monitor's timer
+                                   // wakes the loop every millisecond.
                                    while (stage.navigation->topViewController() == list)
-                                       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                                       QCoreApplication::processEvents(
+                                           QEventLoop::WaitForMoreEvents);
                                }) /
                                1000.0);
         stalls.push_back(monitor.stop());
