@@ -8,7 +8,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QButtonGroup>
-#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -50,17 +49,11 @@ QRectF placeImage(const QPixmap& image, const QRectF& bounds, ImageView::Content
     return bounds;
 }
 
-// Whether `widget` holds the focus because the user moved it there with the keyboard: only then
-// is a focus ring drawn (a window also gives its first control the focus on its own).
+// Whether `widget` draws its focus ring: whenever it holds the keyboard focus, however it got it
+// (a window gives its first control the focus on its own, and keys go there).
 bool hasKeyboardFocus(const QWidget* widget)
 {
-    return widget->hasFocus() && widget->property("parlanceKeyboardFocus").toBool();
-}
-
-void noteFocusReason(QWidget* widget, const QFocusEvent* event)
-{
-    widget->setProperty("parlanceKeyboardFocus", event->reason() == Qt::TabFocusReason ||
-                                                     event->reason() == Qt::BacktabFocusReason);
+    return widget->hasFocus();
 }
 
 QRectF localBounds(const QWidget* widget)
@@ -149,12 +142,6 @@ Button::Button(QWidget* parent) : QAbstractButton(parent), mTitleColor(tintColor
     setFocusPolicy(Qt::TabFocus);
 }
 
-void Button::focusInEvent(QFocusEvent* event)
-{
-    noteFocusReason(this, event);
-    QAbstractButton::focusInEvent(event);
-}
-
 void Button::setImage(const QPixmap& image)
 {
     mImage = image;
@@ -170,6 +157,12 @@ void Button::setBackgroundImage(const QPixmap& image)
 void Button::setTitleColor(const QColor& color)
 {
     mTitleColor = color;
+    update();
+}
+
+void Button::setTitleWraps(bool wraps)
+{
+    mTitleWraps = wraps;
     update();
 }
 
@@ -203,7 +196,9 @@ void Button::paintEvent(QPaintEvent* /*event*/)
         if (!isEnabled()) color.setAlphaF(0.35f);
         painter.setPen(color);
         painter.setFont(font());
-        painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
+        painter.drawText(bounds.adjusted(mTitleWraps ? 8 : 0, 0, mTitleWraps ? -8 : 0, 0),
+                         Qt::AlignCenter | (mTitleWraps ? Qt::TextWordWrap : Qt::TextSingleLine),
+                         text());
     }
     const qreal radius = view::cornerRadius(this);
     if (isDown()) {
@@ -224,6 +219,9 @@ void Button::paintEvent(QPaintEvent* /*event*/)
 
 Label::Label(QWidget* parent) : QLabel(parent)
 {
+    // A label shows what it is given as it is: texts from a store, a server or a recogniser
+    // must not draw markup. A label that is meant to draw rich text says so.
+    setTextFormat(Qt::PlainText);
     view::setPaintsOwnBackground(this);
     setUserInteractionEnabled(false);
 }
@@ -317,12 +315,6 @@ protected:
             painter.setPen(QPen(isChecked() ? QColor(Qt::white) : tintColor(), 1, Qt::DotLine));
             painter.drawRect(bounds.adjusted(3, 3, -4, -4));
         }
-    }
-
-    void focusInEvent(QFocusEvent* event) override
-    {
-        noteFocusReason(this, event);
-        QAbstractButton::focusInEvent(event);
     }
 };
 

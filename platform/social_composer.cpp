@@ -3,7 +3,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
+#include "alert_view.h"
 #include "configuration.h"
+#include "console.h"
 #include "controls.h"
 #include "localization.h"
 #include "modal_overlay.h"
@@ -116,6 +118,7 @@ SocialComposeViewController::SocialComposeViewController(SocialService service, 
 
 SocialComposeViewController::~SocialComposeViewController()
 {
+    mKeyboard.reset();
     delete mOverlay.data();
 }
 
@@ -158,7 +161,9 @@ void SocialComposeViewController::present(QWidget* view, bool /*animated*/)
         b.button->setTitleColor(tintColor());
         view::setFrame(b.button, QRectF(b.x, 0, 80, kBarHeight));
     }
-    auto* title = new QLabel(name, card);
+    auto* title = new QLabel(card);
+    title->setTextFormat(Qt::PlainText);
+    title->setText(name);
     QFont bold = view::systemFont(17);
     bold.setWeight(QFont::DemiBold);
     title->setFont(bold);
@@ -177,13 +182,28 @@ void SocialComposeViewController::present(QWidget* view, bool /*animated*/)
     connect(mPost, &QAbstractButton::clicked, this, &SocialComposeViewController::post);
     mOverlay = overlay;
     overlay->present();
-    mTextView->setFocus();
+    // Enter in the text breaks the line; Ctrl+Enter posts.
+    mKeyboard = std::make_unique<ModalKeyboard>(
+        overlay, [this] { cancel(); }, [this] { post(); });
+    mKeyboard->take(mTextView);
 }
 
 bool SocialComposeViewController::post()
 {
     if (!isPresented()) return false;
-    if (!mOpener.openURL(sharePageUrl(mService, text(), Configuration::standard()))) return false;
+    if (!mOpener.openURL(sharePageUrl(mService, text(), Configuration::standard()))) {
+        // The composer stays with its text; the user learns why nothing happened.
+        CONSOLE << "No program opens web links: the post to" << socialServiceName(mService)
+                << "was not opened";
+        auto* alert = new AlertView(
+            localized(QStringLiteral("Fail")),
+            localized(QStringLiteral("No program on this computer opens web links, so the post "
+                                     "could not be opened. Set a default web browser, then tap "
+                                     "Post again.")),
+            nullptr, localized(QStringLiteral("OK")), {}, this);
+        alert->show();
+        return false;
+    }
     close();
     return true;
 }
@@ -196,6 +216,7 @@ void SocialComposeViewController::cancel()
 void SocialComposeViewController::close()
 {
     mInitialText = text();
+    mKeyboard.reset();
     mTextView = nullptr;
     mPost = nullptr;
     mCancel = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -12,6 +14,7 @@ namespace platform {
 
 class Button;
 class Configuration;
+class ModalKeyboard;
 class UrlOpener;
 
 // The social services a post can go to.
@@ -27,7 +30,8 @@ QString socialServiceName(SocialService service);
 QUrl sharePageUrl(SocialService service, const QString& text, const Configuration& configuration);
 
 // A post to a social service, written in a small composer over the window: the service's name,
-// the text (prefilled, editable), "Cancel" and "Post". Posting opens the service's web share page
+// the text (prefilled, editable), "Cancel" and "Post". While presented it holds the keyboard (see
+// ModalKeyboard): Escape cancels, Ctrl+Enter posts. Posting opens the service's web share page
 // with the text in the desktop's browser. A service without a web share page is not available:
 // no composer is made for it.
 //
@@ -54,7 +58,7 @@ public:
     void present(QWidget* view, bool animated);
     bool isPresented() const { return !mOverlay.isNull(); }
     // Opens the share page with the present text and closes the composer. Where no program
-    // takes the page, nothing happens and the composer stays, with its text; returns whether
+    // takes the page, an alert says so and the composer stays, with its text; returns whether
     // the page was opened.
     bool post();
     // Closes the composer without posting.
@@ -77,6 +81,7 @@ private:
     QPlainTextEdit* mTextView = nullptr;
     Button* mPost = nullptr;
     Button* mCancel = nullptr;
+    std::unique_ptr<ModalKeyboard> mKeyboard;
 };
 
 }  // namespace platform
