@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include "view.h"
 
@@ -160,6 +162,22 @@ void Button::setTitleColor(const QColor& color)
     update();
 }
 
+qreal Button::wrappedTitleHeight(const QString& title, const QFont& font, qreal width)
+{
+    QTextLayout layout(title, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
 void Button::setTitleWraps(bool wraps)
 {
     mTitleWraps = wraps;
@@ -196,9 +214,17 @@ void Button::paintEvent(QPaintEvent* /*event*/)
         if (!isEnabled()) color.setAlphaF(0.35f);
         painter.setPen(color);
         painter.setFont(font());
-        painter.drawText(bounds.adjusted(mTitleWraps ? 8 : 0, 0, mTitleWraps ? -8 : 0, 0),
-                         Qt::AlignCenter | (mTitleWraps ? Qt::TextWordWrap : Qt::TextSingleLine),
-                         text());
+        if (mTitleWraps) {
+            // Between words where it can, inside a word too long for a line where it must.
+            QTextOption option(Qt::AlignCenter);
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            const QRectF area = bounds.adjusted(8, 0, -8, 0);
+            const qreal height = wrappedTitleHeight(text(), font(), area.width());
+            painter.drawText(QRectF(area.x(), area.center().y() - height / 2, area.width(), height),
+                             text(), option);
+        } else {
+            painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
+        }
     }
     const qreal radius = view::cornerRadius(this);
     if (isDown()) {

@@ -66,10 +66,12 @@ public:
     void setBackgroundImage(const QPixmap& image);
     QColor titleColor() const { return mTitleColor; }
     void setTitleColor(const QColor& color);
-    // Whether a title too wide for one line is broken into lines (8 points in from each side);
-    // by default it stays on one line.
+    // Whether a title too wide for one line is broken into lines (8 points in from each side,
+    // between words, inside a word longer than a line); by default it stays on one line.
     bool titleWraps() const { return mTitleWraps; }
     void setTitleWraps(bool wraps);
+    // The height of `title` broken into lines of `width` in `font`, as a wrapping title is.
+    static qreal wrappedTitleHeight(const QString& title, const QFont& font, qreal width);
 
     QSize sizeHint() const override;
 

@@ -47,9 +47,7 @@ qreal fitButtonTitle(Button* button, qreal width, qreal height, qreal smallestSi
     button->setFont(font);
     if (titleFits(title, font, width)) return height;
     button->setTitleWraps(true);
-    const QRectF needed = QFontMetricsF(font).boundingRect(
-        QRectF(0, 0, width - 16, 10000), Qt::AlignCenter | Qt::TextWordWrap, title);
-    return std::max(height, std::ceil(needed.height()) + 16);
+    return std::max(height, std::ceil(Button::wrappedTitleHeight(title, font, width - 16)) + 16);
 }
 
 namespace {
