@@ -11,15 +11,15 @@
 #include <QTest>
 #include <QTextLayout>
 
-#include "platform/action_sheet.h"
-#include "platform/alert_view.h"
-#include "platform/controls.h"
-#include "platform/device.h"
-#include "platform/listening_panel.h"
-#include "platform/localization.h"
-#include "platform/modal_overlay.h"
-#include "platform/view.h"
-#include "platform/window.h"
+#include "platform/core/device.h"
+#include "platform/core/localization.h"
+#include "platform/widgets/action_sheet.h"
+#include "platform/widgets/alert_view.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/listening_panel.h"
+#include "platform/widgets/modal_overlay.h"
+#include "platform/widgets/view.h"
+#include "platform/widgets/window.h"
 #include "support/manual_scheduler.h"
 
 using platform::AlertView;

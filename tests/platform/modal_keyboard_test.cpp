@@ -10,16 +10,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "platform/action_sheet.h"
-#include "platform/alert_view.h"
-#include "platform/controls.h"
-#include "platform/listening_panel.h"
-#include "platform/modal_overlay.h"
-#include "platform/social_composer.h"
-#include "platform/text_view.h"
-#include "platform/view.h"
+#include "platform/widgets/action_sheet.h"
+#include "platform/widgets/alert_view.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/listening_panel.h"
+#include "platform/widgets/modal_overlay.h"
+#include "platform/widgets/social_composer.h"
+#include "platform/widgets/text_view.h"
+#include "platform/widgets/view.h"
 #include "support/recording_url_opener.h"
-#include "support/scoped_env.h"
 #include "support/shown_window_test.h"
 #include "support/wait.h"
 
@@ -246,23 +245,22 @@ TEST_F(ModalKeyboardTest, ListeningCardEnterTapsItsButtonAndEscapeAsksToCancel)
 
 class ComposerKeyboardTest : public ModalKeyboardTest {
 protected:
-    void SetUp() override
-    {
-        ModalKeyboardTest::SetUp();
-        env.set("PARLANCE_TWITTER_SHARE_PAGE", "https://share.example/intent/tweet");
-    }
-
     QPointer<platform::SocialComposeViewController> presentComposer()
     {
         QPointer<platform::SocialComposeViewController> composer =
             platform::SocialComposeViewController::composeViewControllerForServiceType(
-                platform::SocialService::Twitter, opener);
+                platform::SocialService::Twitter,
+                [](const QString& text) {
+                    QUrl page(QStringLiteral("https://share.example/intent/tweet"));
+                    page.setQuery(QStringLiteral("text=") + text);
+                    return page;
+                },
+                opener);
         composer->setInitialText(QStringLiteral("Hello"));
         composer->present(&window, true);
         return composer;
     }
 
-    testsupport::ScopedEnv env;
     testsupport::RecordingUrlOpener opener;
 };
 

@@ -8,10 +8,10 @@
 #include <QTest>
 
 #include "main_screen_fixture.h"
-#include "platform/controls.h"
-#include "platform/modal_overlay.h"
-#include "platform/picker_view.h"
-#include "platform/text_view.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/modal_overlay.h"
+#include "platform/widgets/picker_view.h"
+#include "platform/widgets/text_view.h"
 #include "rules/language_tables.h"
 #include "support/manual_scheduler.h"
 #include "support/wait.h"
