@@ -52,6 +52,14 @@ std::optional<QColor> swatchColor(qint64 background)
     }
 }
 
+// What a screen reader says for the swatch of a BackgroundIndex.
+QString swatchName(qint64 background)
+{
+    static const char* const names[] = {"Green", "Gray", "Magenta", "Brown"};
+    if (background < 0 || background > 3) return localized(QStringLiteral("None"));
+    return localized(QLatin1String(names[background]));
+}
+
 }  // namespace
 
 SettingViewController::SettingViewController(platform::Defaults& defaults,
@@ -140,6 +148,10 @@ platform::TableViewCell* SettingViewController::cellForRowAtIndexPath(
             view::setFrame(swatch, frame);
             mBackgroundView = swatch;
             cell->setAccessoryView(swatch);
+            // The swatch is read out by the colour it shows, as part of the row.
+            cell->setAccessibleName(rowTitle + u' ' +
+                                    swatchName(mDefaults.integerForKey(keys::Background)));
+            mBackgroundCell = cell;
         } else {
             auto* label =
                 new platform::Label(QString::number(mDefaults.integerForKey(keys::OCRDelayTime)));
@@ -185,6 +197,9 @@ void SettingViewController::setBackgroundColor()
         view::setBackgroundColor(mBackgroundView, *color);
         mBackgroundView->update();
     }
+    if (mBackgroundCell)
+        mBackgroundCell->setAccessibleName(
+            mDictionary.value(AppSettingSection).value(BackgroundRow) + u' ' + swatchName(next));
 }
 
 void SettingViewController::showOCRTimeSheet()

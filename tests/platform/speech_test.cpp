@@ -434,9 +434,18 @@ TEST_F(SynthesizerTest, NewRequestsInterruptAndMissingDevicesReportAnError)
 
     codes.clear();
     output.available = false;
+    static QStringList console;
+    console.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { console << text; });
     synth().startSpeaking(QStringLiteral("Nobody hears this."), QStringLiteral("en"));
-    ASSERT_TRUE(waitUntil([&] { return !codes.isEmpty(); }, 10000));
+    const bool completed = waitUntil([&] { return !codes.isEmpty(); }, 10000);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(completed);
     EXPECT_EQ(codes, QList<int>{platform::speech_error::kNoAudioOutput});
+    // Nothing shows on screen, so one console line names what is missing.
+    EXPECT_EQ(console.filter(QStringLiteral("No audio output device")).size(), 1)
+        << console.join('\n').toStdString();
     // Exactly one completion per request: a later request's completion comes after anything the
     // first one still had on its way.
     synth().startSpeaking(QStringLiteral("Nor this."), QStringLiteral("en"));

@@ -106,6 +106,22 @@ private:
     platform::DeviceProfile mPreviousDevice;
 };
 
+// The background row reads out the colour its swatch shows, also after a change.
+TEST_F(SettingScreenTest, TheBackgroundRowReadsItsColour)
+{
+    showWindow(new platform::ViewController);
+    SettingViewController* screen = openSettings();
+    const auto name = [&] {
+        platform::TableViewCell* cell = screen->tableView()->cellForRowAtIndexPath({0, 0});
+        return QAccessible::queryAccessibleInterface(cell)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(name(), "Current Background: Green");
+    for (const char* next : {"Gray", "Magenta", "Brown", "Green"}) {
+        press(screen, {0, 0});
+        EXPECT_EQ(name(), QStringLiteral("Current Background: ") + QLatin1String(next));
+    }
+}
+
 TEST_F(SettingScreenTest, SectionsRowsAndFirstLaunchValues)
 {
     for (const char* device : {"phone", "tablet"}) {
