@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "platform/core/run_loop.h"
 #include "platform/widgets/controls.h"
@@ -59,15 +60,20 @@ public:
         const qreal width = std::min(kCardWidth, host.width() - 2 * kWindowMargin);
         const int textWidth = int(width - 2 * kPadding);
 
-        qreal textHeight = 0;
-        for (QLabel* label : {title, message}) {
-            label->setVisible(!label->text().isEmpty());
-            if (label->text().isEmpty()) continue;
-            const qreal height = label->heightForWidth(textWidth);
-            view::setFrame(label, QRectF(0, textHeight, textWidth, height));
-            textHeight += height + 6;
-        }
-        view::setFrame(texts->widget(), QRectF(0, 0, textWidth, textHeight));
+        // The texts laid out in `lineWidth`; answers their height.
+        const auto layTexts = [this](int lineWidth) {
+            qreal height = 0;
+            for (QLabel* label : {title, message}) {
+                label->setVisible(!label->text().isEmpty());
+                if (label->text().isEmpty()) continue;
+                const qreal own = label->heightForWidth(lineWidth);
+                view::setFrame(label, QRectF(0, height, lineWidth, own));
+                height += own + 6;
+            }
+            view::setFrame(texts->widget(), QRectF(0, 0, lineWidth, height));
+            return height;
+        };
+        qreal textHeight = layTexts(textWidth);
 
         // Two buttons sit side by side when both titles fit in half the card; otherwise every
         // button takes a row of its own, its title shrunk or broken into lines to show whole.
@@ -94,9 +100,11 @@ public:
             std::max<qreal>(std::min(textHeight, room), std::min<qreal>(textHeight, 60));
         const bool scrolls = shown < textHeight;
         view::setFrame(texts, QRectF(kPadding, top, textWidth, shown));
-        // A message that scrolls can be reached and scrolled from the keyboard.
+        // A message that scrolls shows its scroll bar beside the lines, and can be reached and
+        // scrolled from the keyboard.
         texts->setFocusPolicy(scrolls ? Qt::StrongFocus : Qt::NoFocus);
-        texts->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        texts->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        if (scrolls) layTexts(textWidth - texts->verticalScrollBar()->sizeHint().width());
         texts->setAccessibleName(scrolls ? message->text() : QString());
 
         qreal y = top + shown + below;
