@@ -48,6 +48,8 @@ QWidget* NavigationController::loadView()
     view::setFrame(mBar, QRectF(0, 0, width, kBarHeight));
 
     mTitle = new QLabel(mBar);
+    // A screen's title may come from a store (a sentence category's name): shown as it is.
+    mTitle->setTextFormat(Qt::PlainText);
     mTitle->setAlignment(Qt::AlignCenter);
     QFont bold = mTitle->font();
     bold.setBold(true);

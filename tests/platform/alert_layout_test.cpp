@@ -18,6 +18,7 @@
 #include "platform/widgets/controls.h"
 #include "platform/widgets/listening_panel.h"
 #include "platform/widgets/modal_overlay.h"
+#include "platform/widgets/navigation_controller.h"
 #include "platform/widgets/view.h"
 #include "platform/widgets/window.h"
 #include "support/manual_scheduler.h"
@@ -216,6 +217,17 @@ TEST_F(AlertLayoutTest, MarkupFromOutsideIsShownAsPlainText)
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
     }
     EXPECT_EQ(withMarkup, 5) << "alert title and message, sheet title, card title and message";
+
+    // So is a screen's title, which may be a category name read from the sentence database.
+    auto* screen = new platform::ViewController;
+    screen->setTitle(markup);
+    auto* navigation = new platform::NavigationController(screen);
+    window->setRootViewController(navigation);
+    QLabel* shownTitle = nullptr;
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->text() == markup) shownTitle = label;
+    ASSERT_NE(shownTitle, nullptr);
+    EXPECT_EQ(shownTitle->textFormat(), Qt::PlainText);
 
     // The app's own labels show what they are given as it is, too.
     platform::Label own;
