@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -311,6 +313,37 @@ TEST_F(RecognizerTest, DialogFailuresReachTheDelegateAndShowInTheDialog)
         EXPECT_EQ(dialog.panel()->buttonTitle(), "Close");
         dialog.panel()->tapButton();
         EXPECT_FALSE(dialog.panel()) << c.name;
+    }
+}
+
+// Escape on the listening card cancels a dictation under way, and closes a card that shows why
+// a dictation could not start.
+TEST_F(RecognizerTest, EscapeCancelsTheDictationOrClosesTheCard)
+{
+    QWidget host;
+    host.resize(375, 667);
+    {
+        platform::RecognizerDialog dialog(QPointF(187.5, 333.5), &host);
+        dialog.setDelegate(this);
+        ASSERT_TRUE(dialog.start());
+        ASSERT_TRUE(dialog.panel());
+        QTest::keyClick(dialog.panel()->button(), Qt::Key_Escape);
+        EXPECT_FALSE(dialog.panel());
+        EXPECT_EQ(errors, QList<int>{platform::recognition_error::kCancelled});
+        EXPECT_TRUE(results.isEmpty());
+    }
+    errors.clear();
+    {
+        testsupport::ScopedEnv none;
+        none.set("PARLANCE_TRANSCRIPTION_HOST", QString());
+        platform::RecognizerDialog dialog(QPointF(187.5, 333.5), &host);
+        dialog.setDelegate(this);
+        dialog.start();
+        ASSERT_TRUE(dialog.panel());
+        EXPECT_EQ(dialog.panel()->buttonTitle(), "Close");
+        QTest::keyClick(dialog.panel()->button(), Qt::Key_Escape);
+        EXPECT_FALSE(dialog.panel());
+        EXPECT_EQ(errors, QList<int>{platform::recognition_error::kNoRecogniser});
     }
 }
 
