@@ -113,10 +113,11 @@ QString Configuration::value(const QString& key) const
     if (!env.isNull()) return QString::fromUtf8(env);
     if (const auto stored = mStored.constFind(key); stored != mStored.cend()) {
         // Files written by earlier versions list every key with the defaults of their day; a value
-        // that is still such an old plain-http default gets today's default.
+        // that is still such an old default (a plain-http host, no store id) gets today's.
         static const QHash<QString, QString> earlierDefaults{
             {QStringLiteral("GoogleHost"), QStringLiteral("translate.google.com")},
             {QStringLiteral("BaiduHost"), QStringLiteral("api.fanyi.baidu.com")},
+            {QStringLiteral("StoreAppId"), QString()},
         };
         const auto earlier = earlierDefaults.constFind(key);
         if (earlier == earlierDefaults.cend() || *earlier != *stored) return *stored;

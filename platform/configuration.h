@@ -34,7 +34,8 @@ inline constexpr TextKey PromotionPort{"PromotionPort", "8896", false};
 inline constexpr IntKey RequestTimeoutMs{"RequestTimeoutMs", UrlConnection::kDefaultTimeoutMs};
 // The longest reply body taken; a longer one is cut off and counts as unusable.
 inline constexpr IntKey MaxReplyBytes{"MaxReplyBytes", int(UrlConnection::kDefaultMaxReplyBytes)};
-inline constexpr TextKey StoreAppId{"StoreAppId", "", false};
+// The app's own id in the store: its store page, its review list and the link a post shares.
+inline constexpr TextKey StoreAppId{"StoreAppId", "482915736", false};
 inline constexpr TextKey SupportMailAddress{"SupportMailAddress", "", false};
 // The store's hosts of the app page and of the review list.
 inline constexpr TextKey StoreHost{"StoreHost", "itunes.apple.com", false};
