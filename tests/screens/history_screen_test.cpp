@@ -108,6 +108,7 @@ TEST_F(HistoryScreenTest, ListsNewestFirstByIntegerKeyWithEveryRecordShown)
     EXPECT_EQ(list->title(), QStringLiteral("History List"));
     EXPECT_EQ(navigation->rightButton()->text(), QStringLiteral("Action"));
     EXPECT_TRUE(navigation->rightButton()->isVisible());
+    EXPECT_TRUE(navigation->rightButton()->font().bold()) << "the done style";
     EXPECT_EQ(list->mHistoryKeys(), (QStringList{"100", "10", "9"}));
     EXPECT_EQ(shownRows(), (QStringList{"[Chinese (Simplified)] 一百\n[English] hundred",
                                         "[English] ten\n[French] dix",
