@@ -31,6 +31,7 @@ const QList<platform::Configuration::Key>& keys()
         key(TranscriptionApiKey), key(TranscriptionModel),
         key(SpeechInputFile),     key(TextToSpeechHost),
         key(TextToSpeechToken),   key(CameraStandInFolder),
+        key(StoreLookupHost),
     };
     return all;
 }

@@ -30,6 +30,9 @@ inline constexpr TextKey SupportMailAddress{"SupportMailAddress", "", false};
 // The store's hosts of the app page and of the review list.
 inline constexpr TextKey StoreHost{"StoreHost", "itunes.apple.com", false};
 inline constexpr TextKey StoreReviewHost{"StoreReviewHost", "ax.itunes.apple.com", false};
+// The store's lookup service of app records (`https://host[:port]`, or a bare host[:port] over
+// plain http).
+inline constexpr TextKey StoreLookupHost{"StoreLookupHost", "https://itunes.apple.com", false};
 // The web share pages of the social services; empty: the service has none.
 inline constexpr TextKey FacebookSharePage{"FacebookSharePage",
                                            "https://www.facebook.com/sharer/sharer.php", false};
