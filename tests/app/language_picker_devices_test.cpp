@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -167,6 +168,30 @@ protected:
         LanguagePickerDevicesTest::TearDown();
     }
 
+    // Every shown one-line label and button under `root` draws its text whole.
+    void expectControlsShownWhole(QWidget* root, const QString& screenName)
+    {
+        SCOPED_TRACE(screenName.toStdString());
+        for (QWidget* widget : root->findChildren<QWidget*>()) {
+            if (!widget->isVisible()) continue;
+            QString text;
+            if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap())
+                text = label->text();
+            else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                text = button->text();
+            if (text.isEmpty() || text.contains(u'\n')) continue;
+            if (auto* label = qobject_cast<platform::Label*>(widget)) {
+                // Drawn in the font fitted to its width, cut with an ellipsis if even that fails.
+                EXPECT_EQ(label->shownText(), text);
+                EXPECT_LE(QFontMetrics(label->fittedFont()).horizontalAdvance(text),
+                          label->width())
+                    << text.toStdString();
+                continue;
+            }
+            EXPECT_TRUE(oneLineShownWhole(widget, text)) << widget->metaObject()->className();
+        }
+    }
+
     // The bar's title, back button and right button, each drawn whole inside the window.
     void expectBarShownWhole(const QString& screenName)
     {
@@ -222,17 +247,25 @@ TEST_F(ScreenTextsDevicesTest, TitlesBarsAndTheExportHelpAreShownWholeOnEveryDev
                 << "the title would read \"" << app.toStdString() << " \u2014 "
                 << QGuiApplication::applicationDisplayName().toStdString() << "\"";
 
+            expectControlsShownWhole(main->view(), QStringLiteral("main"));
             navigation->pushViewController(screens->makeSettings(), false);
             expectBarShownWhole(QStringLiteral("settings"));
+            expectControlsShownWhole(navigation->topViewController()->view(),
+                                     QStringLiteral("settings"));
             navigation->popViewControllerAnimated(false);
 
             navigation->pushViewController(screens->makeDailySentences(), false);
             expectBarShownWhole(QStringLiteral("daily sentences"));
+            expectControlsShownWhole(navigation->topViewController()->view(),
+                                     QStringLiteral("daily sentences"));
             navigation->popViewControllerAnimated(false);
 
             navigation->pushViewController(screens->makeHistoryList(0), false);
             expectBarShownWhole(QStringLiteral("history list"));
             EXPECT_TRUE(navigation->rightButton()->isVisible());
+            navigation->rightButton()->click();  // the action panel
+            expectControlsShownWhole(navigation->view(), QStringLiteral("history list"));
+            navigation->rightButton()->click();
 
             auto* help = new ExportToComputerViewController(*store);
             navigation->pushViewController(help, false);
