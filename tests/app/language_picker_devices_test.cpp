@@ -183,8 +183,7 @@ protected:
             if (auto* label = qobject_cast<platform::Label*>(widget)) {
                 // Drawn in the font fitted to its width, cut with an ellipsis if even that fails.
                 EXPECT_EQ(label->shownText(), text);
-                EXPECT_LE(QFontMetrics(label->fittedFont()).horizontalAdvance(text),
-                          label->width())
+                EXPECT_LE(QFontMetrics(label->fittedFont()).horizontalAdvance(text), label->width())
                     << text.toStdString();
                 continue;
             }
