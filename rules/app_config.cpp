@@ -32,6 +32,7 @@ const QList<platform::Configuration::Key>& keys()
         key(TranscriptionApiKey), key(TranscriptionModel),
         key(SpeechInputFile),     key(TextToSpeechHost),
         key(TextToSpeechToken),   key(CameraStandInFolder),
+        key(StoreLookupHost),
     };
     return all;
 }
@@ -39,11 +40,12 @@ const QList<platform::Configuration::Key>& keys()
 platform::Configuration configurationAt(const QString& filePath)
 {
     // Files written by earlier versions list every key with the defaults of their day; a value
-    // that is still such an old default gets today's default: plain-http hosts, and a reply cap
-    // whose longest reply froze the window for seconds while it was shown.
+    // that is still such an old default gets today's: a plain-http host, no store id, and a reply
+    // cap whose longest reply froze the window for seconds while it was shown.
     static const QHash<QString, QString> earlierDefaults{
         {QStringLiteral("GoogleHost"), QStringLiteral("translate.google.com")},
         {QStringLiteral("BaiduHost"), QStringLiteral("api.fanyi.baidu.com")},
+        {QStringLiteral("StoreAppId"), QString()},
         {QStringLiteral("MaxReplyBytes"), QStringLiteral("524288")},
     };
     return platform::Configuration(filePath, keys(), earlierDefaults);
