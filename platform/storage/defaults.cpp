@@ -335,6 +335,9 @@ Defaults::OpenResult Defaults::open(bool readOnly)
             if ((rc = mDb->exec(sql)) != SQLITE_OK) return failed(rc, mDb->error());
         QString why;
         if ((rc = prepare(*mDb, why)) != SQLITE_OK) return failed(rc, why);
+    } else {
+        QString why;
+        if ((rc = prepareReadOnly(*mDb, why)) != SQLITE_OK) return failed(rc, why);
     }
 
     // A damage noticed while the app last ran is checked in full, once.
@@ -366,7 +369,7 @@ Defaults::OpenResult Defaults::open(bool readOnly)
     }
 
     mStatements = std::make_unique<Statements>(*mDb);
-    if (!mStatements->ok()) {
+    if (!mStatements->ok(!readOnly)) {
         sqlite::Statement probe(*mDb, "SELECT 1 FROM record, place, setting LIMIT 1");
         const int code = sqlite3_extended_errcode(mDb->handle());
         return failed(code == SQLITE_OK ? SQLITE_ERROR : code, probe.error());
@@ -420,7 +423,14 @@ Defaults::OpenResult Defaults::load()
                 mValues.insert(key, Dictionary());
                 break;
             }
-            const Place place{*space, qsizetype(settings.integer(2))};
+            Place place{*space, qsizetype(settings.integer(2))};
+            if (settings.isNull(2)) {
+                // Only a file of an earlier version read without carrying it over has no count.
+                sqlite::Statement count(*mDb, "SELECT count(*) FROM record WHERE space = ?1");
+                count.bind(1, place.space);
+                if ((rc = count.step()) != SQLITE_ROW) return failed(rc, count.error());
+                place.count = count.integer(0);
+            }
             mPlaces.insert(key, place);
             mValues.insert(key, Dictionary(newSource(place.space, place.count)));
             break;

@@ -141,6 +141,37 @@ int prepare(sqlite::Connection& db, QString& error)
     return SQLITE_OK;
 }
 
+int prepareReadOnly(sqlite::Connection& db, QString& error)
+{
+    sqlite::Statement version(db, "PRAGMA user_version");
+    const int rc = version.step();
+    if (rc != SQLITE_ROW) {
+        error = version.error();
+        return rc == SQLITE_DONE ? SQLITE_ERROR : rc;
+    }
+    if (version.integer(0) >= kVersion || !hasTable(db, "entry")) return SQLITE_OK;
+    registerFunctions(db);
+    const QByteArray underName =
+        hasTable(db, "space")
+            ? "coalesce((SELECT name FROM main.space s WHERE s.key = p.key), p.key)"
+            : "p.key";
+    const QByteArray sql =
+        "CREATE TEMP TABLE place(key TEXT PRIMARY KEY, space INTEGER NOT NULL);"
+        "INSERT INTO temp.place SELECT key, row_number() OVER (ORDER BY key) FROM main.setting"
+        " WHERE kind = 4;"
+        "CREATE TEMP TABLE legacy_space(space INTEGER PRIMARY KEY, name TEXT NOT NULL);"
+        "INSERT INTO legacy_space SELECT p.space, " +
+        underName +
+        " FROM temp.place p;"
+        "CREATE TEMP VIEW record AS SELECT 0 AS rowid, l.space AS space, e.name AS name,"
+        " key_number(e.name) AS number, e.value AS value"
+        " FROM legacy_space l JOIN main.entry e ON e.key = l.name;"
+        "CREATE TEMP TABLE dropped(space INTEGER PRIMARY KEY);";
+    const int created = db.exec(sql.constData());
+    if (created != SQLITE_OK) error = db.error();
+    return created;
+}
+
 Statements::Statements(const sqlite::Connection& db)
     : readRecord(db,
                  "SELECT rowid, value FROM record WHERE space = ?1 AND number IS ?2"
@@ -161,13 +192,16 @@ Statements::Statements(const sqlite::Connection& db)
 {
 }
 
-bool Statements::ok() const
+bool Statements::ok(bool writing) const
 {
-    const sqlite::Statement* all[] = {&readRecord,   &readNames,    &readRecords, &readOrdered,
-                                      &insertRecord, &updateRecord, &dropRecord,  &putPlace,
-                                      &dropPlace,    &dropSpace,    &putSetting,  &dropSetting};
-    for (const sqlite::Statement* s : all)
+    const sqlite::Statement* reads[] = {&readRecord, &readNames, &readRecords, &readOrdered};
+    const sqlite::Statement* writes[] = {&insertRecord, &updateRecord, &dropRecord, &putPlace,
+                                         &dropPlace,    &dropSpace,    &putSetting, &dropSetting};
+    for (const sqlite::Statement* s : reads)
         if (!*s) return false;
+    if (writing)
+        for (const sqlite::Statement* s : writes)
+            if (!*s) return false;
     return true;
 }
 

@@ -32,6 +32,11 @@ constexpr int kVersion = 2;
 // SQLITE_OK or the error, with its text in `error`.
 int prepare(sqlite::Connection& db, QString& error);
 
+// For a file opened read-only: a file of an earlier version cannot be carried over, so its
+// tables are shown in the current layout through temporary views (slower, and only for reading).
+// SQLITE_OK or the error, with its text in `error`.
+int prepareReadOnly(sqlite::Connection& db, QString& error);
+
 // Registers `key_number(name)`, the integer of a name as `integerKey` reads it, or NULL.
 void registerFunctions(sqlite::Connection& db);
 
@@ -39,7 +44,8 @@ void registerFunctions(sqlite::Connection& db);
 // number (NULL for none) and the name, and gives the row's rowid and value.
 struct Statements {
     explicit Statements(const sqlite::Connection& db);
-    bool ok() const;
+    // Whether the statements could be prepared: the reads, and the writes too when `writing`.
+    bool ok(bool writing) const;
 
     mutable sqlite::Statement readRecord, readNames, readRecords, readOrdered;
     sqlite::Statement insertRecord, updateRecord, dropRecord, putPlace, dropPlace, dropSpace,

@@ -7,8 +7,11 @@
 #include <QFile>
 #include <QProcess>
 
+#include <sys/stat.h>
+
 #include "platform/storage/defaults.h"
 #include "support/temporary_home.h"
+#include "tools/store_process.h"
 
 using platform::Defaults;
 using platform::Dictionary;
@@ -165,6 +168,30 @@ TEST(DefaultsLayout, AKillWhileCarryingOverLeavesTheFileWhole)
     EXPECT_GT(before, 0);
     EXPECT_GT(after, 0);
     expectWholeHistory(path, n);
+}
+
+// A file of an earlier version that cannot be written is read as it is, and left unchanged.
+TEST(DefaultsLayout, AnEarlierFileThatCannotBeWrittenIsReadAsItIs)
+{
+    for (const Layout layout : {Layout::Plain, Layout::Indexed, Layout::Spaces}) {
+        SCOPED_TRACE(int(layout));
+        testsupport::TemporaryHome home;
+        const QString path = home.file(QStringLiteral("defaults.sqlite"));
+        writeEarlierFile(path, layout, 30);
+        {
+            Raw settle(path);
+            ASSERT_TRUE(settle.exec("PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE"));
+        }
+        // Run by another user when the tests run as root, who could write anything.
+        ASSERT_EQ(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        const QByteArray out = storetest::runHelper({"status", path}).trimmed();
+        EXPECT_EQ(out, QByteArray("status=") + QByteArray::number(int(Defaults::Status::ReadOnly)) +
+                           " value=en pending=1 history=30 newest=30");
+        Raw raw(path);
+        EXPECT_TRUE(raw.hasTable("entry"));
+        EXPECT_FALSE(raw.hasTable("record"));
+    }
 }
 
 }  // namespace

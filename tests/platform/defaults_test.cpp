@@ -330,7 +330,7 @@ TEST_F(DefaultsTest, AReadOnlyStoreIsReadAndKept)
     const QByteArray before = fileHash();
     const QByteArray out = storetest::runHelper({"status", path}).trimmed();
     EXPECT_EQ(out, QByteArray("status=") + QByteArray::number(int(Defaults::Status::ReadOnly)) +
-                       " value=en pending=1");
+                       " value=en pending=1 history=2 newest=2");
     EXPECT_TRUE(movedAside().isEmpty());
     EXPECT_EQ(fileHash(), before);
 }

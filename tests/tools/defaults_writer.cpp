@@ -10,7 +10,8 @@
 //                                    opens the store (carrying an older file over) and is
 //                                    killed with SIGKILL that long after it started, done or not;
 //   defaults_writer status PATH      opens the store (as nobody when run as root), tries one
-//                                    write and prints "status=S value=V pending=P".
+//                                    write and prints "status=S value=V pending=P history=N
+//                                    newest=K".
 // The lock modes print "locked" and hold until their input is closed.
 #include <chrono>
 #include <csignal>
@@ -102,8 +103,13 @@ int status(const QString& path)
     platform::Defaults defaults(path, 100);
     const QString value = defaults.stringForKey(QStringLiteral("FromLang")).value_or("-");
     defaults.setString(QStringLiteral("FromLang"), QStringLiteral("changed"));
-    std::printf("status=%d value=%s pending=%d\n", int(defaults.status()), qPrintable(value),
-                int(defaults.hasPendingWrites()));
+    const auto history = defaults.dictionaryForKey(QStringLiteral("HistoryID"));
+    std::printf("status=%d value=%s pending=%d history=%lld newest=%s\n", int(defaults.status()),
+                qPrintable(value), int(defaults.hasPendingWrites()),
+                static_cast<long long>(history ? history->size() : -1),
+                history && !history->isEmpty()
+                    ? qPrintable(history->keysByIntegerDescending(0, 1).value(0))
+                    : "-");
     return 0;
 }
 
