@@ -253,8 +253,7 @@ bool HistoryTableViewController::exportRecordsToTxtFile()
     // A long list takes a moment: the pointer says the app is busy meanwhile.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     // The records come from a stream of the store's own, read on the worker a row at a time.
-    std::shared_ptr<platform::DictionaryStream> stream =
-        mStore.defaults().openStream(m_historyDic);
+    std::shared_ptr<platform::DictionaryStream> stream = mStore.defaults().openStream(m_historyDic);
     records::RecordReader read =
         [stream](const std::function<bool(QStringView)>& take) -> std::optional<QString> {
         QString key;
