@@ -73,12 +73,25 @@ QString exportFileName(ListType type)
 
 const QString& ExportTextBuilder::nameOf(QStringView code)
 {
-    // A handful of codes name every record's languages: each is looked up once.
-    auto known = mNames.constFind(code.toString());
-    if (known == mNames.cend())
-        known = mNames.insert(code.toString(), languageName(code.toString()));
-    return known.value();
+    // A handful of codes name every record's languages: each is looked up once, and found
+    // again without making a text of the code.
+    for (const auto& [known, name] : mNames)
+        if (code == known) return name;
+    mNames.emplace_back(code.toString(), languageName(code.toString()));
+    return mNames.back().second;
 }
+
+namespace {
+// Where the next "+=+" starts in `record` from `from` on, or -1.
+qsizetype separatorAt(QStringView record, qsizetype from)
+{
+    const QChar* data = record.data();
+    const qsizetype end = record.size() - 2;
+    for (qsizetype i = from; i < end; ++i)
+        if (data[i] == u'+' && data[i + 1] == u'=' && data[i + 2] == u'+') return i;
+    return -1;
+}
+}  // namespace
 
 bool ExportTextBuilder::append(QString& text, QStringView record)
 {
@@ -87,7 +100,7 @@ bool ExportTextBuilder::append(QString& text, QStringView record)
     // Fields 0 to 5 end at a separator; field 6 ends at the next one or at the end.
     qsizetype from = 0;
     for (size_t i = 0; i < fields.size(); ++i) {
-        const qsizetype at = record.indexOf(kSeparator, from);
+        const qsizetype at = separatorAt(record, from);
         if (at < 0 && i + 1 < fields.size()) return false;
         fields[i] = record.mid(from, at < 0 ? -1 : at - from);
         from = at + kSeparator.size();

@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <QHash>
 #include <QMap>
@@ -59,7 +61,7 @@ public:
 private:
     const QString& nameOf(QStringView code);
 
-    QHash<QString, QString> mNames;
+    std::vector<std::pair<QString, QString>> mNames;  // code, name
     qint64 mEntries = 0;
 };
 

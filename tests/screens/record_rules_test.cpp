@@ -127,10 +127,16 @@ TEST(RecordRules, TheExportFileReplacesWhatLiesAtItsNameAndOnlyItsOwnerReadsIt)
         const QString outside = home.filePath("outside.txt");
         writeFile(outside, "not the app's");
         const QString path = QDir(folder).filePath("History.txt");
-        if (found != Found::MissingFolder) ASSERT_TRUE(QDir().mkpath(folder));
+        if (found != Found::MissingFolder) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
         if (found == Found::OlderFile) writeFile(path, "older export");
-        if (found == Found::LinkToAFileOutside) ASSERT_TRUE(QFile::link(outside, path));
-        if (found == Found::DanglingLink) ASSERT_TRUE(QFile::link(home.filePath("gone"), path));
+        if (found == Found::LinkToAFileOutside) {
+            ASSERT_TRUE(QFile::link(outside, path));
+        }
+        if (found == Found::DanglingLink) {
+            ASSERT_TRUE(QFile::link(home.filePath("gone"), path));
+        }
 
         EXPECT_EQ(records::writeExportFile(folder, "History.txt", "long text 长文本"),
                   std::nullopt);
@@ -228,9 +234,13 @@ TEST(RecordRules, TheExportStreamsItsRecordsAndLeavesTheEarlierFileWhenItWritesN
         };
         const auto failure = records::exportList(reader, folder, "History.txt", cancelled);
         EXPECT_EQ(failure.has_value(), c.fails);
-        if (failure) EXPECT_EQ(failure->reason, *c.readError);
+        if (failure) {
+            EXPECT_EQ(failure->reason, *c.readError);
+        }
         EXPECT_EQ(contents(path), c.expected);
-        if (c.cancel) EXPECT_LT(read, 20) << "a cancelled export stops reading";
+        if (c.cancel) {
+            EXPECT_LT(read, 20) << "a cancelled export stops reading";
+        }
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"History.txt"});
     }
 }
