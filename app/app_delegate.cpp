@@ -9,8 +9,11 @@
 #include "platform/device.h"
 #include "platform/localization.h"
 #include "platform/navigation_controller.h"
+#include "platform/notification_center.h"
+#include "platform/pasteboard.h"
 #include "platform/run_loop.h"
 #include "platform/services.h"
+#include "platform/speech_synthesizer.h"
 #include "platform/url_opener.h"
 #include "store/common_action_class.h"
 #include "workspace/main_view_controller.h"
@@ -69,6 +72,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& /*options*/)
     mServices.connections = &mConnections;
     mServices.scheduler = &platform::Scheduler::current();
     mServices.urlOpener = &platform::UrlOpener::shared();
+    mServices.pasteboard = &platform::Pasteboard::general();
+    mServices.notifications = &platform::NotificationCenter::defaultCenter();
+    mServices.synthesizer = &platform::SpeechSynthesizer::sharedInstance();
 
     auto* navigation =
         new platform::NavigationController(new MainViewController(mServices, mScreens.get()));

@@ -19,6 +19,8 @@
 #include "platform/defaults.h"
 #include "platform/device.h"
 #include "platform/navigation_controller.h"
+#include "platform/notification_center.h"
+#include "platform/pasteboard.h"
 #include "platform/run_loop.h"
 #include "platform/speech_synthesizer.h"
 #include "platform/url_opener.h"
@@ -103,9 +105,15 @@ struct Screen {
             std::make_unique<CommonActionClass>(*defaults, home.filePath("Documents"), QString());
         window = std::make_unique<platform::Window>(
             QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds));
-        services = {
-            store.get(),  &platform::Configuration::standard(), &platform::Clock::current(),
-            &connections, &platform::Scheduler::current(),      &platform::UrlOpener::shared()};
+        services = {store.get(),
+                    &platform::Configuration::standard(),
+                    &platform::Clock::current(),
+                    &connections,
+                    &platform::Scheduler::current(),
+                    &platform::UrlOpener::shared(),
+                    &platform::Pasteboard::general(),
+                    &platform::NotificationCenter::defaultCenter(),
+                    &platform::SpeechSynthesizer::sharedInstance()};
         screen = new MainViewController(services);
         window->setRootViewController(new platform::NavigationController(screen));
         window->makeKeyAndVisible();

@@ -21,7 +21,11 @@
 #include "platform/defaults.h"
 #include "platform/device.h"
 #include "platform/navigation_controller.h"
+#include "platform/notification_center.h"
+#include "platform/pasteboard.h"
 #include "platform/run_loop.h"
+#include "platform/speech_synthesizer.h"
+#include "platform/url_opener.h"
 #include "platform/window.h"
 #include "rules/engine_choice.h"
 #include "sample_stats.h"
@@ -87,9 +91,15 @@ void TranslateOnce(benchmark::State& state)
 
     platform::Window window(QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds));
     NetworkConnectionFactory connections;
-    const AppServices services{&store, &platform::Configuration::standard(),
-                               &platform::Clock::current(), &connections,
-                               &platform::Scheduler::current()};
+    const AppServices services{&store,
+                               &platform::Configuration::standard(),
+                               &platform::Clock::current(),
+                               &connections,
+                               &platform::Scheduler::current(),
+                               &platform::UrlOpener::shared(),
+                               &platform::Pasteboard::general(),
+                               &platform::NotificationCenter::defaultCenter(),
+                               &platform::SpeechSynthesizer::sharedInstance()};
     auto* screen = new MainViewController(services);
     window.setRootViewController(new platform::NavigationController(screen));
     window.makeKeyAndVisible();

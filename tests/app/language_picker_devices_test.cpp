@@ -60,7 +60,7 @@ TEST_F(LanguagePickerDevicesTest, EveryNameIsShownWholeOnEveryDevice)
             view::setFrame(&screen, QRectF(QPointF(0, 0), profile.bounds));
             screen.show();
             std::unique_ptr<LanguageSettingView> panel(LanguageSettingView::initWithTitle(
-                QStringLiteral("Select Language"), nullptr, *store));
+                QStringLiteral("Select Language"), nullptr, *store, profile));
             ASSERT_NE(panel, nullptr);
             const qreal height = view::frame(panel.get()).height();
             panel->showInView(&screen);
