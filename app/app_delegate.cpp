@@ -17,10 +17,9 @@
 #include "platform/url_opener.h"
 #include "store/common_action_class.h"
 #include "workspace/main_view_controller.h"
+#include "workspace/voice_table.h"
 
 namespace {
-// The speech service's time-out in milliseconds, handed over in its init text.
-constexpr auto kSpeechTimeout = "20000";
 
 // Says so when the store cannot keep what the user does (it runs in memory then).
 void warnWhenNothingIsKept(QObject* parent)
@@ -84,7 +83,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& /*options*/)
 
     platform::SpeechUtility::createUtility(
         QStringLiteral("appid=%1,timeout=%2")
-            .arg(config.value(SpeechAppId), QLatin1String(kSpeechTimeout)));
+            .arg(config.value(SpeechAppId), QString::number(kSpeechClientTimeoutMs)));
 
     window()->setBackgroundColor(Qt::white);
     window()->makeKeyAndVisible();

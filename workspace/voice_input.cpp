@@ -52,10 +52,12 @@ void VoiceInput::makeRecognizers(QWidget* host)
     mDialog->setParameter(QStringLiteral("iat"), QStringLiteral("domain"));
     mDialog->setParameter(QStringLiteral("plain"), QStringLiteral("result_type"));
     mDialog->setParameter(QStringLiteral("0"), QStringLiteral("asr_ptt"));
+    mDialog->setRecognitionTimeoutMs(kSpeechClientTimeoutMs);
 
     mSecond = std::make_unique<platform::SpeechRecognizer>();
     mSecond->setFreeFormType(kFreeFormDictation);
     mSecond->setDelegate(this);
+    mSecond->setRecognitionTimeoutMs(kSpeechClientTimeoutMs);
 }
 
 void VoiceInput::doFromSound()

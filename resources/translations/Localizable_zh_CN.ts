@@ -587,6 +587,14 @@
         <translation>请说话</translation>
     </message>
     <message>
+        <source>Recognising</source>
+        <translation>正在识别</translation>
+    </message>
+    <message>
+        <source>Not recognised</source>
+        <translation>未能识别</translation>
+    </message>
+    <message>
         <source>Recognising…</source>
         <translation>正在识别…</translation>
     </message>

@@ -89,6 +89,9 @@ TEST_F(VoiceInputTest, LoadingMakesTheRecognisersAndTheSynthesiserSetUp)
               QPointF(screen->view()->width() / 2.0, screen->view()->height() / 2.0));
     ASSERT_TRUE(voice().secondRecognizer());
     EXPECT_EQ(voice().secondRecognizer()->freeFormType(), 3);
+    // Recognition is bounded by the speech clients' time-out, not the translation requests'.
+    EXPECT_EQ(dialog->recognitionTimeoutMs(), 20'000);
+    EXPECT_EQ(voice().secondRecognizer()->recognitionTimeoutMs(), 20'000);
     EXPECT_EQ(voice().secondRecognizer()->delegate(), &voice());
     platform::SpeechSynthesizer& synth = platform::SpeechSynthesizer::sharedInstance();
     EXPECT_EQ(synth.delegate(), &voice());
@@ -207,6 +210,26 @@ TEST_F(VoiceInputTest, RealDictationsAppendWhatTheRecogniserHeard)
     EXPECT_TRUE(platform::AlertView::visibleAlerts().isEmpty());
     ASSERT_TRUE(voice().dialogRecognizer()->panel());
     EXPECT_TRUE(voice().dialogRecognizer()->panel()->message().contains("500"));
+}
+
+TEST_F(VoiceInputTest, CancellingWhileRecognisingInsertsNothingAndRemovesTheRecording)
+{
+    showScreen();
+    screen->inputView()->setText(QStringLiteral("Kept"));
+    store->setFromLanguage(QStringLiteral("en"));
+    screen->soundButton()->click();
+    ASSERT_TRUE(recogniser.waitForRequests(1));
+    platform::ListeningPanel* panel = voice().dialogRecognizer()->panel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->title(), "Recognising");
+    EXPECT_TRUE(QFile::exists(recordFile()));
+    panel->tapButton();
+    EXPECT_TRUE(platform::ListeningPanel::visiblePanels().isEmpty());
+    EXPECT_FALSE(QFile::exists(recordFile()));
+    ASSERT_TRUE(recogniser.settle());
+    testsupport::deliverPosted();
+    EXPECT_EQ(screen->inputView()->text(), "Kept");
+    EXPECT_TRUE(platform::AlertView::visibleAlerts().isEmpty());
 }
 
 TEST_F(VoiceInputTest, PlayButtonSpeaksTheResultOrNothing)
