@@ -12,7 +12,6 @@ namespace {
 constexpr qreal kMargin = 8;
 constexpr qreal kButtonHeight = 44;
 
-
 }  // namespace
 
 namespace {

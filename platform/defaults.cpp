@@ -363,7 +363,8 @@ private:
 
 Defaults& Defaults::standard()
 {
-    static Defaults instance(QDir(paths::dataDirectory()).filePath(QStringLiteral("defaults.sqlite")));
+    static Defaults instance(
+        QDir(paths::dataDirectory()).filePath(QStringLiteral("defaults.sqlite")));
     return instance;
 }
 
@@ -605,7 +606,8 @@ Defaults::OpenResult Defaults::load()
             else
                 mValues.insert(key, Dictionary(newSource(key, settings.integer(2))));
             break;
-        default: CONSOLE << "defaults: ignoring" << key << "of unknown kind";
+        default:
+            CONSOLE << "defaults: ignoring" << key << "of unknown kind";
         }
     }
     if (rc != SQLITE_DONE) return failed(rc);
@@ -638,7 +640,8 @@ std::shared_ptr<Defaults::DiskSource> Defaults::newSource(const QString& key, qs
 bool Defaults::moveDamagedFileAside(const QString& why)
 {
     closeDatabase();
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
     const QString aside = mPath + QStringLiteral(".damaged-") + stamp;
     bool moved = true;
     for (const char* suffix : kSideFiles) {

@@ -15,7 +15,10 @@ QString dataDirectory()
         .filePath(QLatin1String(kAppFolder));
 }
 
-QString documentsDirectory() { return QDir(dataDirectory()).filePath(QStringLiteral("Documents")); }
+QString documentsDirectory()
+{
+    return QDir(dataDirectory()).filePath(QStringLiteral("Documents"));
+}
 
 QString configDirectory()
 {

@@ -59,7 +59,10 @@ void install(Interface* client)
     sharedSlot<Interface, Local>() = client ? client : &localInstance<Local>();
 }
 
-SpeechUtility* makeLocalUtility(const QString& initText) { return new LocalSpeechUtility(initText); }
+SpeechUtility* makeLocalUtility(const QString& initText)
+{
+    return new LocalSpeechUtility(initText);
+}
 
 SpeechUtility::Factory& factory()
 {
@@ -75,7 +78,10 @@ std::unique_ptr<SpeechUtility>& utilitySlot()
 
 }  // namespace
 
-AnalyticsClient& AnalyticsClient::shared() { return *sharedSlot<AnalyticsClient, LocalAnalyticsClient>(); }
+AnalyticsClient& AnalyticsClient::shared()
+{
+    return *sharedSlot<AnalyticsClient, LocalAnalyticsClient>();
+}
 void AnalyticsClient::setShared(AnalyticsClient* client)
 {
     install<AnalyticsClient, LocalAnalyticsClient>(client);
@@ -96,9 +102,15 @@ SpeechUtility& SpeechUtility::createUtility(const QString& initText)
     return *utilitySlot();
 }
 
-SpeechUtility* SpeechUtility::utility() { return utilitySlot().get(); }
+SpeechUtility* SpeechUtility::utility()
+{
+    return utilitySlot().get();
+}
 
-void SpeechUtility::setFactory(Factory f) { factory() = f ? f : &makeLocalUtility; }
+void SpeechUtility::setFactory(Factory f)
+{
+    factory() = f ? f : &makeLocalUtility;
+}
 
 QVariantMap parseInitText(const QString& initText)
 {

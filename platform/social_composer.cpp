@@ -62,7 +62,6 @@ QUrl appWebPage(const Configuration& configuration)
     return url;
 }
 
-
 }  // namespace
 
 QString socialServiceName(SocialService service)

@@ -32,6 +32,22 @@ const QByteArray kBingGood = R"(callback([{"From":"en","TranslatedText":"bonjour
 const QByteArray kGoogleGood = R"("bonjour")";
 const QString kText = QStringLiteral("The weather is lovely today. 今天天气很好。");
 
+// Real connections, with the URL of each one started written down.
+class RecordingConnections final : public ConnectionFactory {
+public:
+    platform::UrlConnection* start(const platform::HttpRequest& request,
+                                   platform::UrlConnectionDelegate* delegate, int timeoutMs,
+                                   qint64 maxReplyBytes) override
+    {
+        started.append(request.url);
+        return mNetwork.start(request, delegate, timeoutMs, maxReplyBytes);
+    }
+    QList<QUrl> started;
+
+private:
+    NetworkConnectionFactory mNetwork;
+};
+
 CannedReply late(CannedReply reply, int delayMs)
 {
     reply.delayMs = delayMs;
@@ -116,7 +132,7 @@ protected:
     platform::Defaults defaults{home.file(QStringLiteral("defaults.sqlite"))};
     CommonActionClass store{defaults, home.file(QStringLiteral("Documents")), QString()};
     testsupport::FakeClock clock{QDateTime(QDate(2015, 12, 31), QTime(10, 0), Qt::UTC)};
-    NetworkConnectionFactory connections;
+    RecordingConnections connections;
     testsupport::RecordingUrlOpener opener;
     FakeHttpServer google;
     FakeHttpServer baidu;
@@ -369,11 +385,13 @@ TEST_F(TranslationSessionTest, TheFailureSaysWhyTheLastEngineCouldNot)
         google.setDefaultReply(c.google);
         baidu.setDefaultReply(c.baidu);
         events.clear();
-        const int ownBefore = own.requestCount();
+        connections.started.clear();
         makeSession(c.overrides).translate(request(c.selection));
         ASSERT_TRUE(ended());
         EXPECT_EQ(events.last(), c.ending);
-        if (c.selection == EngineBing) EXPECT_EQ(own.requestCount(), ownBefore);
+        // No request leaves for a service whose address is not set.
+        for (const QUrl& url : connections.started)
+            EXPECT_TRUE(url.isValid() && !url.host().isEmpty()) << url.toString().toStdString();
         session.reset();
         for (FakeHttpServer* server : servers) ASSERT_TRUE(server->settle());
     }
