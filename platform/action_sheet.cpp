@@ -12,6 +12,7 @@ namespace {
 constexpr qreal kMargin = 8;
 constexpr qreal kButtonHeight = 44;
 
+
 }  // namespace
 
 namespace {

@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPixmapCache>
 #include <QThread>
 #include <QThreadPool>
+#include <QPixmapCache>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace platform {
@@ -31,15 +31,9 @@ Bundle& mainBundle()
 }
 }  // namespace
 
-Bundle& Bundle::main()
-{
-    return mainBundle();
-}
+Bundle& Bundle::main() { return mainBundle(); }
 
-void Bundle::setMainDirectory(const QString& directory)
-{
-    mainBundle() = Bundle(directory);
-}
+void Bundle::setMainDirectory(const QString& directory) { mainBundle() = Bundle(directory); }
 
 Bundle::Bundle(QString directory) : mDir(std::move(directory)) {}
 

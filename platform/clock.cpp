@@ -15,14 +15,8 @@ Clock*& installed()
 }
 }  // namespace
 
-Clock& Clock::current()
-{
-    return *installed();
-}
+Clock& Clock::current() { return *installed(); }
 
-void Clock::setCurrent(Clock* clock)
-{
-    installed() = clock ? clock : &systemClock();
-}
+void Clock::setCurrent(Clock* clock) { installed() = clock ? clock : &systemClock(); }
 
 }  // namespace platform

@@ -363,8 +363,7 @@ private:
 
 Defaults& Defaults::standard()
 {
-    static Defaults instance(
-        QDir(paths::dataDirectory()).filePath(QStringLiteral("defaults.sqlite")));
+    static Defaults instance(QDir(paths::dataDirectory()).filePath(QStringLiteral("defaults.sqlite")));
     return instance;
 }
 
@@ -606,8 +605,7 @@ Defaults::OpenResult Defaults::load()
             else
                 mValues.insert(key, Dictionary(newSource(key, settings.integer(2))));
             break;
-        default:
-            CONSOLE << "defaults: ignoring" << key << "of unknown kind";
+        default: CONSOLE << "defaults: ignoring" << key << "of unknown kind";
         }
     }
     if (rc != SQLITE_DONE) return failed(rc);
@@ -640,8 +638,7 @@ std::shared_ptr<Defaults::DiskSource> Defaults::newSource(const QString& key, qs
 bool Defaults::moveDamagedFileAside(const QString& why)
 {
     closeDatabase();
-    const QString stamp =
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
     const QString aside = mPath + QStringLiteral(".damaged-") + stamp;
     bool moved = true;
     for (const char* suffix : kSideFiles) {

@@ -31,15 +31,9 @@ std::optional<DeviceProfile> DeviceProfile::named(const QString& name)
     return std::nullopt;
 }
 
-const DeviceProfile& DeviceProfile::current()
-{
-    return currentProfile();
-}
+const DeviceProfile& DeviceProfile::current() { return currentProfile(); }
 
-void DeviceProfile::setCurrent(const DeviceProfile& profile)
-{
-    currentProfile() = profile;
-}
+void DeviceProfile::setCurrent(const DeviceProfile& profile) { currentProfile() = profile; }
 
 int compareVersions(const QString& a, const QString& b)
 {

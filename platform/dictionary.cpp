@@ -63,10 +63,7 @@ std::optional<QString> Dictionary::value(const QString& key) const
     return mBase->value(key);
 }
 
-bool Dictionary::contains(const QString& key) const
-{
-    return value(key).has_value();
-}
+bool Dictionary::contains(const QString& key) const { return value(key).has_value(); }
 
 void Dictionary::insert(const QString& key, const QString& value)
 {

@@ -16,9 +16,6 @@ QString localizedString(const QString& key);
 }  // namespace localization
 
 // Shorthand used by every screen.
-inline QString localized(const QString& key)
-{
-    return localization::localizedString(key);
-}
+inline QString localized(const QString& key) { return localization::localizedString(key); }
 
 }  // namespace platform

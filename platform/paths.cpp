@@ -15,10 +15,7 @@ QString dataDirectory()
         .filePath(QLatin1String(kAppFolder));
 }
 
-QString documentsDirectory()
-{
-    return QDir(dataDirectory()).filePath(QStringLiteral("Documents"));
-}
+QString documentsDirectory() { return QDir(dataDirectory()).filePath(QStringLiteral("Documents")); }
 
 QString configDirectory()
 {

@@ -59,10 +59,7 @@ void install(Interface* client)
     sharedSlot<Interface, Local>() = client ? client : &localInstance<Local>();
 }
 
-SpeechUtility* makeLocalUtility(const QString& initText)
-{
-    return new LocalSpeechUtility(initText);
-}
+SpeechUtility* makeLocalUtility(const QString& initText) { return new LocalSpeechUtility(initText); }
 
 SpeechUtility::Factory& factory()
 {
@@ -78,10 +75,7 @@ std::unique_ptr<SpeechUtility>& utilitySlot()
 
 }  // namespace
 
-AnalyticsClient& AnalyticsClient::shared()
-{
-    return *sharedSlot<AnalyticsClient, LocalAnalyticsClient>();
-}
+AnalyticsClient& AnalyticsClient::shared() { return *sharedSlot<AnalyticsClient, LocalAnalyticsClient>(); }
 void AnalyticsClient::setShared(AnalyticsClient* client)
 {
     install<AnalyticsClient, LocalAnalyticsClient>(client);
@@ -102,15 +96,9 @@ SpeechUtility& SpeechUtility::createUtility(const QString& initText)
     return *utilitySlot();
 }
 
-SpeechUtility* SpeechUtility::utility()
-{
-    return utilitySlot().get();
-}
+SpeechUtility* SpeechUtility::utility() { return utilitySlot().get(); }
 
-void SpeechUtility::setFactory(Factory f)
-{
-    factory() = f ? f : &makeLocalUtility;
-}
+void SpeechUtility::setFactory(Factory f) { factory() = f ? f : &makeLocalUtility; }
 
 QVariantMap parseInitText(const QString& initText)
 {

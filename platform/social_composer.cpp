@@ -62,6 +62,7 @@ QUrl appWebPage(const Configuration& configuration)
     return url;
 }
 
+
 }  // namespace
 
 QString socialServiceName(SocialService service)

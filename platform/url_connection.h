@@ -44,8 +44,7 @@ public:
 
 // One asynchronous HTTP exchange on the main run loop, over one process-wide network manager.
 // The URL goes out as encoded, headers in the order given (a name given twice keeps its last
-// value); nothing is cached, no cookie is sent or kept. A reply with an HTTP error status is a
-// complete reply (it finishes, it does not fail).
+// value); nothing is cached, no cookie is sent or kept. A reply with an HTTP error status is a complete reply (it finishes, it does not fail).
 //
 // A connection deletes itself (deleteLater) once it has delivered its last event or has been
 // cancelled, so holders keep it in a QPointer. cancel() is harmless on a finished connection

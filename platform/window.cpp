@@ -43,15 +43,9 @@ void Window::setRootViewController(ViewController* controller)
     }
 }
 
-void Window::setBackgroundColor(const QColor& color)
-{
-    view::setBackgroundColor(this, color);
-}
+void Window::setBackgroundColor(const QColor& color) { view::setBackgroundColor(this, color); }
 
-QColor Window::backgroundColor() const
-{
-    return view::backgroundColor(this);
-}
+QColor Window::backgroundColor() const { return view::backgroundColor(this); }
 
 void Window::makeKeyAndVisible()
 {
@@ -66,9 +60,6 @@ void Window::makeKeyAndVisible()
     }
 }
 
-Window* Window::keyWindow()
-{
-    return keyWindowRef();
-}
+Window* Window::keyWindow() { return keyWindowRef(); }
 
 }  // namespace platform

@@ -13,10 +13,7 @@ ResultSet::ResultSet(sqlite3_stmt* statement) : mStatement(statement)
         mColumns.insert(QString::fromUtf8(sqlite3_column_name(statement, i)), i);
 }
 
-ResultSet::~ResultSet()
-{
-    close();
-}
+ResultSet::~ResultSet() { close(); }
 
 bool ResultSet::next()
 {

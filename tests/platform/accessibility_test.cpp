@@ -17,8 +17,8 @@
 #include "platform/picker_view.h"
 #include "platform/view.h"
 #include "platform/window.h"
-#include "support/manual_scheduler.h"
 #include "support/shown_window_test.h"
+#include "support/manual_scheduler.h"
 
 using platform::ActionSheet;
 using platform::AlertView;

@@ -10,8 +10,8 @@
 #include "platform/modal_overlay.h"
 #include "platform/view.h"
 #include "platform/window.h"
-#include "support/manual_scheduler.h"
 #include "support/shown_window_test.h"
+#include "support/manual_scheduler.h"
 
 using platform::ActionSheet;
 using platform::AlertView;
