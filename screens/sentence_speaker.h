@@ -4,8 +4,8 @@
 #include <QObject>
 #include <QString>
 
-#include "platform/speech_synthesizer.h"
-#include "platform/weak_delegate.h"
+#include "platform/core/weak_delegate.h"
+#include "platform/media/speech_synthesizer.h"
 
 // What a screen hears back from the process-wide speech synthesiser. Every callback arrives on
 // the main thread; all but the completion may be ignored.

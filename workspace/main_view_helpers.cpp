@@ -3,8 +3,8 @@
 #include "main_view_controller.h"
 
 #include "photo_translation.h"
-#include "platform/localization.h"
-#include "platform/paths.h"
+#include "platform/core/localization.h"
+#include "platform/core/paths.h"
 #include "store/common_action_class.h"
 #include "voice_input.h"
 
@@ -15,7 +15,8 @@ void MainViewController::makeHelpers()
     mVoice = new VoiceInput(*mServices.store, *mServices.configuration, *mServices.synthesizer,
                             platform::paths::documentsDirectory(), this);
     mRating = new RatingAndPromotion(mServices, this);
-    mSharing = new ShareChannels(*this, *mServices.urlOpener, *mServices.pasteboard, this);
+    mSharing = new ShareChannels(*this, *mServices.urlOpener, *mServices.configuration,
+                                 *mServices.pasteboard, this);
     connectSession();
     connectVoice();
     // Whichever alert of the screen goes away, no request of it goes on.

@@ -7,9 +7,9 @@
 #include <QRectF>
 #include <QString>
 
-#include "platform/action_sheet.h"
-#include "platform/camera.h"
-#include "platform/run_loop.h"
+#include "platform/core/run_loop.h"
+#include "platform/media/camera.h"
+#include "platform/widgets/action_sheet.h"
 #include "rules/app_services.h"
 
 class CommonActionClass;

@@ -1,11 +1,14 @@
 #include "rating_and_promotion.h"
 
-#include "platform/configuration.h"
-#include "platform/console.h"
-#include "platform/defaults.h"
-#include "platform/device.h"
-#include "platform/localization.h"
-#include "platform/url_opener.h"
+#include "contact/app_mail.h"
+#include "contact/store_links.h"
+#include "platform/core/configuration.h"
+#include "platform/core/console.h"
+#include "platform/core/device.h"
+#include "platform/core/localization.h"
+#include "platform/network/url_opener.h"
+#include "platform/storage/defaults.h"
+#include "rules/app_config.h"
 #include "store/common_action_class.h"
 #include "store/settings_keys.h"
 #include "workspace/rating_rules.h"
@@ -53,7 +56,7 @@ void RatingAndPromotion::rateAccepted()
     platform::Defaults& defaults = mServices.store->defaults();
     defaults.setBool(keys::RatedCurrentVersion, true);
     defaults.synchronize();
-    mServices.urlOpener->openURL(platform::reviewPageLinkForThisApp(*mServices.configuration));
+    mServices.urlOpener->openURL(contact::reviewPageLinkForThisApp(*mServices.configuration));
 }
 
 void RatingAndPromotion::showFeedbackPrompt()
@@ -75,7 +78,7 @@ void RatingAndPromotion::clickedButtonAtIndex(platform::AlertView* alertView, in
         if (buttonIndex == 0) sendEmail(true);
     } else if (alertView == mDownloadOtherAlert) {
         if (buttonIndex != 0 && !mOtherAppID.isEmpty())
-            mServices.urlOpener->openURL(platform::reviewPageLink(
+            mServices.urlOpener->openURL(contact::reviewPageLink(
                 mOtherAppID, platform::DeviceProfile::current().systemVersion,
                 *mServices.configuration));
     }
@@ -89,8 +92,8 @@ void RatingAndPromotion::didDismissWithButtonIndex(platform::AlertView* /*alertV
 
 void RatingAndPromotion::sendEmail(bool withRecipient)
 {
-    if (auto* composer = platform::presentAppMail(*mServices.urlOpener, *mServices.configuration,
-                                                  withRecipient, this, this))
+    if (auto* composer = contact::presentAppMail(*mServices.urlOpener, *mServices.configuration,
+                                                 withRecipient, this, this))
         mMailComposer = composer;
 }
 
@@ -124,10 +127,10 @@ void RatingAndPromotion::doGetOtherApp()
         CONSOLE << QStringLiteral(
                        "promotion: not asked for, %1 is not set (in %2 or the environment "
                        "variable %3)")
-                       .arg(QLatin1String(platform::config::OwnServerHost.name),
+                       .arg(QLatin1String(app_config::OwnServerHost.name),
                             mServices.configuration->filePath(),
                             platform::Configuration::environmentName(
-                                QLatin1String(platform::config::OwnServerHost.name)));
+                                QLatin1String(app_config::OwnServerHost.name)));
         return;
     }
     const platform::Configuration& config = *mServices.configuration;

@@ -5,10 +5,10 @@
 #include <QString>
 #include <QWidget>  // alert_view.h holds its overlay in a QPointer<QWidget>
 
-#include "platform/alert_view.h"
-#include "platform/mail_composer.h"
-#include "platform/run_loop.h"
-#include "platform/url_connection.h"
+#include "platform/core/run_loop.h"
+#include "platform/network/url_connection.h"
+#include "platform/widgets/alert_view.h"
+#include "platform/widgets/mail_composer.h"
 #include "rules/app_services.h"
 
 // The main screen's rating prompts, feedback prompt and mail, and promotion message.

@@ -4,11 +4,12 @@
 #include <QPointer>
 #include <QWidget>  // alert_view.h holds its overlay in a QPointer<QWidget>
 
-#include "platform/action_sheet.h"
-#include "platform/alert_view.h"
-#include "platform/social_composer.h"
+#include "platform/widgets/action_sheet.h"
+#include "platform/widgets/alert_view.h"
+#include "platform/widgets/social_composer.h"
 
 namespace platform {
+class Configuration;
 class Pasteboard;
 class UrlOpener;
 class ViewController;
@@ -27,7 +28,8 @@ class ShareChannels final : public QObject,
 public:
     // `screen` is the main screen, over whose view the sheet and the composers show.
     ShareChannels(platform::ViewController& screen, platform::UrlOpener& opener,
-                  platform::Pasteboard& pasteboard, QObject* parent = nullptr);
+                  const platform::Configuration& configuration, platform::Pasteboard& pasteboard,
+                  QObject* parent = nullptr);
 
     // The "Share With" sheet, from the foot of the screen.
     void showShareActionSheet();
@@ -61,6 +63,7 @@ private:
 
     platform::ViewController& mScreen;
     platform::UrlOpener& mOpener;
+    const platform::Configuration& mConfiguration;  // the share pages
     platform::Pasteboard& mPasteboard;
 
     QPointer<platform::ActionSheet> mShareSheet;

@@ -1,10 +1,11 @@
 #include "translation_session.h"
 
-#include "platform/clock.h"
-#include "platform/configuration.h"
-#include "platform/defaults.h"
-#include "platform/localization.h"
-#include "platform/run_loop.h"
+#include "platform/core/clock.h"
+#include "platform/core/configuration.h"
+#include "platform/core/localization.h"
+#include "platform/core/run_loop.h"
+#include "platform/storage/defaults.h"
+#include "rules/app_config.h"
 #include "rules/bing_client.h"
 #include "rules/engine_table.h"
 #include "rules/reply_text.h"
@@ -127,7 +128,7 @@ void TranslationSession::startEngine(Engine engine)
 
 void TranslationSession::getBingURLFromOwnServer()
 {
-    using namespace platform::config;
+    using namespace app_config;
     const platform::Configuration& config = *mServices.configuration;
     if (config.value(OwnServerHost).trimmed().isEmpty()) {
         // Nothing to ask: no request is sent, and the user is told which setting is missing.

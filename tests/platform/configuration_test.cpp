@@ -1,4 +1,5 @@
-#include "platform/configuration.h"
+#include "platform/core/configuration.h"
+#include "rules/app_config.h"
 
 #include <unistd.h>
 
@@ -67,7 +68,8 @@ TEST(ConfigurationFile, AnUnusableFileIsNamedOnceAndTheDefaultsServe)
         const QString path = home.file("config/parlance/parlance.conf");
         c.make(path);
         std::optional<platform::Configuration> config;
-        const QStringList lines = captureConsole([&] { config.emplace(path); });
+        const QStringList lines =
+            captureConsole([&] { config.emplace(app_config::configurationAt(path)); });
         ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
         EXPECT_TRUE(lines.first().contains(path)) << lines.first().toStdString();
         EXPECT_EQ(config->value("BingUrlPort"), "8599");
@@ -85,7 +87,8 @@ TEST(ConfigurationFile, AGoodFileIsReadInSilence)
               "[services]\nBingUrlPort=9001\nOwnServerHost=服务器.example\n"
               "GoogleHost=translate.google.com\nBaiduHost=127.0.0.1:8080\n");
     std::optional<platform::Configuration> config;
-    EXPECT_TRUE(captureConsole([&] { config.emplace(path); }).isEmpty());
+    EXPECT_TRUE(
+        captureConsole([&] { config.emplace(app_config::configurationAt(path)); }).isEmpty());
     EXPECT_EQ(config->intValue("BingUrlPort", 0), 9001);
     EXPECT_EQ(config->value("OwnServerHost"), QStringLiteral("服务器.example"));
     EXPECT_EQ(config->intValue("MaxReplyBytes", 0), 524288);

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QTcpSocket>
 
-#include "platform/url_connection.h"
+#include "platform/network/url_connection.h"
 #include "support/fake_http_server.h"
 #include "support/wait.h"
 

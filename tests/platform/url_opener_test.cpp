@@ -11,13 +11,17 @@
 #include <QTest>
 #include <QUrlQuery>
 
-#include "platform/configuration.h"
-#include "platform/controls.h"
-#include "platform/mail_composer.h"
-#include "platform/social_composer.h"
-#include "platform/url_opener.h"
+#include "contact/share_pages.h"
+#include "contact/store_links.h"
+#include "platform/core/configuration.h"
+#include "platform/network/url_opener.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/mail_composer.h"
+#include "platform/widgets/social_composer.h"
+#include "rules/app_config.h"
 #include "support/recording_url_opener.h"
 #include "support/temporary_home.h"
+#include "support/test_configuration.h"
 #include "support/wait.h"
 
 using platform::SchemeHandlers;
@@ -37,7 +41,8 @@ public:
         for (const auto& [key, value] : values) text += key.toUtf8() + '=' + value.toUtf8() + '\n';
         file.write(text);
         file.close();
-        config = std::make_unique<platform::Configuration>(file.fileName());
+        config =
+            std::make_unique<platform::Configuration>(app_config::configurationAt(file.fileName()));
     }
     QTemporaryDir mDir;
     std::unique_ptr<platform::Configuration> config;
@@ -152,14 +157,14 @@ TEST(ReviewPageLinkTest, FormBySystemVersionComparedAsNumbers)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version + std::string(" ") + c.id);
         const QUrl link =
-            platform::reviewPageLink(QLatin1String(c.id), QLatin1String(c.version), *file.config);
+            contact::reviewPageLink(QLatin1String(c.id), QLatin1String(c.version), *file.config);
         EXPECT_TRUE(link.isValid());
         EXPECT_EQ(link.toString(QUrl::FullyEncoded), c.expected);
     }
     // The configured hosts bring in nothing but a host.
     ConfigFile bad({{"StoreHost", "evil.example/path?x=1"}, {"StoreReviewHost", ""}});
-    EXPECT_FALSE(platform::reviewPageLink("1", "7.0", *bad.config).isValid());
-    EXPECT_FALSE(platform::reviewPageLink("1", "6.0", *bad.config).isValid());
+    EXPECT_FALSE(contact::reviewPageLink("1", "7.0", *bad.config).isValid());
+    EXPECT_FALSE(contact::reviewPageLink("1", "6.0", *bad.config).isValid());
 }
 
 TEST(MailComposerTest, MailtoLinkEscapesEveryPart)
@@ -232,34 +237,32 @@ TEST(SocialComposerTest, SharePagesCarryTheTextAsOneValue)
     const QString text = QStringLiteral("Try it: Parlance 翻译 & more #1 a+b=c");
     const QString escaped = QStringLiteral(
         "Try%20it%3A%20Parlance%20%E7%BF%BB%E8%AF%91%20%26%20more%20%231%20a%2Bb%3Dc");
-    EXPECT_EQ(platform::sharePageUrl(platform::SocialService::Twitter, text, *file.config)
+    EXPECT_EQ(contact::sharePageUrl(platform::SocialService::Twitter, text, *file.config)
                   .toString(QUrl::FullyEncoded),
               "https://share.example/intent/tweet?text=" + escaped);
     const QUrl weibo =
-        platform::sharePageUrl(platform::SocialService::SinaWeibo, text, *file.config);
+        contact::sharePageUrl(platform::SocialService::SinaWeibo, text, *file.config);
     EXPECT_EQ(weibo.toString(QUrl::FullyEncoded),
               "https://weibo.example/share.php?appkey=1&title=" + escaped);
     EXPECT_EQ(QUrlQuery(weibo).queryItemValue("title", QUrl::FullyDecoded), text);
     // No web page (or not a web address): not available.
     for (const auto service :
          {platform::SocialService::Facebook, platform::SocialService::TencentWeibo}) {
-        EXPECT_FALSE(platform::sharePageUrl(service, text, *file.config).isValid());
-        EXPECT_FALSE(platform::SocialComposeViewController::isAvailableForServiceType(
-            service, *file.config));
+        EXPECT_FALSE(contact::sharePageUrl(service, text, *file.config).isValid());
+        EXPECT_FALSE(contact::isShareAvailable(service, *file.config));
     }
-    EXPECT_TRUE(platform::SocialComposeViewController::isAvailableForServiceType(
-        platform::SocialService::Twitter, *file.config));
+    EXPECT_TRUE(contact::isShareAvailable(platform::SocialService::Twitter, *file.config));
 
     // Facebook shares a link: the app's store page on the web, when there is an app id.
     ConfigFile facebook({{"FacebookSharePage", "https://fb.example/sharer.php"},
                          {"StoreHost", "store.example"},
                          {"StoreAppId", "284417353"}});
     EXPECT_EQ(
-        platform::sharePageUrl(platform::SocialService::Facebook, "hi", *facebook.config)
+        contact::sharePageUrl(platform::SocialService::Facebook, "hi", *facebook.config)
             .toString(QUrl::FullyEncoded),
         "https://fb.example/sharer.php?quote=hi&u=https%3A%2F%2Fstore.example%2Fapp%2Fid284417353");
     ConfigFile noId({{"FacebookSharePage", "https://fb.example/sharer.php"}, {"StoreAppId", ""}});
-    EXPECT_EQ(platform::sharePageUrl(platform::SocialService::Facebook, "hi", *noId.config)
+    EXPECT_EQ(contact::sharePageUrl(platform::SocialService::Facebook, "hi", *noId.config)
                   .toString(QUrl::FullyEncoded),
               "https://fb.example/sharer.php?quote=hi");
 }
@@ -284,9 +287,9 @@ TEST(SocialComposerTest, PostOpensThePageWithTheEditedTextCancelOpensNothing)
         ASSERT_TRUE(testsupport::waitUntil([&] { return clicked.count() == 1; }));
     };
 
+    testsupport::TestConfiguration config;
     QPointer<platform::SocialComposeViewController> composer =
-        platform::SocialComposeViewController::composeViewControllerForServiceType(
-            platform::SocialService::Twitter, opener);
+        contact::composeShare(platform::SocialService::Twitter, config.configuration(), opener);
     ASSERT_NE(composer, nullptr);
     composer->setInitialText("Try the great app to do Translator: Parlance");
     composer->present(&window, true);
@@ -311,15 +314,15 @@ TEST(SocialComposerTest, PostOpensThePageWithTheEditedTextCancelOpensNothing)
               "Try the great app to do Translator: Parlance hi 你好");
     EXPECT_EQ(opener.opened.last().host(), "twitter.com");
 
-    composer = platform::SocialComposeViewController::composeViewControllerForServiceType(
-        platform::SocialService::Twitter, opener);
+    composer =
+        contact::composeShare(platform::SocialService::Twitter, config.configuration(), opener);
     composer->present(&window, true);
     press(composer->cancelButton());
     ASSERT_TRUE(testsupport::waitUntil([&] { return composer.isNull(); }));
     EXPECT_EQ(opener.opened.size(), 2);
     // Tencent Weibo has no web share page: no composer.
-    EXPECT_EQ(platform::SocialComposeViewController::composeViewControllerForServiceType(
-                  platform::SocialService::TencentWeibo, opener),
+    EXPECT_EQ(contact::composeShare(platform::SocialService::TencentWeibo, config.configuration(),
+                                    opener),
               nullptr);
 }
 

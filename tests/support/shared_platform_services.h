@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/notification_center.h"
-#include "platform/pasteboard.h"
-#include "platform/speech_synthesizer.h"
+#include "platform/core/notification_center.h"
+#include "platform/media/speech_synthesizer.h"
+#include "platform/widgets/pasteboard.h"
 #include "rules/app_services.h"
 
 namespace testsupport {
