@@ -162,7 +162,7 @@ void MainViewController::buildInputArea()
     mTransBtn = makeImageButton(nullptr, QStringLiteral("phototranslate.png"),
                                 QStringLiteral("Photo translation"), l.photoButton, 5);
     connect(mSoundBtn, &QAbstractButton::clicked, this, &MainViewController::doFromSound);
-    connect(mTransBtn, &QAbstractButton::clicked, this, &MainViewController::photoTranslate);
+    // The photo button is wired with the photo mode (buildPhotoMode).
     addOrRemoveSoundBtn();
     mTranslateBtn = makeImageButton(mInputBG, QStringLiteral("translate.png"),
                                     QStringLiteral("Translate"), l.translateButton, 5);
@@ -270,14 +270,17 @@ void MainViewController::buildBottomBar()
         {"fonts.png", "Font size", &MainViewController::showSizeActionSheet},
         {"mark.png", "Marks", &MainViewController::gotoMarkVC},
         {"history.png", "History", &MainViewController::gotoHistoryVC},
-        {"share.png", "Share", &MainViewController::showShareActionSheet},
+        {"share.png", "Share", nullptr},  // the share sheet's own
     };
     for (std::size_t i = 0; i < mBottomButtons.size(); ++i) {
         mBottomButtons[i] =
             makeImageButton(mBottomBar, QLatin1String(bottom[i].image),
                             QLatin1String(bottom[i].accessibleKey), mLayout.bottomButtons[i], 0);
-        connect(mBottomButtons[i], &QAbstractButton::clicked, this, bottom[i].action);
+        if (bottom[i].action)
+            connect(mBottomButtons[i], &QAbstractButton::clicked, this, bottom[i].action);
     }
+    connect(mBottomButtons[4], &QAbstractButton::clicked, mSharing,
+            &ShareChannels::showShareActionSheet);
 }
 
 void MainViewController::buildDailyButton()

@@ -121,9 +121,6 @@ public:
     void doFromSound();
     // The play button: the keyboard goes, then the result is spoken in the target language.
     void doPlayTextSound();
-    // The photo button: the photo mode (or the rating prompt while the app is not rated).
-    void photoTranslate();
-    void showShareActionSheet();
 
     // The result text refuses every change.
     bool shouldChangeTextInRange(platform::TextView* textView, platform::TextRange range,

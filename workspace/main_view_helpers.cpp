@@ -42,6 +42,7 @@ void MainViewController::buildPhotoMode()
 
 void MainViewController::connectPhoto()
 {
+    connect(mTransBtn, &QAbstractButton::clicked, mPhoto, &PhotoTranslation::photoTranslate);
     connect(mPhoto, &PhotoTranslation::ratingPromptRequested, mRating,
             &RatingAndPromotion::showPhotoRatingPrompt);
     // The recognition alert has no button; the completion closes it as the progress alert.
@@ -73,14 +74,4 @@ void MainViewController::doPlayTextSound()
 {
     resignKeyboard();
     mVoice->doPlayTextSound(mOutputView ? mOutputView->text() : QString(), store().getToLanguage());
-}
-
-void MainViewController::photoTranslate()
-{
-    mPhoto->photoTranslate();
-}
-
-void MainViewController::showShareActionSheet()
-{
-    mSharing->showShareActionSheet();
 }

@@ -158,7 +158,7 @@ TEST_F(PhotoTranslationTest, OverlayAndPreviewOnEveryDevice)
         SCOPED_TRACE(name);
         window.reset();
         showScreen(device(name));
-        screen->photoTranslate();
+        photo()->photoTranslate();
         ASSERT_TRUE(photo()->isPhotoMode());
         platform::CameraController* camera = photo()->camera();
         ASSERT_TRUE(camera && camera->isPresented());
@@ -212,13 +212,13 @@ TEST_F(PhotoTranslationTest, OverlayAndPreviewOnEveryDevice)
     // The worked figures: 320 x 568 and 768 x 1024.
     window.reset();
     showScreen(device("phone-tall"));
-    screen->photoTranslate();
+    photo()->photoTranslate();
     EXPECT_NEAR(photo()->camera()->cameraViewTransform().dy(), 70.67, 0.005);
     EXPECT_NEAR(photo()->camera()->cameraViewTransform().m11(), 1.331, 0.0005);
     photo()->backPhotoLib();
     window.reset();
     showScreen(device("tablet"));
-    screen->photoTranslate();
+    photo()->photoTranslate();
     EXPECT_EQ(photo()->camera()->cameraViewTransform(), QTransform());
 }
 
@@ -283,7 +283,7 @@ TEST_F(PhotoTranslationTest, CountdownSequences)
             defaults->setInteger(keys::OCRDelayTime, *c.delay);
         else
             defaults->removeObjectForKey(keys::OCRDelayTime);
-        screen->photoTranslate();
+        photo()->photoTranslate();
         QCoreApplication::processEvents();
         EXPECT_EQ(label(), "");  // nothing before the first tick
         for (int i = 0; i < c.labels.size(); ++i) {
@@ -356,7 +356,7 @@ TEST_F(PhotoTranslationTest, PanelTranslatesTheCorrectedTextWithoutLimitOrGate)
 {
     addBlankImage();
     showScreen();
-    screen->photoTranslate();
+    photo()->photoTranslate();
     // The counter reaches a multiple of ten, the app is no longer taken as rated, and the text
     // is far beyond the typed limit: the panel still translates, and the history keeps the text
     // as corrected in the panel, not the main input's.
@@ -403,7 +403,7 @@ TEST_F(PhotoTranslationTest, PanelCancelRestartsTheCountdown)
     addBlankImage();
     defaults->setInteger(keys::OCRDelayTime, 5);
     showScreen();
-    screen->photoTranslate();
+    photo()->photoTranslate();
     for (int i = 0; i < 5; ++i) tick();
     ASSERT_TRUE(waitUntil([&] { return photo()->isCounting(); }, 30000));
     // Show the panel as a recognition would, then dismiss it.
@@ -423,7 +423,7 @@ TEST_F(PhotoTranslationTest, ModeSheet)
 {
     addBlankImage();
     showScreen();
-    screen->photoTranslate();
+    photo()->photoTranslate();
     photo()->changeOCRModel();
     platform::ActionSheet* sheet = photo()->modelSheet();
     ASSERT_TRUE(sheet && sheet->isVisible());
@@ -444,7 +444,7 @@ TEST_F(PhotoTranslationTest, ModeSheet)
 
     // The next opening goes back to the fast mode.
     photo()->backPhotoLib();
-    screen->photoTranslate();
+    photo()->photoTranslate();
     EXPECT_EQ(photo()->ocrModelType(), 0);
     EXPECT_EQ(photo()->modelButton()->text(), "Fast");
 }
@@ -455,7 +455,7 @@ TEST_F(PhotoTranslationTest, APictureThatNeverComesEndsAsNoTextAtTheDeadline)
     config.set("RequestTimeoutMs", "5000");
     defaults->setInteger(keys::OCRDelayTime, 2);
     showScreen();
-    screen->photoTranslate();
+    photo()->photoTranslate();
     tick();
     // A camera that never answers the capture: here, one that is gone before it is asked.
     delete photo()->camera();

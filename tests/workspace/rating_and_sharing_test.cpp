@@ -343,7 +343,7 @@ TEST_F(RatingAndSharingTest, ShareSheetAndItsChannels)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        screen->showShareActionSheet();
+        screen->sharing().showShareActionSheet();
         screen->sharing().shareSheet()->tapButton(c.button);
         testsupport::deliverPosted();
         QPointer<platform::SocialComposeViewController> composer = screen->sharing().composer();
@@ -378,7 +378,7 @@ TEST_F(RatingAndSharingTest, MmsCopiesTheTextBeforeOfferingTheMessagesApp)
     for (const int button : {0, 1}) {
         SCOPED_TRACE(button);
         platform::Pasteboard::general().setString("something else");
-        screen->showShareActionSheet();
+        screen->sharing().showShareActionSheet();
         screen->sharing().shareSheet()->tapButton(1);
         platform::AlertView* offer = screen->sharing().openMMSAlert();
         ASSERT_NE(offer, nullptr);
