@@ -69,7 +69,6 @@ public:
     platform::TableView* tableView() const { return mTableView; }
     QRectF mainVCRect() const { return mMainVCRect; }
     QStringList keys() const { return mKeys; }
-    QStringList rowTitles(int section) const { return mDictionary.value(section); }
     platform::ImageView* backgroundView() const { return mBackgroundView; }
     platform::Label* ocrTimeLabel() const { return mOCRTimeLabel; }
     platform::ActionSheet* ocrTimeSheet() const { return mOCRTimeSheet; }

@@ -81,7 +81,6 @@ public:
     void setShowsCameraControls(bool shows) { mShowsControls = shows; }
     bool allowsEditing() const { return mAllowsEditing; }
     void setAllowsEditing(bool allows) { mAllowsEditing = allows; }
-    bool isFlashOn() const { return mFlashOn; }
     void setFlashOn(bool on) { mFlashOn = on; }
 
     // The overlay drawn over the preview, covering the camera's view; the camera owns it.

@@ -5,9 +5,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
-#include <QTimer>
 
 #include "platform/core/console.h"
+#include "platform/core/run_loop.h"
 
 namespace platform {
 
@@ -148,12 +148,10 @@ void UrlConnection::begin()
     // Qt stops reading from the socket while its buffer is full, so memory stays bounded by the
     // cap even when the main thread is slow to drain it.
     reply->setReadBufferSize(mMaxReplyBytes + 1);
-    mDeadline = new QTimer(this);
-    mDeadline->setSingleShot(true);
-    connect(mDeadline, &QTimer::timeout, this, [this] {
+    mDeadline = Scheduler::current().schedule(mTimeoutMs, this, [this] {
+        mDeadline = 0;
         if (!mDone) fail(QStringLiteral("timed out"));
     });
-    mDeadline->start(mTimeoutMs);
     connect(reply, &QNetworkReply::metaDataChanged, this, &UrlConnection::onMetaDataChanged);
     connect(reply, &QNetworkReply::readyRead, this, &UrlConnection::onReadyRead);
     connect(reply, &QNetworkReply::finished, this, &UrlConnection::onFinished);
@@ -168,7 +166,10 @@ void UrlConnection::cancel()
 void UrlConnection::release()
 {
     mDone = true;
-    if (mDeadline) mDeadline->stop();
+    // Ids are unique across schedulers: should the scheduler have changed since, this cancels
+    // nothing, and the deadline, bound to this connection, runs into a connection that is done.
+    if (mDeadline) Scheduler::current().cancel(mDeadline);
+    mDeadline = 0;
     if (mReply) {
         // Disconnected first: abort() reports its own finish synchronously.
         mReply->disconnect(this);

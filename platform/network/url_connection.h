@@ -7,10 +7,10 @@
 #include <QPointer>
 #include <QString>
 
+#include "platform/core/run_loop.h"
 #include "platform/network/http_request.h"
 
 class QNetworkReply;
-class QTimer;
 
 namespace platform {
 
@@ -95,7 +95,7 @@ private:
     int mTimeoutMs;
     qint64 mMaxReplyBytes;
     qint64 mReceived = 0;
-    QTimer* mDeadline = nullptr;  // a child
+    Scheduler::TaskId mDeadline = 0;  // on the scheduler in force when it began; 0: none
     QPointer<QNetworkReply> mReply;
     bool mDone = false;
     bool mHeadDelivered = false;

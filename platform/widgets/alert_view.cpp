@@ -31,7 +31,7 @@ public:
         message->setFont(view::systemFont(14));
     }
 
-    // Places the texts and the buttons (given by index; `cancelFirst` when index 0 is the cancel
+    // Places the texts and the buttons (given by index; `hasCancel` when index 0 is the cancel
     // button) and sizes the card to them.
     void layOut(const QList<Button*>& buttons, bool hasCancel)
     {

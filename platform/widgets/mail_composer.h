@@ -52,10 +52,8 @@ public:
     void setSubject(const QString& subject) { mSubject = subject; }
     QStringList toRecipients() const { return mRecipients; }
     void setToRecipients(const QStringList& recipients) { mRecipients = recipients; }
-    QString messageBody() const { return mBody; }
-    void setMessageBody(const QString& body) { mBody = body; }
 
-    QUrl url() const { return mailtoUrl(mRecipients, mSubject, mBody); }
+    QUrl url() const { return mailtoUrl(mRecipients, mSubject, QString()); }
 
     // Hands the mail to the mail program; once only.
     void present(bool animated);
@@ -69,7 +67,6 @@ private:
     WeakDelegate<MailComposeViewControllerDelegate> mDelegate;
     QString mSubject;
     QStringList mRecipients;
-    QString mBody;
     bool mPresented = false;
     bool mDismissed = false;
 };

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
+#include <QSettings>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -95,6 +97,37 @@ TEST(ConfigurationFile, AGoodFileIsReadInSilence)
     // An earlier version's plain-http default is today's default; a host of the user's own stays.
     EXPECT_EQ(config->value("GoogleHost"), "https://translate.google.com");
     EXPECT_EQ(config->value("BaiduHost"), "127.0.0.1:8080");
+}
+
+// The keys live in two places, the app's and the platform's own; the app's file lists both, each
+// once with its default, and the platform's reader of the same file leaves its making to the app.
+TEST(ConfigurationFile, TheAppsFileListsEveryKeyOnceThePlatformsReaderMakesNone)
+{
+    testsupport::TemporaryHome home;
+    const QString path = home.file("config/parlance/parlance.conf");
+    const platform::Configuration platformOnly(path, platform::Configuration::platformKeys(), {},
+                                               false);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(platformOnly.value(platform::config::TranscriptionPath), "/v1/audio/transcriptions");
+
+    const platform::Configuration app = app_config::configurationAt(path);
+    ASSERT_TRUE(QFile::exists(path));
+    QSettings file(path, QSettings::IniFormat);
+    file.beginGroup(QStringLiteral("services"));
+    const QStringList listed = file.childKeys();
+    QSet<QString> names;
+    for (const platform::Configuration::Key& key : app_config::keys()) {
+        const QString name = QLatin1String(key.name);
+        EXPECT_FALSE(names.contains(name)) << name.toStdString() << " twice";
+        names.insert(name);
+        EXPECT_EQ(file.value(name).toString(), QString::fromUtf8(key.defaultValue))
+            << name.toStdString();
+    }
+    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()), names);
+    for (const platform::Configuration::Key& key : platform::Configuration::platformKeys())
+        EXPECT_TRUE(names.contains(QLatin1String(key.name))) << key.name;
+    EXPECT_EQ(app.value(platform::config::RequestTimeoutMs), 60'000);
+    EXPECT_EQ(app.value(app_config::GoogleHost), "https://translate.google.com");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "screens/daily_type_view_controller.h"
 #include "screens/sentence_table_view_cell.h"
 #include "store/common_action_class.h"
+#include "support/completing_sentence_speaker.h"
 #include "support/temporary_home.h"
 #include "support/wait.h"
 
@@ -366,7 +367,7 @@ TEST_F(DailyBrowserTest, PlayCodesSpeakTheirSentenceTrimmed)
 
 TEST_F(DailyBrowserTest, TheStandInSpeakerReportsCompletionToTheLastScreenSetUp)
 {
-    CompletingSentenceSpeaker stand;
+    testsupport::CompletingSentenceSpeaker stand;
     struct Listener final : SentenceSpeakerDelegate {
         void onCompleted(int error) override { errors << error; }
         QList<int> errors;
