@@ -11,6 +11,7 @@
 #include "platform/storage/defaults.h"
 #include "platform/widgets/alert_view.h"
 #include "platform/widgets/controls.h"
+#include "platform/widgets/navigation_controller.h"
 #include "platform/widgets/view.h"
 #include "store/settings_keys.h"
 
@@ -33,6 +34,12 @@ enum OtherRow { TellFriendRow = 0, ContactUsRow = 1, RateMeRow = 2 };
 QSizeF screenSize()
 {
     return platform::DeviceProfile::current().bounds;
+}
+
+// The screen's own area: the screen below the navigation bar, which every pushed screen shows.
+QSizeF areaUnderTheBar()
+{
+    return screenSize() - QSizeF(0, platform::NavigationController::kBarHeight);
 }
 
 // The swatch colour of a BackgroundIndex: the platform's named green, gray, magenta and brown.
@@ -72,7 +79,7 @@ void SettingViewController::viewDidLoad()
     mTableView->setAccessibleName(title());
     mTableView->setDataSource(this);
     mTableView->setDelegate(this);
-    const QSizeF size = screenSize();
+    const QSizeF size = areaUnderTheBar();
     setTableFrame(QRectF(0, 0, size.width(), size.height() - kBottomBarHeight));
 
     mKeys = {localized(QStringLiteral("App Setting")), localized(QStringLiteral("Other"))};
@@ -91,8 +98,8 @@ void SettingViewController::viewDidLoad()
 
 void SettingViewController::viewDidAppear(bool /*animated*/)
 {
-    // Once shown, the table takes the whole screen, at every showing.
-    const QSizeF size = screenSize();
+    // Once shown, the table takes the whole area down to the window's foot, at every showing.
+    const QSizeF size = areaUnderTheBar();
     setTableFrame(QRectF(0, 0, size.width(), size.height()));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/widgets/application.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -80,6 +81,38 @@ LaunchArguments parseLaunchArguments(const QStringList& arguments)
     return result;
 }
 
+namespace {
+
+const char kNeedsDisplay[] =
+    "Parlance needs a display to show its window: start it with scripts/setup.sh run, which uses "
+    "Xvfb when there is none, or set DISPLAY.";
+
+// Whether Qt has a platform to start on: a named platform plugin, an X display or a Wayland one.
+bool haveDisplay()
+{
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!qEnvironmentVariableIsEmpty(name)) return true;
+    return false;
+}
+
+QtMessageHandler gEarlierHandler = nullptr;
+
+// While the GUI application is made: Qt ends the process with a fatal message (and a core) when
+// no platform plugin starts, as with a display that is named but cannot be reached. That is said
+// in the app's own words instead, and the process ends normally.
+void startupMessageHandler(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", kNeedsDisplay);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (gEarlierHandler) gEarlierHandler(type, context, message);
+}
+
+}  // namespace
+
 int applicationMain(int argc, char** argv,
                     const std::function<std::unique_ptr<ApplicationDelegate>()>& makeDelegate)
 {
@@ -101,7 +134,13 @@ int applicationMain(int argc, char** argv,
         return 0;
     }
 
+    if (!haveDisplay()) {
+        std::fprintf(stderr, "%s\n", kNeedsDisplay);
+        return 1;
+    }
+    gEarlierHandler = qInstallMessageHandler(startupMessageHandler);
     QApplication app(argc, argv);
+    qInstallMessageHandler(gEarlierHandler);
     QApplication::setApplicationName(QStringLiteral("parlance"));
     QApplication::setApplicationDisplayName(QStringLiteral("Parlance"));
     QApplication::setApplicationVersion(QStringLiteral(PARLANCE_VERSION));
