@@ -1,5 +1,7 @@
 #include "app_delegate.h"
 
+#include <algorithm>
+
 #include "app/hosted_clients.h"
 #include "app_screen_factory.h"
 #include "platform/core/clock.h"
@@ -41,6 +43,23 @@ void warnWhenNothingIsKept(QObject* parent)
     (new platform::AlertView(platform::localized(QStringLiteral("Not saved")),
                              platform::localized(message), nullptr,
                              platform::localized(QStringLiteral("OK")), {}, parent))
+        ->show();
+}
+
+// Says so when the store was found damaged at start, with how many records it carried over.
+void tellWhatWasRecovered(QObject* parent)
+{
+    const auto& recovery = platform::Defaults::standard().recovery();
+    if (!recovery) return;
+    const qint64 before = std::max(recovery->recordsBefore, recovery->records);
+    CONSOLE << "Store recovered:" << recovery->records << "of" << before << "records";
+    const QString message =
+        platform::localized(
+            QStringLiteral("The saved history was damaged. %1 of %2 records were recovered."))
+            .arg(recovery->records)
+            .arg(before);
+    (new platform::AlertView(platform::localized(QStringLiteral("History damaged")), message,
+                             nullptr, platform::localized(QStringLiteral("OK")), {}, parent))
         ->show();
 }
 }  // namespace
@@ -89,5 +108,6 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& /*options*/)
     window()->setBackgroundColor(Qt::white);
     window()->makeKeyAndVisible();
     warnWhenNothingIsKept(navigation);
+    tellWhatWasRecovered(navigation);
     return true;
 }

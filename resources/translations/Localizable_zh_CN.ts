@@ -551,6 +551,14 @@
         <translation>历史记录和设置无法写入。在恢复写入之前，所做的一切都不会被保存。</translation>
     </message>
     <message>
+        <source>History damaged</source>
+        <translation>历史记录已损坏</translation>
+    </message>
+    <message>
+        <source>The saved history was damaged. %1 of %2 records were recovered.</source>
+        <translation>保存的历史记录已损坏。已恢复 %2 条记录中的 %1 条。</translation>
+    </message>
+    <message>
         <source>Baidu Engine</source>
         <translation>百度引擎</translation>
     </message>

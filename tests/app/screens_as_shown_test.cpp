@@ -266,6 +266,9 @@ TEST(ChineseStringTable, TranslatesTheKeysAsTheScreensLookThemUp)
         {"History and settings are in use by another program. Nothing will be kept until it is "
          "closed.",
          "历史记录和设置正被另一个程序使用。在该程序关闭之前，所做的一切都不会被保存。"},
+        {"History damaged", "历史记录已损坏"},
+        {"The saved history was damaged. %1 of %2 records were recovered.",
+         "保存的历史记录已损坏。已恢复 %2 条记录中的 %1 条。"},
         {"Google Engine", "谷歌引擎"},
         {"Daily Sentence", "每日一句"},
         {"Export failed", "导出失败"},
