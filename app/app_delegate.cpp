@@ -9,18 +9,20 @@
 #include "platform/core/console.h"
 #include "platform/core/device.h"
 #include "platform/core/localization.h"
+#include "platform/core/notification_center.h"
 #include "platform/core/run_loop.h"
+#include "platform/media/speech_synthesizer.h"
 #include "platform/network/url_opener.h"
 #include "platform/storage/defaults.h"
 #include "platform/widgets/alert_view.h"
 #include "platform/widgets/navigation_controller.h"
+#include "platform/widgets/pasteboard.h"
 #include "rules/app_config.h"
 #include "store/common_action_class.h"
 #include "workspace/main_view_controller.h"
+#include "workspace/voice_table.h"
 
 namespace {
-// The speech service's time-out in milliseconds, handed over in its init text.
-constexpr auto kSpeechTimeout = "20000";
 
 // Says so when the store cannot keep what the user does (it runs in memory then).
 void warnWhenNothingIsKept(QObject* parent)
@@ -89,6 +91,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& /*options*/)
     mServices.connections = &mConnections;
     mServices.scheduler = &platform::Scheduler::current();
     mServices.urlOpener = &platform::UrlOpener::shared();
+    mServices.pasteboard = &platform::Pasteboard::general();
+    mServices.notifications = &platform::NotificationCenter::defaultCenter();
+    mServices.synthesizer = &platform::SpeechSynthesizer::sharedInstance();
 
     auto* navigation =
         new platform::NavigationController(new MainViewController(mServices, mScreens.get()));
@@ -98,7 +103,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& /*options*/)
 
     hosted::SpeechUtility::createUtility(
         QStringLiteral("appid=%1,timeout=%2")
-            .arg(config.value(SpeechAppId), QLatin1String(kSpeechTimeout)));
+            .arg(config.value(SpeechAppId), QString::number(kSpeechClientTimeoutMs)));
 
     window()->setBackgroundColor(Qt::white);
     window()->makeKeyAndVisible();

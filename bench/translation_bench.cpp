@@ -28,10 +28,14 @@
 #include "platform/core/clock.h"
 #include "platform/core/configuration.h"
 #include "platform/core/device.h"
+#include "platform/core/notification_center.h"
 #include "platform/core/run_loop.h"
+#include "platform/media/speech_synthesizer.h"
+#include "platform/network/url_opener.h"
 #include "platform/storage/defaults.h"
 #include "platform/widgets/alert_view.h"
 #include "platform/widgets/navigation_controller.h"
+#include "platform/widgets/pasteboard.h"
 #include "platform/widgets/window.h"
 #include "realistic_records.h"
 #include "rules/app_config.h"
@@ -75,9 +79,15 @@ public:
 
         mWindow = std::make_unique<platform::Window>(
             QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds));
-        const AppServices services{store.get(), &app_config::standard(),
-                                   &platform::Clock::current(), &mConnections,
-                                   &platform::Scheduler::current()};
+        const AppServices services{store.get(),
+                                   &app_config::standard(),
+                                   &platform::Clock::current(),
+                                   &mConnections,
+                                   &platform::Scheduler::current(),
+                                   &platform::UrlOpener::shared(),
+                                   &platform::Pasteboard::general(),
+                                   &platform::NotificationCenter::defaultCenter(),
+                                   &platform::SpeechSynthesizer::sharedInstance()};
         screen = new MainViewController(services);
         mWindow->setRootViewController(new platform::NavigationController(screen));
         mWindow->makeKeyAndVisible();

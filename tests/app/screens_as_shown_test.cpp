@@ -34,6 +34,8 @@
 #include "screens/history_table_view_controller.h"
 #include "store/common_action_class.h"
 #include "support/manual_scheduler.h"
+#include "support/recording_url_opener.h"
+#include "support/shared_platform_services.h"
 #include "support/temporary_home.h"
 #include "support/test_configuration.h"
 #include "support/wait.h"
@@ -100,8 +102,9 @@ protected:
         defaults = std::make_unique<platform::Defaults>(home.file(QStringLiteral("d.sqlite")));
         store = std::make_unique<CommonActionClass>(
             *defaults, home.file(QStringLiteral(".local/share/parlance/Documents")), QString());
-        services = AppServices{store.get(), &config.configuration(), &platform::Clock::current(),
-                               &connections, &platform::Scheduler::current()};
+        services = testsupport::withSharedPlatformServices(
+            {store.get(), &config.configuration(), &platform::Clock::current(), &connections,
+             &platform::Scheduler::current(), &opener});
         screens = std::make_unique<AppScreenFactory>(services);
         window = std::make_unique<platform::Window>(QRectF(QPointF(0, 0), profile.bounds));
         main = new MainViewController(services, screens.get());
@@ -116,6 +119,7 @@ protected:
     testsupport::TemporaryHome home;
     testsupport::TestConfiguration config;
     NetworkConnectionFactory connections;
+    testsupport::RecordingUrlOpener opener;
     AppServices services;
     std::unique_ptr<platform::Defaults> defaults;
     std::unique_ptr<CommonActionClass> store;
@@ -270,6 +274,10 @@ TEST(ChineseStringTable, TranslatesTheKeysAsTheScreensLookThemUp)
         {"Google Engine", "谷歌引擎"},
         {"Daily Sentence", "每日一句"},
         {"Export failed", "导出失败"},
+        {"No engine could translate the text: the translation service did not answer in time.",
+         "没有引擎能翻译此文本：翻译服务未能及时响应。"},
+        {"No engine could translate the text: the setting %1 is empty. Set it in %2.",
+         "没有引擎能翻译此文本：设置项 %1 为空。请在 %2 中设置。"},
         {"zh-CHS", "中文（简体）"},
         {"A text no table holds", "A text no table holds"},
     };
