@@ -145,7 +145,8 @@ TEST(BuiltBundle, TheMainScreensPicturesArePreparedWithTheirPngsPixels)
 {
     const QDir resources(QStringLiteral(PARLANCE_TEST_RESOURCE_DIR));
     platform::Bundle built(resources.path());
-    for (const char* name : {"mainbg.png", "srcbg.png", "destbg.png", "mic.png", "book.png"}) {
+    for (const char* name :
+         {"mainbg.png", "srcbg.png", "destbg.png", "mic.png", "book.png", "en.png", "zh-CHS.png"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(resources.exists(QString::fromLatin1(name) + ".pixels"));
     }
