@@ -466,7 +466,13 @@ void Defaults::forgetLoadedState()
 
 Defaults::~Defaults()
 {
+    // Nobody is left to tell on screen.
+    mSavingObserver = nullptr;
+    mClosing = true;
     synchronize();
+    if (!mPending.isEmpty())
+        CONSOLE << "defaults:" << mPending.size() << "changed values could not be written to"
+                << mPath << "and are lost";
     // Copies handed out that outlive the store keep their content.
     mValues.clear();
     for (auto it = mDisk.begin(); it != mDisk.end(); ++it)
@@ -932,6 +938,7 @@ bool Defaults::flush()
             freezeSources(it.key());
     }
     mPending.clear();
+    noteSaving(true);
     if (mStatus == Status::InUse) {
         CONSOLE << "defaults: the store" << mPath << "can be written again; nothing was lost";
         mStatus = Status::Ready;
@@ -940,22 +947,32 @@ bool Defaults::flush()
     return true;
 }
 
+void Defaults::noteSaving(bool saving)
+{
+    if (saving == mSaving) return;
+    mSaving = saving;
+    if (mSavingObserver) mSavingObserver(saving);
+}
+
 void Defaults::noteWriteFailure(int rc, const QString& what, const QString& why)
 {
     const OpenResult kind = classify(rc);
     if (kind == OpenResult::Busy) {
-        if (mStatus != Status::InUse)
+        if (mStatus != Status::InUse && !mClosing)
             CONSOLE << "defaults: could not write" << what << "- the store is in use by another"
                     << "program; the change is kept in memory and written once it is free";
         // Do not stall every later write for the full wait while the lock lasts.
         mStatus = Status::InUse;
         mBusyLimitMs = 50;
-        return;
+    } else {
+        // Closing, no later write will come: the store's last line says what is lost.
+        CONSOLE << "defaults: could not write" << what << "-" << why
+                << (mClosing ? ""
+                             : "; the change is kept in memory and written with the next write");
+        if (kind == OpenResult::ReadOnly) mStatus = Status::ReadOnly;
+        if (kind == OpenResult::Damaged) noteReadFailure(rc);
     }
-    CONSOLE << "defaults: could not write" << what << "-" << why
-            << "; the change is kept in memory and written with the next write";
-    if (kind == OpenResult::ReadOnly) mStatus = Status::ReadOnly;
-    if (kind == OpenResult::Damaged) noteReadFailure(rc);
+    noteSaving(false);
 }
 
 void Defaults::noteReadFailure(int rc) const

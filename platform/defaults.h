@@ -90,6 +90,14 @@ public:
     // something could not be written or the file could not be synced.
     bool synchronize();
 
+    // Called with false when a write fails while writes went through before, and with true when
+    // writes reach the file again; once per change, so the app can tell the user. At start the
+    // store counts as saving whatever its status.
+    void setSavingObserver(std::function<void(bool saving)> observer)
+    {
+        mSavingObserver = std::move(observer);
+    }
+
     // For tests: called with the key of every value the store takes in, before it is written.
     void setWriteObserver(std::function<void(const QString& key)> observer)
     {
@@ -164,6 +172,10 @@ private:
     QHash<QString, QString> mSpaces;  // dictionaries whose entries are not under their key
     qint64 mSpaceSerial = 0;
     std::function<void(const QString&)> mObserver;
+    void noteSaving(bool saving);
+    bool mSaving = true;
+    bool mClosing = false;  // the store is going: nothing can be written later
+    std::function<void(bool)> mSavingObserver;
 };
 
 }  // namespace platform
