@@ -12,6 +12,7 @@
 #include "platform/run_loop.h"
 #include "platform/services.h"
 #include "platform/url_opener.h"
+#include "saving_watch.h"
 #include "store/common_action_class.h"
 #include "workspace/main_view_controller.h"
 
@@ -19,12 +20,13 @@ namespace {
 // The speech service's time-out in milliseconds, handed over in its init text.
 constexpr auto kSpeechTimeout = "20000";
 
-// Says so when the store cannot keep what the user does (it runs in memory then).
-void warnWhenNothingIsKept(QObject* parent)
+// Says so when the store cannot keep what the user does (it runs in memory then). True when
+// it did.
+bool warnWhenNothingIsKept(QObject* parent)
 {
     using Status = platform::Defaults::Status;
     const Status status = platform::Defaults::standard().status();
-    if (status == Status::Ready) return;
+    if (status == Status::Ready) return false;
     const QString message =
         status == Status::InUse
             ? QStringLiteral(
@@ -39,6 +41,7 @@ void warnWhenNothingIsKept(QObject* parent)
                              platform::localized(message), nullptr,
                              platform::localized(QStringLiteral("OK")), {}, parent))
         ->show();
+    return true;
 }
 }  // namespace
 
@@ -82,6 +85,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& /*options*/)
 
     window()->setBackgroundColor(Qt::white);
     window()->makeKeyAndVisible();
-    warnWhenNothingIsKept(navigation);
+    const bool told = warnWhenNothingIsKept(navigation);
+    mSavingWatch = std::make_unique<SavingWatch>(platform::Defaults::standard(), window(), told);
     return true;
 }

@@ -515,6 +515,10 @@
         <translation>历史记录和设置无法写入。在恢复写入之前，所做的一切都不会被保存。</translation>
     </message>
     <message>
+        <source>Some changes could not be written and will be lost when the app closes. Close the window again to quit.</source>
+        <translation>有些更改无法写入，应用关闭后将会丢失。再次关闭窗口即可退出。</translation>
+    </message>
+    <message>
         <source>Baidu Engine</source>
         <translation>百度引擎</translation>
     </message>
