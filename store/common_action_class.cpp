@@ -46,20 +46,37 @@ CommonActionClass::CommonActionClass(platform::Defaults& defaults, QString docum
 }
 
 // One transaction: a start killed midway leaves none of them, and the next start runs the
-// first-run work again.
+// first-run work again. Only keys that are missing are filled: a store whose flag was lost or
+// damaged keeps its history, its marks and its settings.
 void CommonActionClass::writeFirstRunDefaults()
 {
+    const auto fill = [this](const QString& key, const platform::Defaults::Value& value) {
+        if (!mDefault.contains(key)) mDefault.setObject(key, value);
+    };
     mDefault.beginBatch();
     mDefault.setBool(keys::FirstUse, true);
-    mDefault.setString(keys::ToLang, keys::defaults::ToLang);
-    mDefault.setString(keys::FromLang, keys::defaults::FromLang);
-    mDefault.setInteger(keys::EngineList, keys::defaults::EngineList);
-    mDefault.setInteger(keys::TotalCount, keys::defaults::TotalCount);
-    mDefault.setInteger(keys::Background, keys::defaults::Background);
-    mDefault.setInteger(keys::OCRDelayTime, keys::defaults::OCRDelayTime);
-    mDefault.setDictionary(keys::HistoryID, platform::Dictionary());
-    mDefault.setDictionary(keys::MarkID, platform::Dictionary());
+    fill(keys::ToLang, keys::defaults::ToLang);
+    fill(keys::FromLang, keys::defaults::FromLang);
+    fill(keys::EngineList, keys::defaults::EngineList);
+    fill(keys::TotalCount, nextFreeRecordKey());
+    fill(keys::Background, keys::defaults::Background);
+    fill(keys::OCRDelayTime, keys::defaults::OCRDelayTime);
+    fill(keys::HistoryID, platform::Dictionary());
+    fill(keys::MarkID, platform::Dictionary());
     mDefault.endBatch();
+}
+
+// The first counter value no stored record uses: a new record must never land on an old one.
+qint64 CommonActionClass::nextFreeRecordKey() const
+{
+    qint64 next = keys::defaults::TotalCount;
+    for (const QString& key : {keys::HistoryID, keys::MarkID}) {
+        const std::optional<platform::Dictionary> records = mDefault.dictionaryForKey(key);
+        if (!records || records->isEmpty()) continue;
+        const QStringList newest = records->keysByIntegerDescending();
+        if (!newest.isEmpty()) next = qMax(next, platform::integerValue(newest.first()) + 1);
+    }
+    return next;
 }
 
 QString CommonActionClass::sharingFolderPath() const

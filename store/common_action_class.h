@@ -101,6 +101,7 @@ public:
 
 private:
     void writeFirstRunDefaults();
+    qint64 nextFreeRecordKey() const;
     void recreateSharingFolder() const;
 
     platform::Defaults& mDefault;
