@@ -165,7 +165,7 @@ HttpRequest buildTranscriptionRequest(const TranscriptionEndpoint& endpoint,
     using Header = QPair<QByteArray, QByteArray>;
     request.headers.append(Header("Content-Type", "multipart/form-data; boundary=" + boundary));
     request.headers.append(Header("Accept", "application/json"));
-    if (!endpoint.apiKey.isEmpty())
+    if (!endpoint.apiKey.isEmpty() && endpoint.keyMayGo())
         request.headers.append(Header("Authorization", "Bearer " + endpoint.apiKey.toUtf8()));
     const QByteArray dash = "--" + boundary + "\r\n";
     const auto field = [&](const char* name, const QString& value) {

@@ -35,6 +35,9 @@ struct TranscriptionEndpoint {
     QString model;
 
     bool isSet() const { return url.isValid(); }
+    // Whether the key may go to the URL (see mayCarryCredential); true without a key. A request
+    // built for an endpoint that fails this carries no key.
+    bool keyMayGo() const { return apiKey.isEmpty() || mayCarryCredential(url); }
     // From the configured TranscriptionHost ("host", "host:port", or "http(s)://host[:port]"),
     // TranscriptionPath, TranscriptionApiKey and TranscriptionModel.
     static TranscriptionEndpoint configured();

@@ -6,6 +6,7 @@
 
 #include "platform/configuration.h"
 #include "platform/console.h"
+#include "rules/service_url.h"
 #include "store/common_action_class.h"
 #include "voice_table.h"
 
@@ -133,6 +134,10 @@ void VoiceInput::doPlayTextSound(const QString& resultText, const QString& targe
                        : buildSpeakRequest(host, mConfig.value(platform::config::TextToSpeechToken),
                                            targetCode, resultText);
     if (!request.url.isValid()) {
+        if (!host.isEmpty() && !mConfig.value(platform::config::TextToSpeechToken).isEmpty() &&
+            serviceUrl(host, QString()).isValid())
+            CONSOLE << "TextToSpeechToken is sent only over https or to this machine; set"
+                    << "TextToSpeechHost to an https:// address. The result is spoken here.";
         mSpeakConn = nullptr;
         speakLocally();
         return;

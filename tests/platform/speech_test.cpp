@@ -111,6 +111,37 @@ TEST(TranscriptionProtocol, RequestIsAMultipartPostOfTheFileWithModelAndLanguage
                     .isNull());
 }
 
+// The key goes as a bearer header: only over https, or to this machine.
+TEST(TranscriptionProtocol, TheKeyGoesOnlyOverHttpsOrToThisMachine)
+{
+    const struct {
+        const char* url;
+        bool keyGoes;
+    } cases[] = {
+        {"http://api.example.com:8080/v1", false},
+        {"http://192.0.2.7/v1", false},
+        {"http://10.0.0.1:9000/v1", false},
+        {"https://api.example.com/v1", true},
+        {"http://127.0.0.1:9/v1", true},
+        {"http://127.1.2.3:9/v1", true},
+        {"http://[::1]:9/v1", true},
+        {"http://localhost:9/v1", true},
+    };
+    const QByteArray wav = platform::wavFile(tone(16000, 1, 10));
+    for (const auto& c : cases) {
+        platform::TranscriptionEndpoint endpoint;
+        endpoint.url = QUrl(QLatin1String(c.url));
+        endpoint.apiKey = QStringLiteral("sk-secret");
+        EXPECT_EQ(endpoint.keyMayGo(), c.keyGoes) << c.url;
+        const platform::HttpRequest request =
+            platform::buildTranscriptionRequest(endpoint, "fr", wav, "b");
+        EXPECT_EQ(request.header("Authorization").isNull(), !c.keyGoes) << c.url;
+        EXPECT_FALSE(request.body.contains("sk-secret")) << c.url;
+        endpoint.apiKey.clear();
+        EXPECT_TRUE(endpoint.keyMayGo()) << c.url;
+    }
+}
+
 TEST(TranscriptionProtocol, RepliesGiveTheirTextOrAPlainError)
 {
     const struct {
@@ -336,6 +367,20 @@ TEST_F(RecognizerTest, WithoutAnEndpointOrInputTheClientsSayWhy)
         EXPECT_TRUE(error.contains("TranscriptionHost"));
         ASSERT_TRUE(second.panel());
         EXPECT_EQ(second.panel()->message(), error);
+    }
+    errors.clear();
+    {
+        // A key that would cross the network in the clear: nothing is recorded or sent.
+        testsupport::ScopedEnv clear;
+        clear.set("PARLANCE_TRANSCRIPTION_HOST", QStringLiteral("192.0.2.7:8080"));
+        platform::RecognizerDialog dialog(QPointF(100, 100), nullptr);
+        dialog.setDelegate(this);
+        dialog.start();
+        EXPECT_EQ(errors, QList<int>{platform::recognition_error::kNoRecogniser});
+        ASSERT_TRUE(dialog.panel());
+        EXPECT_TRUE(dialog.panel()->message().contains("TranscriptionApiKey"));
+        EXPECT_FALSE(dialog.panel()->message().contains("sk-test"));
+        EXPECT_FALSE(QFile::exists(platform::RecognizerDialog::recordingPath()));
     }
     errors.clear();
     {
