@@ -25,6 +25,14 @@ struct PcmAudio {
 QByteArray wavFile(const PcmAudio& audio);
 // Reads a RIFF/WAVE file of 16-bit PCM; false (with `error`) for anything else.
 bool readWav(const QByteArray& file, PcmAudio* audio, QString* error);
+// What a dictation takes: sample rates from 8 to 192 kHz, at most 8 channels and at most
+// kMaxDictationSeconds of sound. A longer dictation stops taking sound at that length.
+constexpr int kMinDictationRate = 8000;
+constexpr int kMaxDictationRate = 192000;
+constexpr int kMaxDictationChannels = 8;
+constexpr int kMaxDictationSeconds = 60;
+// False, with a message for the user, for audio a dictation does not take.
+bool isDictationAudio(const PcmAudio& audio, QString* error);
 // The audio as 16 kHz mono: channels averaged, rate converted by linear interpolation.
 PcmAudio toSpeechFormat(const PcmAudio& audio);
 
