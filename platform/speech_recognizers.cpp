@@ -78,7 +78,8 @@ public:
             *message = keyInTheClearMessage();
             *code = recognition_error::kNoRecogniser;
         } else {
-            if (!mRecordingPath.isEmpty()) QDir().mkpath(QFileInfo(mRecordingPath).absolutePath());
+            if (!mRecordingPath.isEmpty())
+                paths::makeOwnerOnlyPath(QFileInfo(mRecordingPath).absolutePath());
             if (mCapture.start(mRecordingPath, message)) {
                 mState = State::Listening;
                 if (timeoutMs > 0) mTimer.start(timeoutMs);

@@ -36,7 +36,10 @@ CommonActionClass::CommonActionClass(platform::Defaults& defaults, QString docum
         if (mDefault.fileWasCreated())
             recreateSharingFolder();
         else
-            QDir().mkpath(sharingFolderPath());
+            platform::paths::makeOwnerOnlyPath(sharingFolderPath());
+    } else if (QFileInfo(sharingFolderPath()).isDir()) {
+        // A folder left wider by an older version becomes owner-only.
+        platform::paths::makeOwnerOnlyPath(sharingFolderPath());
     }
     m_totalCount = mDefault.integerForKey(keys::TotalCount);
     m_engineList = mDefault.integerForKey(keys::EngineList);
@@ -94,7 +97,7 @@ void CommonActionClass::recreateSharingFolder() const
         QDir(path).removeRecursively();
     else if (existing.exists() || existing.isSymLink())
         QFile::remove(path);
-    QDir().mkpath(path);
+    platform::paths::makeOwnerOnlyPath(path);
 }
 
 std::optional<platform::Dictionary> CommonActionClass::getHistoryDictionary() const
