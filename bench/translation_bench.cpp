@@ -22,6 +22,7 @@
 #include "platform/device.h"
 #include "platform/navigation_controller.h"
 #include "platform/run_loop.h"
+#include "platform/url_opener.h"
 #include "platform/window.h"
 #include "rules/engine_choice.h"
 #include "sample_stats.h"
@@ -87,9 +88,9 @@ void TranslateOnce(benchmark::State& state)
 
     platform::Window window(QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds));
     NetworkConnectionFactory connections;
-    const AppServices services{&store, &platform::Configuration::standard(),
-                               &platform::Clock::current(), &connections,
-                               &platform::Scheduler::current()};
+    const AppServices services{
+        &store,       &platform::Configuration::standard(), &platform::Clock::current(),
+        &connections, &platform::Scheduler::current(),      &platform::UrlOpener::shared()};
     auto* screen = new MainViewController(services);
     window.setRootViewController(new platform::NavigationController(screen));
     window.makeKeyAndVisible();

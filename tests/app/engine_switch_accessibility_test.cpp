@@ -18,6 +18,7 @@
 #include "rules/app_services.h"
 #include "store/common_action_class.h"
 #include "support/manual_scheduler.h"
+#include "support/recording_url_opener.h"
 #include "support/temporary_home.h"
 #include "support/test_configuration.h"
 #include "workspace/main_view_controller.h"
@@ -37,8 +38,10 @@ TEST(EngineSwitchAccessibility, EachSegmentsActionChoosesItsEngineAsAClickDoes)
     {
         platform::Window window(QRectF(QPointF(0, 0), phone.bounds));
         NetworkConnectionFactory connections;
-        const AppServices services{&store, &config.configuration(), &platform::Clock::current(),
-                                   &connections, &platform::Scheduler::current()};
+        testsupport::RecordingUrlOpener opener;
+        const AppServices services{
+            &store,       &config.configuration(),         &platform::Clock::current(),
+            &connections, &platform::Scheduler::current(), &opener};
         auto* screen = new MainViewController(services);
         window.setRootViewController(new platform::NavigationController(screen));
         window.makeKeyAndVisible();

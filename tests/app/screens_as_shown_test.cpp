@@ -31,6 +31,7 @@
 #include "screens/history_table_view_controller.h"
 #include "store/common_action_class.h"
 #include "support/manual_scheduler.h"
+#include "support/recording_url_opener.h"
 #include "support/temporary_home.h"
 #include "support/test_configuration.h"
 #include "workspace/main_view_controller.h"
@@ -96,8 +97,9 @@ protected:
         defaults = std::make_unique<platform::Defaults>(home.file(QStringLiteral("d.sqlite")));
         store = std::make_unique<CommonActionClass>(
             *defaults, home.file(QStringLiteral(".local/share/parlance/Documents")), QString());
-        services = AppServices{store.get(), &config.configuration(), &platform::Clock::current(),
-                               &connections, &platform::Scheduler::current()};
+        services =
+            AppServices{store.get(),  &config.configuration(),         &platform::Clock::current(),
+                        &connections, &platform::Scheduler::current(), &opener};
         screens = std::make_unique<AppScreenFactory>(services);
         window = std::make_unique<platform::Window>(QRectF(QPointF(0, 0), profile.bounds));
         main = new MainViewController(services, screens.get());
@@ -112,6 +114,7 @@ protected:
     testsupport::TemporaryHome home;
     testsupport::TestConfiguration config;
     NetworkConnectionFactory connections;
+    testsupport::RecordingUrlOpener opener;
     AppServices services;
     std::unique_ptr<platform::Defaults> defaults;
     std::unique_ptr<CommonActionClass> store;
