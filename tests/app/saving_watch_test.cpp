@@ -2,8 +2,13 @@
 // window is closed with something still unwritten.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include "app/saving_watch.h"
 #include "platform/alert_view.h"
@@ -138,6 +143,64 @@ TEST_F(SavingWatchTest, ClosingWithUnwrittenChangesSaysSoOnceAndTheConsoleClaims
         << said.toStdString();
     EXPECT_FALSE(said.contains("with the next write")) << said.toStdString();
     EXPECT_FALSE(said.contains("written once it is free")) << said.toStdString();
+}
+
+// A disk that fills up, as a limit on the size of the files this process may write; lifted
+// when it goes.
+class FullDisk {
+public:
+    bool fill(qint64 bytes)
+    {
+        mHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &mPrevious);
+        rlimit full = mPrevious;
+        full.rlim_cur = rlim_t(bytes);
+        mOn = ::setrlimit(RLIMIT_FSIZE, &full) == 0;
+        return mOn;
+    }
+    ~FullDisk()
+    {
+        if (!mOn) return;
+        ::setrlimit(RLIMIT_FSIZE, &mPrevious);
+        std::signal(SIGXFSZ, mHandler);
+    }
+
+private:
+    rlimit mPrevious{};
+    void (*mHandler)(int) = nullptr;
+    bool mOn = false;
+};
+
+// The disk fills up while the app runs: the alert says nothing can be kept, and the console at
+// close says what is lost without promising a later write.
+TEST_F(SavingWatchTest, AFullDiskIsToldAndTheCloseClaimsNoLaterWrite)
+{
+    const QtMessageHandler previous = qInstallMessageHandler(keepConsoleLine);
+    {
+        FullDisk disk;  // lifted after the store has closed
+        platform::Defaults defaults(path, 100);
+        platform::Window window(QRectF(0, 0, 375, 667));
+        window.makeKeyAndVisible();
+        SavingWatch watch(defaults, &window, false);
+        defaults.setString(QStringLiteral("FromLang"), QStringLiteral("en"));
+        ASSERT_TRUE(defaults.synchronize());
+
+        qint64 largest = 0;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            largest = qMax(largest, QFileInfo(path + QLatin1String(suffix)).size());
+        ASSERT_TRUE(disk.fill(largest + 4096));
+        defaults.setString(QStringLiteral("FromLang"), QString(256 * 1024, u'x'));
+        EXPECT_TRUE(defaults.hasPendingWrites());
+        const auto alerts = notSavedAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_TRUE(alerts.first()->message().contains(QStringLiteral("cannot be written")));
+        dismissAll();
+        consoleLines().clear();
+    }
+    qInstallMessageHandler(previous);
+    const QString said = consoleLines().join('\n');
+    EXPECT_TRUE(said.contains("are lost")) << said.toStdString();
+    EXPECT_FALSE(said.contains("with the next write")) << said.toStdString();
 }
 
 // Keeps a quit from reaching the test program itself, after the watch has seen it (filters
