@@ -1,18 +1,19 @@
 #include "app_delegate.h"
 
+#include "app/hosted_clients.h"
+#include "app/saving_watch.h"
 #include "app_screen_factory.h"
-#include "platform/alert_view.h"
-#include "platform/clock.h"
-#include "platform/configuration.h"
-#include "platform/console.h"
-#include "platform/defaults.h"
-#include "platform/device.h"
-#include "platform/localization.h"
-#include "platform/navigation_controller.h"
-#include "platform/run_loop.h"
-#include "platform/services.h"
-#include "platform/url_opener.h"
-#include "saving_watch.h"
+#include "platform/core/clock.h"
+#include "platform/core/configuration.h"
+#include "platform/core/console.h"
+#include "platform/core/device.h"
+#include "platform/core/localization.h"
+#include "platform/core/run_loop.h"
+#include "platform/network/url_opener.h"
+#include "platform/storage/defaults.h"
+#include "platform/widgets/alert_view.h"
+#include "platform/widgets/navigation_controller.h"
+#include "rules/app_config.h"
 #include "store/common_action_class.h"
 #include "workspace/main_view_controller.h"
 
@@ -56,13 +57,13 @@ void AppDelegate::setWindow(std::unique_ptr<platform::Window> window)
 
 bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& /*options*/)
 {
-    using namespace platform::config;
-    const platform::Configuration& config = platform::Configuration::standard();
+    using namespace app_config;
+    const platform::Configuration& config = app_config::standard();
 
     setWindow(std::make_unique<platform::Window>(
         QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds)));
 
-    platform::AnalyticsClient::shared().startWithAppKey(config.value(AnalyticsAppKey));
+    hosted::AnalyticsClient::shared().startWithAppKey(config.value(AnalyticsAppKey));
 
     // The main screen's pictures decode on worker threads while the store opens.
     MainViewController::preloadImages();
@@ -77,9 +78,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& /*options*/)
         new platform::NavigationController(new MainViewController(mServices, mScreens.get()));
     window()->setRootViewController(navigation);
 
-    platform::RecognitionClient::shared().setApiKey(config.value(SpeechRecognitionApiKey));
+    hosted::RecognitionClient::shared().setApiKey(config.value(SpeechRecognitionApiKey));
 
-    platform::SpeechUtility::createUtility(
+    hosted::SpeechUtility::createUtility(
         QStringLiteral("appid=%1,timeout=%2")
             .arg(config.value(SpeechAppId), QLatin1String(kSpeechTimeout)));
 

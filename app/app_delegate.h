@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/application.h"
-#include "platform/window.h"
+#include "platform/widgets/application.h"
+#include "platform/widgets/window.h"
 #include "rules/app_services.h"
 
 class AppScreenFactory;

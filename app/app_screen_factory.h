@@ -9,7 +9,10 @@ class AppScreenFactory final : public ScreenFactory {
 public:
     // `services` is read when a screen is made, so it may be filled in after this is made; it
     // outlives the factory.
-    explicit AppScreenFactory(const AppServices& services) : mServices(services) {}
+    explicit AppScreenFactory(const AppServices& services)
+        : mServices(services), mSpeaker(platform::SpeechSynthesizer::sharedInstance())
+    {
+    }
 
     platform::ViewController* makeHistoryList(int type) override;
     platform::ViewController* makeSettings() override;

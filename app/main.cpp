@@ -1,5 +1,5 @@
 #include "app/app_delegate.h"
-#include "platform/application.h"
+#include "platform/widgets/application.h"
 
 int main(int argc, char** argv)
 {

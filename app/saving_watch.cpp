@@ -4,11 +4,11 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "platform/alert_view.h"
-#include "platform/console.h"
-#include "platform/defaults.h"
-#include "platform/localization.h"
-#include "platform/window.h"
+#include "platform/core/console.h"
+#include "platform/core/localization.h"
+#include "platform/storage/defaults.h"
+#include "platform/widgets/alert_view.h"
+#include "platform/widgets/window.h"
 
 SavingWatch::SavingWatch(platform::Defaults& defaults, platform::Window* window, bool toldAtStart,
                          QObject* parent)

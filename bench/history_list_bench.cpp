@@ -20,13 +20,13 @@
 
 #include <sqlite3.h>
 
-#include "platform/alert_view.h"
-#include "platform/bundle.h"
-#include "platform/defaults.h"
-#include "platform/device.h"
-#include "platform/localization.h"
-#include "platform/navigation_controller.h"
-#include "platform/window.h"
+#include "platform/core/bundle.h"
+#include "platform/core/device.h"
+#include "platform/core/localization.h"
+#include "platform/storage/defaults.h"
+#include "platform/widgets/alert_view.h"
+#include "platform/widgets/navigation_controller.h"
+#include "platform/widgets/window.h"
 #include "sample_stats.h"
 #include "screens/history_table_view_controller.h"
 #include "store/common_action_class.h"

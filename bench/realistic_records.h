@@ -10,8 +10,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/dictionary.h"
-#include "platform/values.h"
+#include "platform/core/values.h"
+#include "platform/storage/dictionary.h"
 
 namespace bench {
 

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QLocale>
 
-#include "platform/bundle.h"
-#include "platform/localization.h"
+#include "platform/core/bundle.h"
+#include "platform/core/localization.h"
 
 int main(int argc, char** argv)
 {

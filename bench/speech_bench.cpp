@@ -12,17 +12,18 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "platform/audio_output.h"
-#include "platform/bundle.h"
-#include "platform/clock.h"
-#include "platform/configuration.h"
-#include "platform/defaults.h"
-#include "platform/device.h"
-#include "platform/navigation_controller.h"
-#include "platform/run_loop.h"
-#include "platform/speech_synthesizer.h"
-#include "platform/url_opener.h"
-#include "platform/window.h"
+#include "platform/core/bundle.h"
+#include "platform/core/clock.h"
+#include "platform/core/configuration.h"
+#include "platform/core/device.h"
+#include "platform/core/run_loop.h"
+#include "platform/media/audio_output.h"
+#include "platform/media/speech_synthesizer.h"
+#include "platform/network/url_opener.h"
+#include "platform/storage/defaults.h"
+#include "platform/widgets/navigation_controller.h"
+#include "platform/widgets/window.h"
+#include "rules/app_config.h"
 #include "rules/app_services.h"
 #include "sample_stats.h"
 #include "store/common_action_class.h"
@@ -103,9 +104,8 @@ struct Screen {
             std::make_unique<CommonActionClass>(*defaults, home.filePath("Documents"), QString());
         window = std::make_unique<platform::Window>(
             QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds));
-        services = {
-            store.get(),  &platform::Configuration::standard(), &platform::Clock::current(),
-            &connections, &platform::Scheduler::current(),      &platform::UrlOpener::shared()};
+        services = {store.get(),  &app_config::standard(),         &platform::Clock::current(),
+                    &connections, &platform::Scheduler::current(), &platform::UrlOpener::shared()};
         screen = new MainViewController(services);
         window->setRootViewController(new platform::NavigationController(screen));
         window->makeKeyAndVisible();

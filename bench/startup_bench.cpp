@@ -18,7 +18,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
-#include "platform/defaults.h"
+#include "platform/storage/defaults.h"
 #include "realistic_records.h"
 #include "sample_stats.h"
 #include "store/common_action_class.h"

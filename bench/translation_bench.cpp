@@ -14,16 +14,17 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "platform/alert_view.h"
-#include "platform/bundle.h"
-#include "platform/clock.h"
-#include "platform/configuration.h"
-#include "platform/defaults.h"
-#include "platform/device.h"
-#include "platform/navigation_controller.h"
-#include "platform/run_loop.h"
-#include "platform/url_opener.h"
-#include "platform/window.h"
+#include "platform/core/bundle.h"
+#include "platform/core/clock.h"
+#include "platform/core/configuration.h"
+#include "platform/core/device.h"
+#include "platform/core/run_loop.h"
+#include "platform/network/url_opener.h"
+#include "platform/storage/defaults.h"
+#include "platform/widgets/alert_view.h"
+#include "platform/widgets/navigation_controller.h"
+#include "platform/widgets/window.h"
+#include "rules/app_config.h"
 #include "rules/engine_choice.h"
 #include "sample_stats.h"
 #include "store/common_action_class.h"
@@ -89,8 +90,8 @@ void TranslateOnce(benchmark::State& state)
     platform::Window window(QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds));
     NetworkConnectionFactory connections;
     const AppServices services{
-        &store,       &platform::Configuration::standard(), &platform::Clock::current(),
-        &connections, &platform::Scheduler::current(),      &platform::UrlOpener::shared()};
+        &store,       &app_config::standard(),         &platform::Clock::current(),
+        &connections, &platform::Scheduler::current(), &platform::UrlOpener::shared()};
     auto* screen = new MainViewController(services);
     window.setRootViewController(new platform::NavigationController(screen));
     window.makeKeyAndVisible();

@@ -7,7 +7,7 @@
 
 #include "fuzz_check.h"
 #include "fuzz_files.h"
-#include "platform/configuration.h"
+#include "platform/core/configuration.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

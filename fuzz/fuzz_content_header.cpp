@@ -12,7 +12,7 @@
 #include <QUrlQuery>
 
 #include "fuzz_check.h"
-#include "platform/values.h"
+#include "platform/core/values.h"
 #include "rules/bing_client.h"
 
 namespace {

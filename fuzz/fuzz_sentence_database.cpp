@@ -8,7 +8,7 @@
 
 #include "fuzz_check.h"
 #include "fuzz_files.h"
-#include "platform/defaults.h"
+#include "platform/storage/defaults.h"
 #include "store/common_action_class.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

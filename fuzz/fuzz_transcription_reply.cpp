@@ -6,7 +6,7 @@
 #include <QByteArray>
 
 #include "fuzz_check.h"
-#include "platform/transcription.h"
+#include "platform/network/transcription.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

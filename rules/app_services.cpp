@@ -1,6 +1,6 @@
 #include "app_services.h"
 
-#include "platform/url_connection.h"
+#include "platform/network/url_connection.h"
 
 platform::UrlConnection* NetworkConnectionFactory::start(const platform::HttpRequest& request,
                                                          platform::UrlConnectionDelegate* delegate,

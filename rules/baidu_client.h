@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "platform/http_request.h"
+#include "platform/network/http_request.h"
 
 // The signed Baidu translation request, its text helpers and the rule that reads its reply.
 

@@ -8,7 +8,7 @@
 #include <QJsonObject>
 #include <QUrl>
 
-#include "platform/values.h"
+#include "platform/core/values.h"
 #include "rules/reply_text.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/dictionary.h"
-#include "platform/http_request.h"
+#include "platform/network/http_request.h"
+#include "platform/storage/dictionary.h"
 
 // The Bing road: the request URL handed out by the app's own server (its "Content" header and
 // the cached BingRecord), the translation request built on that URL, and the reading of the

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "engine_table.h"
-#include "platform/values.h"
+#include "platform/core/values.h"
 
 namespace {
 

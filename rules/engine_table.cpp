@@ -1,18 +1,19 @@
 #include "engine_table.h"
 
+#include "app_config.h"
 #include "baidu_client.h"
 #include "bing_client.h"
 #include "google_client.h"
 #include "language_tables.h"
-#include "platform/configuration.h"
+#include "platform/core/configuration.h"
 
 namespace {
 
 platform::HttpRequest googleRequest(const EngineRequestInput& input,
                                     const platform::Configuration& configuration)
 {
-    return buildGoogleRequest(configuration.value(platform::config::GoogleHost), input.text,
-                              input.from, input.to);
+    return buildGoogleRequest(configuration.value(app_config::GoogleHost), input.text, input.from,
+                              input.to);
 }
 
 platform::HttpRequest bingRequest(const EngineRequestInput& input,
@@ -24,7 +25,7 @@ platform::HttpRequest bingRequest(const EngineRequestInput& input,
 platform::HttpRequest baiduRequest(const EngineRequestInput& input,
                                    const platform::Configuration& configuration)
 {
-    using namespace platform::config;
+    using namespace app_config;
     return buildBaiduRequest(configuration.value(BaiduHost), configuration.value(BaiduAppId),
                              configuration.value(BaiduSecretKey), input.text, input.from, input.to,
                              static_cast<qint64>(input.now));
@@ -33,7 +34,7 @@ platform::HttpRequest baiduRequest(const EngineRequestInput& input,
 // An account without its id or its key would still be sent the user's text, signed with nothing.
 QStringList baiduMissingSettings(const platform::Configuration& configuration)
 {
-    using namespace platform::config;
+    using namespace app_config;
     QStringList missing;
     for (const auto& key : {BaiduAppId, BaiduSecretKey})
         if (configuration.value(key).trimmed().isEmpty()) missing.append(QLatin1String(key.name));

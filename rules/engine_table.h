@@ -8,7 +8,7 @@
 #include <QStringList>
 
 #include "engine_choice.h"
-#include "platform/http_request.h"
+#include "platform/network/http_request.h"
 #include "translation_record.h"
 
 namespace platform {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine_table.h"
-#include "platform/values.h"
+#include "platform/core/values.h"
 
 QString engineTag(ResultKind kind)
 {

@@ -4,12 +4,12 @@
 #include <QPointer>
 
 #include "daily_sentence_rules.h"
-#include "platform/console.h"
-#include "platform/controls.h"
-#include "platform/device.h"
-#include "platform/localization.h"
-#include "platform/navigation_controller.h"
-#include "platform/view.h"
+#include "platform/core/console.h"
+#include "platform/core/device.h"
+#include "platform/core/localization.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/navigation_controller.h"
+#include "platform/widgets/view.h"
 #include "sentence_table_view_cell.h"
 
 namespace view = platform::view;

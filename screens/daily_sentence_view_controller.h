@@ -3,8 +3,8 @@
 #include <QList>
 #include <QStringList>
 
-#include "platform/table_view.h"
-#include "platform/view_controller.h"
+#include "platform/widgets/table_view.h"
+#include "platform/widgets/view_controller.h"
 #include "sentence_speaker.h"
 #include "store/common_action_class.h"
 

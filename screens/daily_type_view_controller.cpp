@@ -1,11 +1,11 @@
 #include "daily_type_view_controller.h"
 
 #include "daily_sentence_view_controller.h"
-#include "platform/controls.h"
-#include "platform/device.h"
-#include "platform/localization.h"
-#include "platform/navigation_controller.h"
-#include "platform/view.h"
+#include "platform/core/device.h"
+#include "platform/core/localization.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/navigation_controller.h"
+#include "platform/widgets/view.h"
 
 namespace view = platform::view;
 

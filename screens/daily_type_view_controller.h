@@ -2,8 +2,8 @@
 
 #include <QList>
 
-#include "platform/table_view.h"
-#include "platform/view_controller.h"
+#include "platform/widgets/table_view.h"
+#include "platform/widgets/view_controller.h"
 #include "store/common_action_class.h"
 
 class SentenceSpeaker;

@@ -1,11 +1,11 @@
 #include "export_to_computer_view_controller.h"
 
-#include "platform/bundle.h"
-#include "platform/controls.h"
-#include "platform/device.h"
-#include "platform/localization.h"
-#include "platform/navigation_controller.h"
-#include "platform/view.h"
+#include "platform/core/bundle.h"
+#include "platform/core/device.h"
+#include "platform/core/localization.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/navigation_controller.h"
+#include "platform/widgets/view.h"
 #include "record_rules.h"
 #include "store/common_action_class.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/view_controller.h"
+#include "platform/widgets/view_controller.h"
 
 class CommonActionClass;
 

@@ -4,14 +4,14 @@
 
 #include <QGuiApplication>
 
-#include "platform/bundle.h"
-#include "platform/console.h"
-#include "platform/controls.h"
-#include "platform/device.h"
-#include "platform/localization.h"
-#include "platform/navigation_controller.h"
-#include "platform/text_view.h"
-#include "platform/view.h"
+#include "platform/core/bundle.h"
+#include "platform/core/console.h"
+#include "platform/core/device.h"
+#include "platform/core/localization.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/navigation_controller.h"
+#include "platform/widgets/text_view.h"
+#include "platform/widgets/view.h"
 #include "store/common_action_class.h"
 
 using platform::localized;

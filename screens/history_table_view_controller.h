@@ -3,10 +3,10 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "platform/alert_view.h"
-#include "platform/dictionary.h"
-#include "platform/table_view.h"
-#include "platform/view_controller.h"
+#include "platform/storage/dictionary.h"
+#include "platform/widgets/alert_view.h"
+#include "platform/widgets/table_view.h"
+#include "platform/widgets/view_controller.h"
 #include "record_rules.h"
 
 class CommonActionClass;

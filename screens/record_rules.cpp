@@ -11,8 +11,8 @@
 #include <QHash>
 #include <QSaveFile>
 
-#include "platform/device.h"
-#include "platform/localization.h"
+#include "platform/core/device.h"
+#include "platform/core/localization.h"
 
 namespace records {
 

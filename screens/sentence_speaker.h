@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 
-#include "platform/speech_synthesizer.h"
-#include "platform/weak_delegate.h"
+#include "platform/core/weak_delegate.h"
+#include "platform/media/speech_synthesizer.h"
 
 // What a screen hears back from the process-wide speech synthesiser. Every callback arrives on
 // the main thread; all but the completion may be ignored.
@@ -36,24 +35,6 @@ public:
     virtual void speak(const QString& text, int code) = 0;
 };
 
-// Stands in for the synthesiser until a real one is connected: it speaks nothing, and reports
-// each request as completed without error, from the run loop, as a synthesiser would.
-class CompletingSentenceSpeaker final : public QObject, public SentenceSpeaker {
-    Q_OBJECT
-public:
-    explicit CompletingSentenceSpeaker(QObject* parent = nullptr);
-
-    void setDelegate(SentenceSpeakerDelegate* delegate) override { mDelegate.set(delegate); }
-    SentenceSpeakerDelegate* delegate() const override { return mDelegate.get(); }
-    void setParameter(const QString& value, const QString& key) override;
-    QString parameter(const QString& key) const { return mParameters.value(key); }
-    void speak(const QString& text, int code) override;
-
-private:
-    platform::WeakDelegate<SentenceSpeakerDelegate> mDelegate;
-    QHash<QString, QString> mParameters;
-};
-
 // The sentence screens' view of the process-wide synthesiser of the platform: while a sentence
 // screen is its delegate, the synthesiser's callbacks reach that screen. The language of each
 // sentence is told from its text.
@@ -62,7 +43,9 @@ class SynthesizerSentenceSpeaker final : public QObject,
                                          private platform::SpeechSynthesizerDelegate {
     Q_OBJECT
 public:
-    explicit SynthesizerSentenceSpeaker(QObject* parent = nullptr);
+    // Speaks through `synthesizer`, which outlives this speaker.
+    explicit SynthesizerSentenceSpeaker(platform::SpeechSynthesizer& synthesizer,
+                                        QObject* parent = nullptr);
 
     void setDelegate(SentenceSpeakerDelegate* delegate) override;
     SentenceSpeakerDelegate* delegate() const override { return mDelegate.get(); }
@@ -77,5 +60,6 @@ private:
     void onSpeakResumed() override;
     void onCompleted(const platform::SpeechError& error) override;
 
+    platform::SpeechSynthesizer& mSynthesizer;
     platform::WeakDelegate<SentenceSpeakerDelegate> mDelegate;
 };

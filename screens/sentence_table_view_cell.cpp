@@ -8,9 +8,9 @@
 #include <QTextLayout>
 #include <QTextOption>
 
-#include "platform/bundle.h"
-#include "platform/device.h"
-#include "platform/view.h"
+#include "platform/core/bundle.h"
+#include "platform/core/device.h"
+#include "platform/widgets/view.h"
 
 namespace view = platform::view;
 

@@ -5,8 +5,8 @@
 #include <QFont>
 #include <QString>
 
-#include "platform/controls.h"
-#include "platform/table_view.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/table_view.h"
 
 // One sentence pair of the daily-sentence browser, 90 points high: the first text (the Chinese
 // sentence) in a two-line label at the top, the second text (the English one) below it. Each text

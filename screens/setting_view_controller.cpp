@@ -2,14 +2,16 @@
 
 #include <optional>
 
-#include "platform/alert_view.h"
-#include "platform/configuration.h"
-#include "platform/controls.h"
-#include "platform/defaults.h"
-#include "platform/device.h"
-#include "platform/localization.h"
-#include "platform/url_opener.h"
-#include "platform/view.h"
+#include "contact/app_mail.h"
+#include "contact/store_links.h"
+#include "platform/core/configuration.h"
+#include "platform/core/device.h"
+#include "platform/core/localization.h"
+#include "platform/network/url_opener.h"
+#include "platform/storage/defaults.h"
+#include "platform/widgets/alert_view.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/view.h"
 #include "store/settings_keys.h"
 
 using platform::IndexPath;
@@ -215,7 +217,7 @@ void SettingViewController::clickedButtonAtIndex(platform::ActionSheet* actionSh
 void SettingViewController::sendEmail(bool withRecipient)
 {
     if (auto* composer =
-            platform::presentAppMail(mOpener, mConfiguration, withRecipient, this, this))
+            contact::presentAppMail(mOpener, mConfiguration, withRecipient, this, this))
         mMailComposer = composer;
 }
 
@@ -229,5 +231,5 @@ void SettingViewController::didFinishWithResult(platform::MailComposeViewControl
 void SettingViewController::rateApp()
 {
     // A store page that no program opens is not reported.
-    mOpener.openURL(platform::reviewPageLinkForThisApp(mConfiguration));
+    mOpener.openURL(contact::reviewPageLinkForThisApp(mConfiguration));
 }

@@ -6,11 +6,11 @@
 #include <QStringList>
 #include <QWidget>  // the platform's views hold their overlays in QPointer<QWidget>
 
-#include "platform/action_sheet.h"
-#include "platform/controls.h"
-#include "platform/mail_composer.h"
-#include "platform/table_view.h"
-#include "platform/view_controller.h"
+#include "platform/widgets/action_sheet.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/mail_composer.h"
+#include "platform/widgets/table_view.h"
+#include "platform/widgets/view_controller.h"
 
 namespace platform {
 class Configuration;
@@ -69,7 +69,6 @@ public:
     platform::TableView* tableView() const { return mTableView; }
     QRectF mainVCRect() const { return mMainVCRect; }
     QStringList keys() const { return mKeys; }
-    QStringList rowTitles(int section) const { return mDictionary.value(section); }
     platform::ImageView* backgroundView() const { return mBackgroundView; }
     platform::Label* ocrTimeLabel() const { return mOCRTimeLabel; }
     platform::ActionSheet* ocrTimeSheet() const { return mOCRTimeSheet; }

@@ -67,7 +67,12 @@ else
 fi
 
 patterns=('*.cpp' '*.h' '*.hpp' '*.cc')
-mapfile -t files < <(git diff --name-only --diff-filter=ACMR "${range[@]}" -- "${patterns[@]}")
+mapfile -t files < <(git diff -M --name-only --diff-filter=ACMR "${range[@]}" -- "${patterns[@]}")
+# A moved file is compared with its old place, so that only the lines changed in the move count.
+declare -A moved_from
+while IFS=$'\t' read -r _ old new; do
+    moved_from["$new"]="$old"
+done < <(git diff -M --name-status --diff-filter=R "${range[@]}" -- "${patterns[@]}")
 if [[ ${#files[@]} -eq 0 ]]; then
     echo "check_format: no C++ file changed"
     exit 0
@@ -81,7 +86,9 @@ content() {
 
 # The changed line ranges of a file, as --lines=FIRST:LAST options.
 changed_lines() {
-    git diff -U0 --no-color "${range[@]}" -- "$1" |
+    local paths=("$1")
+    [[ -n "${moved_from[$1]:-}" ]] && paths=("${moved_from[$1]}" "$1")
+    git diff -M -U0 --no-color "${range[@]}" -- "${paths[@]}" |
         sed -n 's/^@@ -[0-9,]* +\([0-9]*\)\(,\([0-9]*\)\)\{0,1\} @@.*/\1 \3/p' |
         while read -r first count; do
             count="${count:-1}"

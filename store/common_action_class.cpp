@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "platform/bundle.h"
-#include "platform/paths.h"
-#include "platform/values.h"
+#include "platform/core/bundle.h"
+#include "platform/core/paths.h"
+#include "platform/core/values.h"
 #include "settings_keys.h"
 
 CommonActionClass& CommonActionClass::shareCommonActionClass()

@@ -7,9 +7,9 @@
 #include <QString>
 #include <QVariant>
 
-#include "platform/defaults.h"
-#include "platform/dictionary.h"
-#include "sqlite_database.h"
+#include "platform/storage/defaults.h"
+#include "platform/storage/dictionary.h"
+#include "platform/storage/sqlite_database.h"
 
 // A category of the daily-sentence browser.
 struct TitleInfo {

@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "platform/controls.h"
-#include "platform/device.h"
-#include "platform/localization.h"
-#include "platform/navigation_controller.h"
-#include "platform/view.h"
+#include "platform/core/device.h"
+#include "platform/core/localization.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/navigation_controller.h"
+#include "platform/widgets/view.h"
 #include "store/common_action_class.h"
 
 using platform::localized;

@@ -4,8 +4,8 @@
 
 #include <QStringList>
 
-#include "platform/table_view.h"
-#include "platform/view_controller.h"
+#include "platform/widgets/table_view.h"
+#include "platform/widgets/view_controller.h"
 
 class CommonActionClass;
 

@@ -3,9 +3,9 @@
 #include "main_view_controller.h"
 
 #include "language_setting_view.h"
-#include "platform/controls.h"
-#include "platform/localization.h"
-#include "platform/view.h"
+#include "platform/core/localization.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/view.h"
 #include "rules/language_tables.h"
 #include "store/common_action_class.h"
 

@@ -5,13 +5,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "platform/bundle.h"
-#include "platform/controls.h"
-#include "platform/layout_loader.h"
-#include "platform/localization.h"
-#include "platform/run_loop.h"
-#include "platform/transition.h"
-#include "platform/view.h"
+#include "platform/core/bundle.h"
+#include "platform/core/localization.h"
+#include "platform/core/run_loop.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/layout_loader.h"
+#include "platform/widgets/transition.h"
+#include "platform/widgets/view.h"
 #include "rules/language_tables.h"
 #include "store/common_action_class.h"
 

@@ -7,8 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "platform/device.h"
-#include "platform/picker_view.h"
+#include "platform/core/device.h"
+#include "platform/widgets/picker_view.h"
 
 class CommonActionClass;
 class QLabel;

@@ -6,7 +6,7 @@
 #include <QSizeF>
 #include <QString>
 
-#include "platform/device.h"
+#include "platform/core/device.h"
 
 // Every frame of the main screen, worked out from the main screen's bounds (W x H), the device
 // idiom and the system version. Frames are in their parent's coordinates (named beside each)

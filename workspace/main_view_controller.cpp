@@ -3,11 +3,11 @@
 #include <QThreadPool>
 
 #include "language_setting_view.h"
-#include "platform/bundle.h"
-#include "platform/controls.h"
-#include "platform/device.h"
-#include "platform/localization.h"
-#include "platform/view.h"
+#include "platform/core/bundle.h"
+#include "platform/core/device.h"
+#include "platform/core/localization.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/view.h"
 #include "rating_and_promotion.h"
 #include "store/common_action_class.h"
 

@@ -2,9 +2,9 @@
 // RatingAndPromotion and ShareChannels.
 #include "main_view_controller.h"
 
-#include "platform/configuration.h"
-#include "platform/run_loop.h"
-#include "platform/url_opener.h"
+#include "platform/core/configuration.h"
+#include "platform/core/run_loop.h"
+#include "platform/network/url_opener.h"
 #include "rating_and_promotion.h"
 #include "share_channels.h"
 #include "store/common_action_class.h"

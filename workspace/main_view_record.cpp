@@ -1,8 +1,8 @@
 // Saving results into the history and the marks, and the result's copy and mark buttons.
 #include "main_view_controller.h"
 
-#include "platform/localization.h"
-#include "platform/pasteboard.h"
+#include "platform/core/localization.h"
+#include "platform/widgets/pasteboard.h"
 
 using platform::localized;
 

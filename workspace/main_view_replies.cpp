@@ -3,7 +3,7 @@
 #include "main_view_controller.h"
 
 #include "photo_translation.h"
-#include "platform/localization.h"
+#include "platform/core/localization.h"
 #include "voice_input.h"
 
 using platform::localized;

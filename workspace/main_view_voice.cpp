@@ -1,7 +1,7 @@
 // The main screen's dictation and speech: thin forwards to its VoiceInput.
 #include "main_view_controller.h"
-#include "platform/configuration.h"
-#include "platform/paths.h"
+#include "platform/core/configuration.h"
+#include "platform/core/paths.h"
 #include "store/common_action_class.h"
 #include "voice_input.h"
 

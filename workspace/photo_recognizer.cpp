@@ -4,7 +4,7 @@
 
 #include <QLibrary>
 
-#include "platform/console.h"
+#include "platform/core/console.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <QPainter>
 
-#include "platform/console.h"
-#include "platform/device.h"
+#include "platform/core/console.h"
+#include "platform/core/device.h"
 
 using platform::ImageOrientation;
 

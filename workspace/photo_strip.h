@@ -5,7 +5,7 @@
 #include <QRectF>
 #include <QSizeF>
 
-#include "platform/camera.h"
+#include "platform/media/camera.h"
 
 namespace platform {
 struct DeviceProfile;

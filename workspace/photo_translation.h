@@ -7,8 +7,8 @@
 #include <QRectF>
 #include <QString>
 
-#include "platform/action_sheet.h"
-#include "platform/camera.h"
+#include "platform/media/camera.h"
+#include "platform/widgets/action_sheet.h"
 
 class CommonActionClass;
 class PhotoRecognizer;

@@ -1,11 +1,13 @@
 #include "rating_and_promotion.h"
 
-#include "platform/configuration.h"
-#include "platform/defaults.h"
-#include "platform/device.h"
-#include "platform/localization.h"
-#include "platform/run_loop.h"
-#include "platform/url_opener.h"
+#include "contact/app_mail.h"
+#include "contact/store_links.h"
+#include "platform/core/configuration.h"
+#include "platform/core/device.h"
+#include "platform/core/localization.h"
+#include "platform/core/run_loop.h"
+#include "platform/network/url_opener.h"
+#include "platform/storage/defaults.h"
 #include "store/settings_keys.h"
 #include "workspace/rating_rules.h"
 
@@ -28,7 +30,7 @@ void RatingAndPromotion::rateAccepted()
     // The flag is kept even when no program opens the store page.
     mDefaults.setBool(keys::RatedCurrentVersion, true);
     mDefaults.synchronize();
-    mOpener.openURL(platform::reviewPageLinkForThisApp(mConfiguration));
+    mOpener.openURL(contact::reviewPageLinkForThisApp(mConfiguration));
 }
 
 void RatingAndPromotion::showFeedbackPrompt()
@@ -47,7 +49,7 @@ bool RatingAndPromotion::clickedButtonAtIndex(platform::AlertView* alertView, in
     }
     if (alertView == mDownloadOtherAlert) {
         if (buttonIndex != 0 && !mOtherAppID.isEmpty())
-            mOpener.openURL(platform::reviewPageLink(
+            mOpener.openURL(contact::reviewPageLink(
                 mOtherAppID, platform::DeviceProfile::current().systemVersion, mConfiguration));
         return true;
     }
@@ -57,7 +59,7 @@ bool RatingAndPromotion::clickedButtonAtIndex(platform::AlertView* alertView, in
 void RatingAndPromotion::sendEmail(bool withRecipient)
 {
     if (auto* composer =
-            platform::presentAppMail(mOpener, mConfiguration, withRecipient, this, this))
+            contact::presentAppMail(mOpener, mConfiguration, withRecipient, this, this))
         mMailComposer = composer;
 }
 

@@ -7,9 +7,9 @@
 #include <QString>
 #include <QWidget>  // alert_view.h holds its overlay in a QPointer<QWidget>
 
-#include "platform/alert_view.h"
-#include "platform/mail_composer.h"
-#include "platform/url_connection.h"
+#include "platform/network/url_connection.h"
+#include "platform/widgets/alert_view.h"
+#include "platform/widgets/mail_composer.h"
 
 namespace platform {
 class Configuration;

@@ -2,7 +2,8 @@
 
 #include <QStringList>
 
-#include "platform/configuration.h"
+#include "platform/core/configuration.h"
+#include "rules/app_config.h"
 #include "rules/baidu_client.h"
 #include "rules/service_url.h"
 
@@ -19,8 +20,8 @@ std::optional<PromotionAnswer> readPromotionAnswer(const QByteArray& contentHead
 platform::HttpRequest buildPromotionRequest(const platform::Configuration& configuration)
 {
     platform::HttpRequest request;
-    request.url = serviceUrl(configuration.value(platform::config::OwnServerHost) + u':' +
-                                 configuration.value(platform::config::PromotionPort),
+    request.url = serviceUrl(configuration.value(app_config::OwnServerHost) + u':' +
+                                 configuration.value(app_config::PromotionPort),
                              QStringLiteral("/AAAAAppID"));
     return request;
 }

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "platform/http_request.h"
+#include "platform/network/http_request.h"
 
 namespace platform {
 class Configuration;

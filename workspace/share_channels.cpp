@@ -2,11 +2,12 @@
 
 #include <QUrl>
 
-#include "platform/device.h"
-#include "platform/localization.h"
-#include "platform/pasteboard.h"
-#include "platform/url_opener.h"
-#include "platform/view_controller.h"
+#include "contact/share_pages.h"
+#include "platform/core/device.h"
+#include "platform/core/localization.h"
+#include "platform/network/url_opener.h"
+#include "platform/widgets/pasteboard.h"
+#include "platform/widgets/view_controller.h"
 #include "workspace/share_rules.h"
 
 using platform::localized;
@@ -23,11 +24,13 @@ enum ChannelRow {
 }  // namespace
 
 ShareChannels::ShareChannels(platform::ViewController& screen, platform::UrlOpener& opener,
+                             const platform::Configuration& configuration,
                              platform::AlertViewDelegate* alertDelegate,
                              platform::ActionSheetDelegate* sheetDelegate, QObject* parent)
     : QObject(parent),
       mScreen(screen),
       mOpener(opener),
+      mConfiguration(configuration),
       mAlertDelegate(alertDelegate),
       mSheetDelegate(sheetDelegate)
 {
@@ -72,8 +75,7 @@ bool ShareChannels::clickedButtonAtIndex(platform::ActionSheet* actionSheet, int
 bool ShareChannels::sharePhotoWithType(platform::SocialService service)
 {
     platform::SocialComposeViewController* composer =
-        platform::SocialComposeViewController::composeViewControllerForServiceType(service, mOpener,
-                                                                                   this);
+        contact::composeShare(service, mConfiguration, mOpener, this);
     if (!composer) return false;
     // The composer last made is the one kept; an earlier one still open is closed.
     if (mShareVC) mShareVC->cancel();

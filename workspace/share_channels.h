@@ -4,11 +4,12 @@
 #include <QPointer>
 #include <QWidget>  // alert_view.h holds its overlay in a QPointer<QWidget>
 
-#include "platform/action_sheet.h"
-#include "platform/alert_view.h"
-#include "platform/social_composer.h"
+#include "platform/widgets/action_sheet.h"
+#include "platform/widgets/alert_view.h"
+#include "platform/widgets/social_composer.h"
 
 namespace platform {
+class Configuration;
 class UrlOpener;
 class ViewController;
 }  // namespace platform
@@ -23,6 +24,7 @@ class ShareChannels final : public QObject {
     Q_OBJECT
 public:
     ShareChannels(platform::ViewController& screen, platform::UrlOpener& opener,
+                  const platform::Configuration& configuration,
                   platform::AlertViewDelegate* alertDelegate,
                   platform::ActionSheetDelegate* sheetDelegate, QObject* parent = nullptr);
 
@@ -55,6 +57,7 @@ private:
 
     platform::ViewController& mScreen;
     platform::UrlOpener& mOpener;
+    const platform::Configuration& mConfiguration;  // the share pages
     platform::AlertViewDelegate* mAlertDelegate;
     platform::ActionSheetDelegate* mSheetDelegate;
 

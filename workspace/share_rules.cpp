@@ -1,6 +1,6 @@
 #include "share_rules.h"
 
-#include "platform/localization.h"
+#include "platform/core/localization.h"
 
 using platform::SocialService;
 

@@ -1,10 +1,11 @@
 #include "translation_session.h"
 
-#include "platform/clock.h"
-#include "platform/configuration.h"
-#include "platform/console.h"
-#include "platform/defaults.h"
-#include "platform/run_loop.h"
+#include "platform/core/clock.h"
+#include "platform/core/configuration.h"
+#include "platform/core/console.h"
+#include "platform/core/run_loop.h"
+#include "platform/storage/defaults.h"
+#include "rules/app_config.h"
 #include "rules/bing_client.h"
 #include "rules/engine_table.h"
 #include "rules/reply_text.h"
@@ -114,7 +115,7 @@ void TranslationSession::startEngine(Engine engine)
 
 void TranslationSession::getBingURLFromOwnServer()
 {
-    using namespace platform::config;
+    using namespace app_config;
     const platform::Configuration& config = *mServices.configuration;
     platform::HttpRequest request;
     request.url = serviceUrl(config.value(OwnServerHost) + u':' + config.value(BingUrlPort),

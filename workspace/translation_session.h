@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "platform/url_connection.h"
+#include "platform/network/url_connection.h"
 #include "rules/app_services.h"
 #include "rules/engine_choice.h"
 #include "rules/translation_record.h"

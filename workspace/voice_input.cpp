@@ -4,8 +4,9 @@
 #include <QFile>
 #include <QWidget>
 
-#include "platform/configuration.h"
-#include "platform/console.h"
+#include "platform/core/configuration.h"
+#include "platform/core/console.h"
+#include "rules/app_config.h"
 #include "rules/service_url.h"
 #include "store/common_action_class.h"
 #include "voice_table.h"
@@ -128,13 +129,13 @@ void VoiceInput::doPlayTextSound(const QString& resultText, const QString& targe
     mSpeakText = resultText;
     mSpeakLanguage = targetCode;
     mDecoder.cancel();
-    const QString host = mConfig.value(platform::config::TextToSpeechHost).trimmed();
+    const QString host = mConfig.value(app_config::TextToSpeechHost).trimmed();
     const platform::HttpRequest request =
         host.isEmpty() ? platform::HttpRequest{}
-                       : buildSpeakRequest(host, mConfig.value(platform::config::TextToSpeechToken),
+                       : buildSpeakRequest(host, mConfig.value(app_config::TextToSpeechToken),
                                            targetCode, resultText);
     if (!request.url.isValid()) {
-        if (!host.isEmpty() && !mConfig.value(platform::config::TextToSpeechToken).isEmpty() &&
+        if (!host.isEmpty() && !mConfig.value(app_config::TextToSpeechToken).isEmpty() &&
             serviceUrl(host, QString()).isValid())
             CONSOLE << "TextToSpeechToken is sent only over https or to this machine; set"
                     << "TextToSpeechHost to an https:// address. The result is spoken here.";

@@ -7,10 +7,10 @@
 #include <QPointer>
 #include <QString>
 
-#include "platform/audio_clip.h"
-#include "platform/speech_recognizers.h"
-#include "platform/speech_synthesizer.h"
-#include "platform/url_connection.h"
+#include "platform/media/audio_clip.h"
+#include "platform/media/speech_recognizers.h"
+#include "platform/media/speech_synthesizer.h"
+#include "platform/network/url_connection.h"
 
 class CommonActionClass;
 class QWidget;

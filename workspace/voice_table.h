@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVariantMap>
 
-#include "platform/http_request.h"
+#include "platform/network/http_request.h"
 
 // The dictation rules of the main screen, free of widgets: which recogniser serves a source
 // code and with which settings, how a dialog result becomes text, and the speech request of the

@@ -7,14 +7,14 @@
 #include <QAccessibleActionInterface>
 #include <QTest>
 
-#include "platform/clock.h"
-#include "platform/configuration.h"
-#include "platform/controls.h"
-#include "platform/defaults.h"
-#include "platform/device.h"
-#include "platform/navigation_controller.h"
-#include "platform/run_loop.h"
-#include "platform/window.h"
+#include "platform/core/clock.h"
+#include "platform/core/configuration.h"
+#include "platform/core/device.h"
+#include "platform/core/run_loop.h"
+#include "platform/storage/defaults.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/navigation_controller.h"
+#include "platform/widgets/window.h"
 #include "rules/app_services.h"
 #include "store/common_action_class.h"
 #include "support/manual_scheduler.h"

@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "platform/controls.h"
-#include "platform/defaults.h"
-#include "platform/device.h"
-#include "platform/localization.h"
-#include "platform/picker_view.h"
-#include "platform/view.h"
+#include "platform/core/device.h"
+#include "platform/core/localization.h"
+#include "platform/storage/defaults.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/picker_view.h"
+#include "platform/widgets/view.h"
 #include "store/common_action_class.h"
 #include "support/manual_scheduler.h"
 #include "support/temporary_home.h"

@@ -4,7 +4,7 @@
 
 #include <QDir>
 
-#include "platform/defaults.h"
+#include "platform/storage/defaults.h"
 #include "store/settings_keys.h"
 #include "support/app_process.h"
 #include "support/temporary_home.h"

@@ -11,9 +11,9 @@
 #include <QFileInfo>
 
 #include "app/saving_watch.h"
-#include "platform/alert_view.h"
-#include "platform/defaults.h"
-#include "platform/window.h"
+#include "platform/storage/defaults.h"
+#include "platform/widgets/alert_view.h"
+#include "platform/widgets/window.h"
 #include "support/temporary_home.h"
 #include "support/wait.h"
 #include "tools/store_process.h"

@@ -8,8 +8,8 @@
 #include <QPushButton>
 
 #include "app/app_delegate.h"
-#include "platform/navigation_controller.h"
-#include "platform/window.h"
+#include "platform/widgets/navigation_controller.h"
+#include "platform/widgets/window.h"
 #include "screens/daily_type_view_controller.h"
 #include "screens/history_table_view_controller.h"
 #include "screens/setting_view_controller.h"

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QProcess>
 
-#include "platform/defaults.h"
+#include "platform/storage/defaults.h"
 #include "store/settings_keys.h"
 #include "support/app_process.h"
 #include "support/temporary_home.h"

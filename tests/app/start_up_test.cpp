@@ -5,9 +5,9 @@
 #include <QProcess>
 
 #include "app/app_delegate.h"
-#include "platform/defaults.h"
-#include "platform/navigation_controller.h"
-#include "platform/services.h"
+#include "app/hosted_clients.h"
+#include "platform/storage/defaults.h"
+#include "platform/widgets/navigation_controller.h"
 #include "store/settings_keys.h"
 #include "support/app_process.h"
 #include "support/scoped_env.h"
@@ -42,22 +42,22 @@ void note(const QString& event)
     journal().append(s);
 }
 
-class RecordingAnalytics final : public platform::AnalyticsClient {
+class RecordingAnalytics final : public hosted::AnalyticsClient {
 public:
     void startWithAppKey(const QString& key) override { note("analytics " + key); }
     bool isStarted() const override { return true; }
 };
 
-class RecordingRecognition final : public platform::RecognitionClient {
+class RecordingRecognition final : public hosted::RecognitionClient {
 public:
     void setApiKey(const QString& key) override { note("recognition " + key); }
     bool hasApiKey() const override { return true; }
 };
 
-platform::SpeechUtility* recordUtility(const QString& initText)
+hosted::SpeechUtility* recordUtility(const QString& initText)
 {
     note("utility " + initText);
-    struct Utility final : platform::SpeechUtility {
+    struct Utility final : hosted::SpeechUtility {
         QVariantMap parameters() const override { return {}; }
     };
     return new Utility;
@@ -73,18 +73,18 @@ protected:
         env.set("PARLANCE_SPEECH_RECOGNITION_API_KEY",
                 QStringLiteral("0123456789abcdef0123456789abcdef"));
         env.set("PARLANCE_SPEECH_APP_ID", QStringLiteral("89abcdef"));
-        platform::AnalyticsClient::setShared(&analytics);
-        platform::RecognitionClient::setShared(&recognition);
-        platform::SpeechUtility::setFactory(&recordUtility);
+        hosted::AnalyticsClient::setShared(&analytics);
+        hosted::RecognitionClient::setShared(&recognition);
+        hosted::SpeechUtility::setFactory(&recordUtility);
         journal().clear();
         observed = &delegate;
     }
     void TearDown() override
     {
         observed = nullptr;
-        platform::AnalyticsClient::setShared(nullptr);
-        platform::RecognitionClient::setShared(nullptr);
-        platform::SpeechUtility::setFactory(nullptr);
+        hosted::AnalyticsClient::setShared(nullptr);
+        hosted::RecognitionClient::setShared(nullptr);
+        hosted::SpeechUtility::setFactory(nullptr);
     }
 
     testsupport::TemporaryHome home;

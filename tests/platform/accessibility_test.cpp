@@ -11,14 +11,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "platform/action_sheet.h"
-#include "platform/alert_view.h"
-#include "platform/controls.h"
-#include "platform/picker_view.h"
-#include "platform/view.h"
-#include "platform/window.h"
-#include "support/shown_window_test.h"
+#include "platform/widgets/action_sheet.h"
+#include "platform/widgets/alert_view.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/picker_view.h"
+#include "platform/widgets/view.h"
+#include "platform/widgets/window.h"
 #include "support/manual_scheduler.h"
+#include "support/shown_window_test.h"
 
 using platform::ActionSheet;
 using platform::AlertView;

@@ -2,13 +2,13 @@
 
 #include <QTest>
 
-#include "platform/action_sheet.h"
-#include "platform/alert_view.h"
-#include "platform/controls.h"
-#include "platform/view.h"
-#include "platform/window.h"
-#include "support/shown_window_test.h"
+#include "platform/widgets/action_sheet.h"
+#include "platform/widgets/alert_view.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/view.h"
+#include "platform/widgets/window.h"
 #include "support/manual_scheduler.h"
+#include "support/shown_window_test.h"
 
 using platform::ActionSheet;
 using platform::AlertView;

@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "platform/camera.h"
-#include "platform/device.h"
-#include "platform/view.h"
+#include "platform/core/device.h"
+#include "platform/media/camera.h"
+#include "platform/widgets/view.h"
 #include "support/photo_files.h"
 #include "support/temporary_home.h"
 #include "support/wait.h"

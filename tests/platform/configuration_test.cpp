@@ -1,4 +1,5 @@
-#include "platform/configuration.h"
+#include "platform/core/configuration.h"
+#include "rules/app_config.h"
 
 #include <unistd.h>
 
@@ -6,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
+#include <QSettings>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -67,7 +70,8 @@ TEST(ConfigurationFile, AnUnusableFileIsNamedOnceAndTheDefaultsServe)
         const QString path = home.file("config/parlance/parlance.conf");
         c.make(path);
         std::optional<platform::Configuration> config;
-        const QStringList lines = captureConsole([&] { config.emplace(path); });
+        const QStringList lines =
+            captureConsole([&] { config.emplace(app_config::configurationAt(path)); });
         ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
         EXPECT_TRUE(lines.first().contains(path)) << lines.first().toStdString();
         EXPECT_EQ(config->value("BingUrlPort"), "8599");
@@ -85,7 +89,8 @@ TEST(ConfigurationFile, AGoodFileIsReadInSilence)
               "[services]\nBingUrlPort=9001\nOwnServerHost=服务器.example\n"
               "GoogleHost=translate.google.com\nBaiduHost=127.0.0.1:8080\n");
     std::optional<platform::Configuration> config;
-    EXPECT_TRUE(captureConsole([&] { config.emplace(path); }).isEmpty());
+    EXPECT_TRUE(
+        captureConsole([&] { config.emplace(app_config::configurationAt(path)); }).isEmpty());
     EXPECT_EQ(config->intValue("BingUrlPort", 0), 9001);
     EXPECT_EQ(config->value("OwnServerHost"), QStringLiteral("服务器.example"));
     EXPECT_EQ(config->intValue("MaxReplyBytes", 0), 524288);
@@ -110,7 +115,8 @@ TEST(ConfigurationFile, ValuesAreReadAsTextOnly)
               "; a comment=not a key\n"
               "[other]\nBingUrlPort=1\n");
     std::optional<platform::Configuration> config;
-    const QStringList lines = captureConsole([&] { config.emplace(path); });
+    const QStringList lines =
+        captureConsole([&] { config.emplace(app_config::configurationAt(path)); });
     EXPECT_EQ(config->value("TranscriptionHost"), "127.0.0.1:8080");
     EXPECT_EQ(config->value("TextToSpeechHost"), "");
     EXPECT_EQ(config->value("StoreAppId"), "");
@@ -120,6 +126,37 @@ TEST(ConfigurationFile, ValuesAreReadAsTextOnly)
     ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.at(0).contains("TextToSpeechHost")) << lines.at(0).toStdString();
     EXPECT_TRUE(lines.at(1).contains("StoreAppId")) << lines.at(1).toStdString();
+}
+
+// The keys live in two places, the app's and the platform's own; the app's file lists both, each
+// once with its default, and the platform's reader of the same file leaves its making to the app.
+TEST(ConfigurationFile, TheAppsFileListsEveryKeyOnceThePlatformsReaderMakesNone)
+{
+    testsupport::TemporaryHome home;
+    const QString path = home.file("config/parlance/parlance.conf");
+    const platform::Configuration platformOnly(path, platform::Configuration::platformKeys(), {},
+                                               false);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(platformOnly.value(platform::config::TranscriptionPath), "/v1/audio/transcriptions");
+
+    const platform::Configuration app = app_config::configurationAt(path);
+    ASSERT_TRUE(QFile::exists(path));
+    QSettings file(path, QSettings::IniFormat);
+    file.beginGroup(QStringLiteral("services"));
+    const QStringList listed = file.childKeys();
+    QSet<QString> names;
+    for (const platform::Configuration::Key& key : app_config::keys()) {
+        const QString name = QLatin1String(key.name);
+        EXPECT_FALSE(names.contains(name)) << name.toStdString() << " twice";
+        names.insert(name);
+        EXPECT_EQ(file.value(name).toString(), QString::fromUtf8(key.defaultValue))
+            << name.toStdString();
+    }
+    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()), names);
+    for (const platform::Configuration::Key& key : platform::Configuration::platformKeys())
+        EXPECT_TRUE(names.contains(QLatin1String(key.name))) << key.name;
+    EXPECT_EQ(app.value(platform::config::RequestTimeoutMs), 60'000);
+    EXPECT_EQ(app.value(app_config::GoogleHost), "https://translate.google.com");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QProcess>
 
-#include "platform/defaults.h"
+#include "platform/storage/defaults.h"
 #include "support/temporary_home.h"
 #include "support/wait.h"
 #include "tools/store_process.h"

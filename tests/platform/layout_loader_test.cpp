@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
-#include "platform/bundle.h"
-#include "platform/layout_loader.h"
-#include "platform/picker_view.h"
+#include "platform/core/bundle.h"
+#include "platform/widgets/layout_loader.h"
+#include "platform/widgets/picker_view.h"
 
 namespace {
 

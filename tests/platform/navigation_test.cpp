@@ -2,10 +2,10 @@
 
 #include <QPushButton>
 
-#include "platform/device.h"
-#include "platform/navigation_controller.h"
-#include "platform/view.h"
-#include "platform/window.h"
+#include "platform/core/device.h"
+#include "platform/widgets/navigation_controller.h"
+#include "platform/widgets/view.h"
+#include "platform/widgets/window.h"
 #include "support/wait.h"
 
 namespace {

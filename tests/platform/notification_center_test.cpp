@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/notification_center.h"
+#include "platform/core/notification_center.h"
 
 using platform::Notification;
 using platform::NotificationCenter;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/pasteboard.h"
+#include "platform/widgets/pasteboard.h"
 
 using platform::Pasteboard;
 

@@ -4,8 +4,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "platform/picker_view.h"
-#include "platform/view.h"
+#include "platform/widgets/picker_view.h"
+#include "platform/widgets/view.h"
 #include "support/manual_scheduler.h"
 
 using platform::PickerView;

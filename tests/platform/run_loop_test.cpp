@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "platform/run_loop.h"
+#include "platform/core/run_loop.h"
 #include "support/manual_scheduler.h"
 #include "support/wait.h"
 

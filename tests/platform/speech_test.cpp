@@ -12,10 +12,10 @@
 #include <QJsonObject>
 #include <QPushButton>
 
-#include "platform/listening_panel.h"
-#include "platform/speech_recognizers.h"
-#include "platform/speech_synthesizer.h"
-#include "platform/transcription.h"
+#include "platform/media/speech_recognizers.h"
+#include "platform/media/speech_synthesizer.h"
+#include "platform/network/transcription.h"
+#include "platform/widgets/listening_panel.h"
 #include "support/fake_http_server.h"
 #include "support/multipart.h"
 #include "support/recording_audio_output.h"

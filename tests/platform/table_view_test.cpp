@@ -7,9 +7,9 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "platform/controls.h"
-#include "platform/table_view.h"
-#include "platform/view.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/table_view.h"
+#include "platform/widgets/view.h"
 #include "support/wait.h"
 
 using platform::IndexPath;

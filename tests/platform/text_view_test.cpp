@@ -7,9 +7,9 @@
 #include <QMimeData>
 #include <QTest>
 
-#include "platform/notification_center.h"
-#include "platform/text_view.h"
-#include "platform/view.h"
+#include "platform/core/notification_center.h"
+#include "platform/widgets/text_view.h"
+#include "platform/widgets/view.h"
 #include "support/wait.h"
 
 using platform::TextRange;

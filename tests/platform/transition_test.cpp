@@ -2,9 +2,9 @@
 
 #include <QLabel>
 
-#include "platform/run_loop.h"
-#include "platform/transition.h"
-#include "platform/view.h"
+#include "platform/core/run_loop.h"
+#include "platform/widgets/transition.h"
+#include "platform/widgets/view.h"
 #include "support/manual_scheduler.h"
 
 namespace view = platform::view;

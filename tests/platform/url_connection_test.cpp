@@ -9,8 +9,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
-#include "platform/url_connection.h"
+#include "platform/network/url_connection.h"
 #include "support/fake_http_server.h"
+#include "support/manual_scheduler.h"
 #include "support/wait.h"
 
 using platform::HttpRequest;
@@ -296,6 +297,35 @@ TEST_F(UrlConnectionTest, DefaultTimeOutOutlastsAShortOne)
     ASSERT_FALSE(connection.isNull());
     EXPECT_FALSE(connection->isFinished());
     connection->cancel();
+}
+
+// The deadline is a task of the scheduler in force: it falls due on the scheduler's time, to the
+// millisecond, and a connection that ends by itself or is cancelled leaves no task behind.
+TEST_F(UrlConnectionTest, TheDeadlineKeepsTheSchedulersTime)
+{
+    testsupport::ManualScheduler scheduler;
+    server.setReply("", "/silent", CannedReply::neverAnswer());
+    server.setReply("GET", "/reply", CannedReply::ok("body"));
+
+    QPointer<UrlConnection> silent =
+        UrlConnection::start(get(server.url("/silent")), &recorder, 5000);
+    ASSERT_TRUE(server.waitForRequests(1));
+    scheduler.advance(4999);
+    EXPECT_EQ(recorder.trace(), "");
+    ASSERT_FALSE(silent.isNull());
+    scheduler.advance(1);
+    EXPECT_EQ(recorder.trace(), "failure");
+    EXPECT_EQ(recorder.error, "timed out");
+
+    Recorder answered;
+    UrlConnection::start(get(server.url("/reply")), &answered, 5000);
+    ASSERT_TRUE(answered.waitForEnd());
+    EXPECT_EQ(answered.trace(), "response data finish");
+    Recorder cancelled;
+    UrlConnection::start(get(server.url("/silent")), &cancelled, 5000)->cancel();
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+    scheduler.advance(10'000);
+    EXPECT_EQ(cancelled.trace(), "");
 }
 
 TEST_F(UrlConnectionTest, FailureTextsAndConsoleKeepTheQueryOut)

@@ -1,5 +1,4 @@
-// Opening URLs on the desktop, the store links, the mail composer's hand-over and the social
-// composer.
+// Opening URLs on the desktop, the mail composer's hand-over and the social composer.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -11,11 +10,10 @@
 #include <QTest>
 #include <QUrlQuery>
 
-#include "platform/configuration.h"
-#include "platform/controls.h"
-#include "platform/mail_composer.h"
-#include "platform/social_composer.h"
-#include "platform/url_opener.h"
+#include "platform/network/url_opener.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/mail_composer.h"
+#include "platform/widgets/social_composer.h"
 #include "support/recording_url_opener.h"
 #include "support/temporary_home.h"
 #include "support/wait.h"
@@ -25,23 +23,6 @@ using testsupport::FakeSchemeHandlers;
 using testsupport::RecordingUrlOpener;
 
 namespace {
-
-// A configuration file with the given values in place of the defaults.
-class ConfigFile {
-public:
-    explicit ConfigFile(const QList<QPair<QString, QString>>& values)
-    {
-        QFile file(mDir.filePath(QStringLiteral("parlance.conf")));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        QByteArray text = "[services]\n";
-        for (const auto& [key, value] : values) text += key.toUtf8() + '=' + value.toUtf8() + '\n';
-        file.write(text);
-        file.close();
-        config = std::make_unique<platform::Configuration>(file.fileName());
-    }
-    QTemporaryDir mDir;
-    std::unique_ptr<platform::Configuration> config;
-};
 
 // A stand-in for the desktop's xdg-mime: a shell script that writes its arguments to a file,
 // then prints `output` and exits with `status`.
@@ -128,40 +109,6 @@ TEST(DesktopUrlOpenerTest, HandsOnOnlyWhatAProgramTakes)
     QDesktopServices::unsetUrlHandler(QStringLiteral("itms-apps"));
 }
 
-TEST(ReviewPageLinkTest, FormBySystemVersionComparedAsNumbers)
-{
-    ConfigFile file({{"StoreHost", "store.example"}, {"StoreReviewHost", "reviews.example"}});
-    const QString reviews = QStringLiteral(
-        "itms-apps://reviews.example/WebObjects/MZStore.woa/wa/"
-        "viewContentsUserReviews?type=Purple+Software&id=");
-    const QString page = QStringLiteral("itms-apps://store.example/app/id");
-    const struct {
-        const char* version;
-        const char* id;
-        QString expected;
-    } cases[] = {
-        {"6.1", "284417353", reviews + "284417353"},
-        {"6.1.3", "284417353", reviews + "284417353"},
-        {"7.0", "284417353", page + "284417353"},
-        {"7", "284417353", page + "284417353"},
-        {"10.2", "284417353", page + "284417353"},  // "10.2" < "7.0" as text
-        // Whatever an id holds stays one value of the link.
-        {"10.2", "1&id=2/../x?y#z", page + "1%26id%3D2%2F..%2Fx%3Fy%23z"},
-        {"6.1", "1&id=2#z", reviews + "1%26id%3D2%23z"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.version + std::string(" ") + c.id);
-        const QUrl link =
-            platform::reviewPageLink(QLatin1String(c.id), QLatin1String(c.version), *file.config);
-        EXPECT_TRUE(link.isValid());
-        EXPECT_EQ(link.toString(QUrl::FullyEncoded), c.expected);
-    }
-    // The configured hosts bring in nothing but a host.
-    ConfigFile bad({{"StoreHost", "evil.example/path?x=1"}, {"StoreReviewHost", ""}});
-    EXPECT_FALSE(platform::reviewPageLink("1", "7.0", *bad.config).isValid());
-    EXPECT_FALSE(platform::reviewPageLink("1", "6.0", *bad.config).isValid());
-}
-
 TEST(MailComposerTest, MailtoLinkEscapesEveryPart)
 {
     const struct {
@@ -223,47 +170,6 @@ TEST(MailComposerTest, ReportsTheHandOverOnceAndGoesWhenDismissed)
     }
 }
 
-TEST(SocialComposerTest, SharePagesCarryTheTextAsOneValue)
-{
-    ConfigFile file({{"TwitterSharePage", "https://share.example/intent/tweet"},
-                     {"SinaWeiboSharePage", "https://weibo.example/share.php?appkey=1"},
-                     {"FacebookSharePage", "ftp://fb.example/share"},
-                     {"TencentWeiboSharePage", ""}});
-    const QString text = QStringLiteral("Try it: Parlance 翻译 & more #1 a+b=c");
-    const QString escaped = QStringLiteral(
-        "Try%20it%3A%20Parlance%20%E7%BF%BB%E8%AF%91%20%26%20more%20%231%20a%2Bb%3Dc");
-    EXPECT_EQ(platform::sharePageUrl(platform::SocialService::Twitter, text, *file.config)
-                  .toString(QUrl::FullyEncoded),
-              "https://share.example/intent/tweet?text=" + escaped);
-    const QUrl weibo =
-        platform::sharePageUrl(platform::SocialService::SinaWeibo, text, *file.config);
-    EXPECT_EQ(weibo.toString(QUrl::FullyEncoded),
-              "https://weibo.example/share.php?appkey=1&title=" + escaped);
-    EXPECT_EQ(QUrlQuery(weibo).queryItemValue("title", QUrl::FullyDecoded), text);
-    // No web page (or not a web address): not available.
-    for (const auto service :
-         {platform::SocialService::Facebook, platform::SocialService::TencentWeibo}) {
-        EXPECT_FALSE(platform::sharePageUrl(service, text, *file.config).isValid());
-        EXPECT_FALSE(platform::SocialComposeViewController::isAvailableForServiceType(
-            service, *file.config));
-    }
-    EXPECT_TRUE(platform::SocialComposeViewController::isAvailableForServiceType(
-        platform::SocialService::Twitter, *file.config));
-
-    // Facebook shares a link: the app's store page on the web, when there is an app id.
-    ConfigFile facebook({{"FacebookSharePage", "https://fb.example/sharer.php"},
-                         {"StoreHost", "store.example"},
-                         {"StoreAppId", "284417353"}});
-    EXPECT_EQ(
-        platform::sharePageUrl(platform::SocialService::Facebook, "hi", *facebook.config)
-            .toString(QUrl::FullyEncoded),
-        "https://fb.example/sharer.php?quote=hi&u=https%3A%2F%2Fstore.example%2Fapp%2Fid284417353");
-    ConfigFile noId({{"FacebookSharePage", "https://fb.example/sharer.php"}, {"StoreAppId", ""}});
-    EXPECT_EQ(platform::sharePageUrl(platform::SocialService::Facebook, "hi", *noId.config)
-                  .toString(QUrl::FullyEncoded),
-              "https://fb.example/sharer.php?quote=hi");
-}
-
 TEST(SocialComposerTest, PostOpensThePageWithTheEditedTextCancelOpensNothing)
 {
     testsupport::TemporaryHome home;
@@ -284,9 +190,16 @@ TEST(SocialComposerTest, PostOpensThePageWithTheEditedTextCancelOpensNothing)
         ASSERT_TRUE(testsupport::waitUntil([&] { return clicked.count() == 1; }));
     };
 
+    // A share page that takes the text as its "text" field.
+    const auto page = [](const QString& text) {
+        QUrl url(QStringLiteral("https://twitter.com/intent/tweet"));
+        url.setQuery(QStringLiteral("text=") + QString::fromLatin1(QUrl::toPercentEncoding(text)),
+                     QUrl::TolerantMode);
+        return url;
+    };
     QPointer<platform::SocialComposeViewController> composer =
         platform::SocialComposeViewController::composeViewControllerForServiceType(
-            platform::SocialService::Twitter, opener);
+            platform::SocialService::Twitter, page, opener);
     ASSERT_NE(composer, nullptr);
     composer->setInitialText("Try the great app to do Translator: Parlance");
     composer->present(&window, true);
@@ -312,14 +225,14 @@ TEST(SocialComposerTest, PostOpensThePageWithTheEditedTextCancelOpensNothing)
     EXPECT_EQ(opener.opened.last().host(), "twitter.com");
 
     composer = platform::SocialComposeViewController::composeViewControllerForServiceType(
-        platform::SocialService::Twitter, opener);
+        platform::SocialService::Twitter, page, opener);
     composer->present(&window, true);
     press(composer->cancelButton());
     ASSERT_TRUE(testsupport::waitUntil([&] { return composer.isNull(); }));
     EXPECT_EQ(opener.opened.size(), 2);
-    // Tencent Weibo has no web share page: no composer.
+    // Without a share page: no composer.
     EXPECT_EQ(platform::SocialComposeViewController::composeViewControllerForServiceType(
-                  platform::SocialService::TencentWeibo, opener),
+                  platform::SocialService::TencentWeibo, {}, opener),
               nullptr);
 }
 

@@ -2,9 +2,10 @@
 
 #include <QLocale>
 
-#include "platform/configuration.h"
-#include "platform/device.h"
-#include "platform/values.h"
+#include "platform/core/configuration.h"
+#include "platform/core/device.h"
+#include "platform/core/values.h"
+#include "rules/app_config.h"
 #include "support/temporary_home.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST(ConfigurationTest, FileIsOwnerOnlyAndTheEnvironmentWins)
 {
     testsupport::TemporaryHome home;
     const QString path = home.file("config/parlance/parlance.conf");
-    platform::Configuration config(path);
+    platform::Configuration config = app_config::configurationAt(path);
     EXPECT_EQ(QFileInfo(path).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                  QFileDevice::ReadUser | QFileDevice::WriteUser),
               QFileDevice::Permissions());

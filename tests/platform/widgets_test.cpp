@@ -3,9 +3,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "platform/controls.h"
-#include "platform/text_view.h"
-#include "platform/view.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/text_view.h"
+#include "platform/widgets/view.h"
 #include "support/wait.h"
 
 namespace view = platform::view;

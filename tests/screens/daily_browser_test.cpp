@@ -10,18 +10,19 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/bundle.h"
-#include "platform/controls.h"
-#include "platform/defaults.h"
-#include "platform/device.h"
-#include "platform/navigation_controller.h"
-#include "platform/table_view.h"
-#include "platform/view.h"
-#include "platform/window.h"
+#include "platform/core/bundle.h"
+#include "platform/core/device.h"
+#include "platform/storage/defaults.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/navigation_controller.h"
+#include "platform/widgets/table_view.h"
+#include "platform/widgets/view.h"
+#include "platform/widgets/window.h"
 #include "screens/daily_sentence_view_controller.h"
 #include "screens/daily_type_view_controller.h"
 #include "screens/sentence_table_view_cell.h"
 #include "store/common_action_class.h"
+#include "support/completing_sentence_speaker.h"
 #include "support/temporary_home.h"
 #include "support/wait.h"
 
@@ -366,7 +367,7 @@ TEST_F(DailyBrowserTest, PlayCodesSpeakTheirSentenceTrimmed)
 
 TEST_F(DailyBrowserTest, TheStandInSpeakerReportsCompletionToTheLastScreenSetUp)
 {
-    CompletingSentenceSpeaker stand;
+    testsupport::CompletingSentenceSpeaker stand;
     struct Listener final : SentenceSpeakerDelegate {
         void onCompleted(int error) override { errors << error; }
         QList<int> errors;

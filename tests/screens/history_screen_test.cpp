@@ -9,12 +9,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/alert_view.h"
-#include "platform/controls.h"
-#include "platform/defaults.h"
-#include "platform/device.h"
-#include "platform/navigation_controller.h"
-#include "platform/window.h"
+#include "platform/core/device.h"
+#include "platform/storage/defaults.h"
+#include "platform/widgets/alert_view.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/navigation_controller.h"
+#include "platform/widgets/window.h"
 #include "screens/export_to_computer_view_controller.h"
 #include "screens/history_table_view_controller.h"
 #include "store/common_action_class.h"

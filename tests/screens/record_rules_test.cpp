@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "platform/device.h"
+#include "platform/core/device.h"
 #include "screens/record_rules.h"
 
 namespace {

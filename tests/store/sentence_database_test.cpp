@@ -4,7 +4,7 @@
 
 #include <QFile>
 
-#include "platform/bundle.h"
+#include "platform/core/bundle.h"
 #include "store/common_action_class.h"
 #include "support/temporary_home.h"
 

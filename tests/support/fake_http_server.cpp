@@ -5,7 +5,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include "platform/url_connection.h"
+#include "platform/network/url_connection.h"
 #include "wait.h"
 
 namespace testsupport {

@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-#include "platform/run_loop.h"
+#include "platform/core/run_loop.h"
 
 namespace testsupport {
 

@@ -3,7 +3,7 @@
 #include <QAudioFormat>
 #include <QByteArray>
 
-#include "platform/audio_output.h"
+#include "platform/media/audio_output.h"
 
 namespace testsupport {
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/modal_overlay.h"
-#include "platform/window.h"
+#include "platform/widgets/modal_overlay.h"
+#include "platform/widgets/window.h"
 #include "support/manual_scheduler.h"
 
 namespace testsupport {

@@ -6,7 +6,7 @@
 namespace testsupport {
 
 TestConfiguration::TestConfiguration(const ConfigurationValues& values)
-    : mConfiguration(write(values))
+    : mConfiguration(app_config::configurationAt(write(values)))
 {
 }
 
@@ -32,7 +32,7 @@ QString TestConfiguration::write(const ConfigurationValues& values)
 
 void TestConfiguration::set(const ConfigurationValues& values)
 {
-    mConfiguration = platform::Configuration(write(values));
+    mConfiguration = app_config::configurationAt(write(values));
 }
 
 }  // namespace testsupport

@@ -6,7 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "platform/configuration.h"
+#include "platform/core/configuration.h"
+#include "rules/app_config.h"
 
 namespace testsupport {
 

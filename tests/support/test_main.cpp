@@ -4,8 +4,8 @@
 
 #include <QApplication>
 
-#include "platform/bundle.h"
-#include "platform/localization.h"
+#include "platform/core/bundle.h"
+#include "platform/core/localization.h"
 
 int main(int argc, char** argv)
 {

@@ -22,7 +22,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include "platform/defaults.h"
+#include "platform/storage/defaults.h"
 #include "store/common_action_class.h"
 
 namespace {

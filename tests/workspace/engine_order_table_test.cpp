@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "platform/controls.h"
-#include "platform/defaults.h"
-#include "platform/device.h"
-#include "platform/navigation_controller.h"
-#include "platform/table_view.h"
-#include "platform/window.h"
+#include "platform/core/device.h"
+#include "platform/storage/defaults.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/navigation_controller.h"
+#include "platform/widgets/table_view.h"
+#include "platform/widgets/window.h"
 #include "store/common_action_class.h"
 #include "store/settings_keys.h"
 #include "support/temporary_home.h"

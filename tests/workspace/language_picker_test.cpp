@@ -6,11 +6,11 @@
 #include <QTemporaryDir>
 
 #include "main_screen_fixture.h"
-#include "platform/bundle.h"
-#include "platform/controls.h"
-#include "platform/localization.h"
-#include "platform/transition.h"
-#include "platform/view.h"
+#include "platform/core/bundle.h"
+#include "platform/core/localization.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/transition.h"
+#include "platform/widgets/view.h"
 #include "rules/language_tables.h"
 #include "support/manual_scheduler.h"
 #include "support/wait.h"

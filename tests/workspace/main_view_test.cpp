@@ -5,11 +5,11 @@
 #include <QTest>
 
 #include "main_screen_fixture.h"
-#include "platform/bundle.h"
-#include "platform/controls.h"
-#include "platform/localization.h"
-#include "platform/notification_center.h"
-#include "platform/view.h"
+#include "platform/core/bundle.h"
+#include "platform/core/localization.h"
+#include "platform/core/notification_center.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/view.h"
 #include "store/settings_keys.h"
 #include "support/wait.h"
 #include "workspace/screen_factory.h"

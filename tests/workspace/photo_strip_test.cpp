@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "main_screen_fixture.h"
-#include "platform/device.h"
+#include "platform/core/device.h"
 #include "workspace/photo_strip.h"
 
 using platform::ImageOrientation;

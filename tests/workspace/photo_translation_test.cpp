@@ -9,10 +9,10 @@
 #include <QUrlQuery>
 
 #include "main_screen_fixture.h"
-#include "platform/camera.h"
-#include "platform/controls.h"
-#include "platform/text_view.h"
-#include "platform/view.h"
+#include "platform/media/camera.h"
+#include "platform/widgets/controls.h"
+#include "platform/widgets/text_view.h"
+#include "platform/widgets/view.h"
 #include "rules/engine_choice.h"
 #include "rules/translation_record.h"
 #include "store/settings_keys.h"

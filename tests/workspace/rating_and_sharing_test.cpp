@@ -6,8 +6,8 @@
 #include <QUrlQuery>
 
 #include "main_screen_fixture.h"
-#include "platform/pasteboard.h"
-#include "platform/social_composer.h"
+#include "platform/widgets/pasteboard.h"
+#include "platform/widgets/social_composer.h"
 #include "store/settings_keys.h"
 #include "support/fake_http_server.h"
 #include "support/recording_url_opener.h"

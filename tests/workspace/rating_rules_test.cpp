@@ -4,8 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "platform/configuration.h"
-#include "platform/localization.h"
+#include "platform/core/configuration.h"
+#include "platform/core/localization.h"
+#include "rules/app_config.h"
 #include "workspace/rating_rules.h"
 #include "workspace/share_rules.h"
 
@@ -44,7 +45,7 @@ TEST(RatingRulesTest, PromotionRequestNeedsTheOwnServersHost)
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("[services]\n" + values);
         file.close();
-        return platform::Configuration(path);
+        return app_config::configurationAt(path);
     };
     const platform::HttpRequest request =
         buildPromotionRequest(configWith("OwnServerHost=own.example\nPromotionPort=8896\n"));

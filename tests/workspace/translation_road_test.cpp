@@ -4,7 +4,7 @@
 #include <QUrlQuery>
 
 #include "main_screen_fixture.h"
-#include "platform/pasteboard.h"
+#include "platform/widgets/pasteboard.h"
 #include "rules/engine_choice.h"
 #include "rules/translation_record.h"
 #include "store/settings_keys.h"

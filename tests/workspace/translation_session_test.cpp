@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/configuration.h"
-#include "platform/defaults.h"
-#include "platform/run_loop.h"
+#include "platform/core/configuration.h"
+#include "platform/core/run_loop.h"
+#include "platform/storage/defaults.h"
 #include "rules/bing_client.h"
 #include "rules/engine_choice.h"
 #include "rules/translation_record.h"

@@ -7,9 +7,9 @@
 #include <QUrlQuery>
 
 #include "main_screen_fixture.h"
-#include "platform/listening_panel.h"
-#include "platform/paths.h"
-#include "platform/transcription.h"
+#include "platform/core/paths.h"
+#include "platform/network/transcription.h"
+#include "platform/widgets/listening_panel.h"
 #include "support/fake_http_server.h"
 #include "support/recording_audio_output.h"
 #include "support/scoped_env.h"

@@ -7,7 +7,7 @@
 #include <QProcess>
 
 #include "main_screen_fixture.h"
-#include "platform/transcription.h"
+#include "platform/network/transcription.h"
 #include "rules/engine_choice.h"
 #include "store/settings_keys.h"
 #include "support/fake_http_server.h"

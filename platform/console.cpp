@@ -1,3 +1,0 @@
-#include "console.h"
-
-Q_LOGGING_CATEGORY(lcConsole, "parlance")

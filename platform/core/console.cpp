@@ -1,0 +1,3 @@
+#include "platform/core/console.h"
+
+Q_LOGGING_CATEGORY(lcConsole, "parlance")

@@ -1,0 +1,228 @@
+#include "platform/widgets/application.h"
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include "platform/core/console.h"
+#include "platform/core/localization.h"
+#include "platform/core/paths.h"
+#include "platform/widgets/window.h"
+
+namespace platform {
+
+LaunchArguments parseLaunchArguments(const QStringList& arguments)
+{
+    LaunchArguments result;
+    result.device = DeviceProfile::known().first();
+
+    QStringList names;
+    for (const auto& profile : DeviceProfile::known())
+        names << QStringLiteral("%1 (%2 x %3%4)")
+                     .arg(profile.name)
+                     .arg(profile.bounds.width())
+                     .arg(profile.bounds.height())
+                     .arg(profile.isPad() ? QStringLiteral(", tablet") : QString());
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Parlance, a translator."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help."));
+    const QCommandLineOption device(
+        QStringLiteral("device"),
+        QStringLiteral("The device to show: %1. Default: %2.")
+            .arg(names.join(QStringLiteral(", ")), result.device.name),
+        QStringLiteral("name"));
+    const QCommandLineOption version(
+        QStringLiteral("system-version"),
+        QStringLiteral("The system version the device reports. Default: %1.")
+            .arg(result.device.systemVersion),
+        QStringLiteral("version"));
+    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("Shows the app's version."));
+    parser.addOption(help);
+    parser.addOption(versionOption);
+    parser.addOption(device);
+    parser.addOption(version);
+    parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("A link to open with."),
+                                 QStringLiteral("[url]"));
+    // Made before any application object exists, the text cannot know the program's name.
+    result.helpText =
+        parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("parlance"));
+
+    if (!parser.parse(arguments)) {
+        result.error = parser.errorText();
+        return result;
+    }
+    result.showHelp = parser.isSet(help);
+    result.showVersion = parser.isSet(versionOption);
+    if (parser.isSet(device)) {
+        const auto chosen = DeviceProfile::named(parser.value(device));
+        if (!chosen) {
+            result.error = QStringLiteral("Unknown device \"%1\"; known: %2")
+                               .arg(parser.value(device), names.join(QStringLiteral(", ")));
+            return result;
+        }
+        result.device = *chosen;
+    }
+    if (parser.isSet(version)) {
+        const QString text = parser.value(version);
+        static const QRegularExpression dotted(QStringLiteral("^\\d+(\\.\\d+)*$"));
+        if (!dotted.match(text).hasMatch()) {
+            result.error = QStringLiteral("A system version is numbers with points, like 7.1");
+            return result;
+        }
+        result.device.systemVersion = text;
+    }
+    const QStringList rest = parser.positionalArguments();
+    if (!rest.isEmpty()) result.options.insert(QStringLiteral("url"), rest.first());
+    return result;
+}
+
+namespace {
+
+// One app per data folder: two would each count records from the same stored counter and write
+// over each other's. The lock lives until the process ends, after the store has closed.
+QLockFile& instanceLock()
+{
+    static QLockFile lock(QDir(paths::dataDirectory()).filePath(QStringLiteral("parlance.lock")));
+    return lock;
+}
+
+// Where the running app listens for a second start, to bring its window forward.
+QString instanceSocketPath()
+{
+    return QDir(paths::dataDirectory()).filePath(QStringLiteral("parlance.socket"));
+}
+
+// Takes the data folder for this process. False when another app holds it: that app's window is
+// asked to come forward. A folder that cannot be locked at all (not writable) is no reason to
+// stop: the store then says itself that nothing is kept.
+bool takeDataFolder()
+{
+    paths::makeAppFolders();
+    QLockFile& lock = instanceLock();
+    lock.setStaleLockTime(0);  // only a lock whose process is gone is stale
+    if (lock.tryLock(0)) return true;
+    if (lock.error() != QLockFile::LockFailedError) return true;
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    lock.getLockInfo(&pid, &host, &app);
+    QLocalSocket socket;
+    socket.connectToServer(instanceSocketPath());
+    const bool told = socket.waitForConnected(1000);
+    if (told) {
+        socket.write("raise\n");
+        socket.waitForBytesWritten(1000);
+        socket.disconnectFromServer();
+    }
+    std::fprintf(stderr,
+                 "Parlance is already running with the data folder %s (process %lld)%s. "
+                 "This start leaves it alone.\n",
+                 qPrintable(QDir::toNativeSeparators(paths::dataDirectory())),
+                 static_cast<long long>(pid), told ? "; its window was brought forward" : "");
+    return false;
+}
+
+// Brings the window forward whenever a second start on the same data folder knocks.
+void listenForSecondStarts(QObject* parent)
+{
+    auto* server = new QLocalServer(parent);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Only this process holds the lock, so a socket file left behind is a dead app's.
+    QLocalServer::removeServer(instanceSocketPath());
+    if (!server->listen(instanceSocketPath())) return;
+    QObject::connect(server, &QLocalServer::newConnection, server, [server] {
+        while (QLocalSocket* socket = server->nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            CONSOLE << "A second start on this data folder: the window comes forward";
+            if (Window* window = Window::keyWindow()) {
+                if (window->isMinimized()) window->showNormal();
+                window->raise();
+                window->activateWindow();
+            }
+        }
+    });
+}
+
+}  // namespace
+
+int applicationMain(int argc, char** argv,
+                    const std::function<std::unique_ptr<ApplicationDelegate>()>& makeDelegate)
+{
+    // The arguments are read before the GUI application exists, so that the help, the version and
+    // a usage error need no display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const LaunchArguments launch = parseLaunchArguments(arguments);
+    if (!launch.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n\n%s", qPrintable(launch.error), qPrintable(launch.helpText));
+        return 2;
+    }
+    if (launch.showHelp) {
+        std::fprintf(stdout, "%s", qPrintable(launch.helpText));
+        return 0;
+    }
+    if (launch.showVersion) {
+        std::fprintf(stdout, "parlance %s\n", PARLANCE_VERSION);
+        return 0;
+    }
+
+    if (!takeDataFolder()) return 1;
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("parlance"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Parlance"));
+    QApplication::setApplicationVersion(QStringLiteral(PARLANCE_VERSION));
+    DeviceProfile::setCurrent(launch.device);
+    localization::load();
+
+    listenForSecondStarts(&app);
+
+    std::unique_ptr<ApplicationDelegate> delegate = makeDelegate();
+    ApplicationDelegate* events = delegate.get();
+    bool wasHidden = false;
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app,
+                     [events, &wasHidden](Qt::ApplicationState state) {
+                         switch (state) {
+                         case Qt::ApplicationActive:
+                             if (wasHidden) events->applicationWillEnterForeground();
+                             wasHidden = false;
+                             events->applicationDidBecomeActive();
+                             break;
+                         case Qt::ApplicationInactive:
+                             events->applicationWillResignActive();
+                             break;
+                         case Qt::ApplicationHidden:
+                         case Qt::ApplicationSuspended:
+                             if (!wasHidden) events->applicationDidEnterBackground();
+                             wasHidden = true;
+                             break;
+                         }
+                     });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
+                     [events] { events->applicationWillTerminate(); });
+
+    delegate->didFinishLaunchingWithOptions(launch.options);
+
+    // For the start-up benchmark: leave as soon as the first frame has been drawn.
+    if (qEnvironmentVariableIsSet("PARLANCE_QUIT_AFTER_FIRST_FRAME")) {
+        if (Window* window = Window::keyWindow()) {
+            window->repaint();
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        }
+    }
+    const int code = QApplication::exec();
+    delegate.reset();
+    return code;
+}
+
+}  // namespace platform

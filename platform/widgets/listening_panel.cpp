@@ -1,0 +1,125 @@
+#include "platform/widgets/listening_panel.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/core/localization.h"
+#include "platform/widgets/modal_overlay.h"
+#include "platform/widgets/view.h"
+
+namespace platform {
+
+namespace {
+QList<ListeningPanel*>& shown()
+{
+    static QList<ListeningPanel*> panels;
+    return panels;
+}
+constexpr qreal kCardWidth = 260;
+constexpr qreal kCardHeight = 170;
+}  // namespace
+
+ListeningPanel::ListeningPanel(QWidget* host, const QPointF& centre, const QString& title)
+{
+    auto* overlay = new detail::ModalOverlay(host);
+    mOverlay = overlay;
+    QPointF at = centre;
+    if (host && host->window() != host) at = host->mapTo(host->window(), centre.toPoint());
+    if (!host) at = view::frame(overlay).center();
+
+    mCard = new QWidget(overlay);
+    mCard->setObjectName(QStringLiteral("listeningCard"));
+    mCard->setAutoFillBackground(true);
+    QPalette palette = mCard->palette();
+    palette.setColor(QPalette::Window, QColor(245, 245, 245));
+    mCard->setPalette(palette);
+    view::setCornerRadius(mCard, 10);
+    view::setFrame(
+        mCard, QRectF(at.x() - kCardWidth / 2, at.y() - kCardHeight / 2, kCardWidth, kCardHeight));
+
+    auto* layout = new QVBoxLayout(mCard);
+    mTitle = new QLabel(localized(title), mCard);
+    mTitle->setAlignment(Qt::AlignCenter);
+    QFont bold = mTitle->font();
+    bold.setBold(true);
+    mTitle->setFont(bold);
+    mMeter = new QProgressBar(mCard);
+    mMeter->setRange(0, 100);
+    mMeter->setTextVisible(false);
+    mMeter->setAccessibleName(localized(QStringLiteral("Sound level")));
+    mMessage = new QLabel(mCard);
+    mMessage->setAlignment(Qt::AlignCenter);
+    mMessage->setWordWrap(true);
+    mButton = new QPushButton(localized(QStringLiteral("Done")), mCard);
+    mButton->setAccessibleName(localized(QStringLiteral("Done")));
+    layout->addWidget(mTitle);
+    layout->addWidget(mMeter);
+    layout->addWidget(mMessage, 1);
+    layout->addWidget(mButton);
+    connect(mButton, &QPushButton::clicked, this, &ListeningPanel::buttonTapped);
+
+    overlay->present();
+    shown().append(this);
+}
+
+ListeningPanel::~ListeningPanel()
+{
+    shown().removeAll(this);
+    delete mOverlay.data();
+}
+
+QString ListeningPanel::title() const
+{
+    return mOverlay ? mTitle->text() : QString();
+}
+QString ListeningPanel::message() const
+{
+    return mOverlay ? mMessage->text() : QString();
+}
+void ListeningPanel::setMessage(const QString& message)
+{
+    if (!mOverlay) return;
+    mMessage->setText(localized(message));
+    mMessage->setAccessibleName(message);
+    // The card grows about its centre to show the whole message, up to the window's height.
+    const QRectF frame = view::frame(mCard);
+    const int wanted = mCard->layout()->heightForWidth(int(kCardWidth));
+    const qreal limit = mOverlay->height() > 0 ? mOverlay->height() - 20.0 : wanted;
+    const qreal height = qBound(kCardHeight, qreal(wanted), qMax(kCardHeight, limit));
+    view::setFrame(mCard, QRectF(frame.x(), frame.center().y() - height / 2, kCardWidth, height));
+}
+void ListeningPanel::setLevel(qreal level)
+{
+    if (mOverlay) mMeter->setValue(qBound(0, int(level * 100), 100));
+}
+int ListeningPanel::levelPercent() const
+{
+    return mOverlay ? mMeter->value() : 0;
+}
+QString ListeningPanel::buttonTitle() const
+{
+    return mOverlay ? mButton->text() : QString();
+}
+void ListeningPanel::setButtonTitle(const QString& title)
+{
+    if (!mOverlay) return;
+    mButton->setText(localized(title));
+    mButton->setAccessibleName(localized(title));
+}
+void ListeningPanel::setButtonEnabled(bool enabled)
+{
+    if (mOverlay) mButton->setEnabled(enabled);
+}
+void ListeningPanel::tapButton()
+{
+    if (mOverlay && mButton->isEnabled()) mButton->click();
+}
+
+QList<ListeningPanel*> ListeningPanel::visiblePanels()
+{
+    return shown();
+}
+
+}  // namespace platform

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+
+#include "platform/widgets/view_controller.h"
+
+class QLabel;
+class QPushButton;
+
+namespace platform {
+
+// One stack of screens under a navigation bar (title, back button, optional right button).
+// The stack owns its screens; a popped screen is deleted once it has been told it disappeared.
+// While the bar is shown, the top screen's view lies below it; while hidden, the view fills the
+// whole window.
+class NavigationController final : public ViewController {
+    Q_OBJECT
+public:
+    static constexpr int kBarHeight = 64;
+
+    explicit NavigationController(ViewController* root, QObject* parent = nullptr);
+    ~NavigationController() override;
+
+    ViewController* topViewController() const;
+    QList<ViewController*> viewControllers() const;
+
+    void pushViewController(ViewController* controller, bool animated);
+    // Pops the top screen (never the root); returns whether one was popped.
+    bool popViewControllerAnimated(bool animated);
+
+    bool isNavigationBarHidden() const { return mBarHidden; }
+    void setNavigationBarHidden(bool hidden, bool animated);
+    QWidget* navigationBar() const { return mBar; }
+    QPushButton* backButton() const { return mBack; }
+    QPushButton* rightButton() const { return mRight; }
+    // Shows a right bar button with `text` for the top screen; an empty text removes it.
+    void setRightButton(const QString& text, QObject* context, std::function<void()> action);
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    void layoutTop();
+    void updateBar();
+    void adopt(ViewController* controller);
+
+    QList<ViewController*> mStack;
+    QWidget* mBar = nullptr;
+    QLabel* mTitle = nullptr;
+    QPushButton* mBack = nullptr;
+    QPushButton* mRight = nullptr;
+    QMetaObject::Connection mRightAction;
+    QMetaObject::Connection mTitleWatch;
+    bool mBarHidden = false;
+    bool mVisible = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,223 @@
+#include "platform/widgets/text_view.h"
+
+#include <optional>
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTextBlock>
+
+#include "platform/core/notification_center.h"
+#include "platform/widgets/view.h"
+
+namespace platform {
+
+namespace {
+
+struct Edit {
+    TextRange range;
+    QString replacement;
+};
+
+// Context menu entries that change the text, by the names the text control gives them.
+const QStringList& editingActionNames()
+{
+    static const QStringList names{QStringLiteral("edit-cut"), QStringLiteral("edit-delete"),
+                                   QStringLiteral("edit-undo"), QStringLiteral("edit-redo")};
+    return names;
+}
+
+}  // namespace
+
+TextView::TextView(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    document()->setDocumentMargin(6);
+    viewport()->setAutoFillBackground(false);
+    QPalette clear = palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    setPalette(clear);
+}
+
+TextView::~TextView()
+{
+    // While the keyboard is up the accessory lives in the window, not under this view.
+    if (mAccessory && mAccessory->parentWidget() != this) delete mAccessory.data();
+}
+
+void TextView::setText(const QString& text)
+{
+    setPlainText(text);
+}
+
+TextViewDelegate* TextView::delegate() const
+{
+    return mDelegate.get();
+}
+
+void TextView::setDelegate(TextViewDelegate* delegate)
+{
+    mDelegate.set(delegate);
+}
+
+void TextView::setInputAccessoryView(QWidget* accessory)
+{
+    if (mAccessory == accessory) return;
+    delete mAccessory.data();
+    mAccessory = accessory;
+    if (!accessory) return;
+    accessory->setParent(this);
+    accessory->hide();
+    if (mKeyboardShown) showKeyboard();
+}
+
+void TextView::setInputView(QWidget* inputView)
+{
+    if (mInputView == inputView) return;
+    delete mInputView.data();
+    mInputView = inputView;
+    if (inputView) {
+        inputView->setParent(this);
+        inputView->hide();
+    }
+}
+
+void TextView::resignFirstResponder()
+{
+    view::resignFirstResponder(this);
+}
+
+bool TextView::allowsChange(TextRange range, const QString& replacement) const
+{
+    TextViewDelegate* asked = delegate();
+    return !asked ||
+           asked->shouldChangeTextInRange(const_cast<TextView*>(this), range, replacement);
+}
+
+TextRange TextView::selectedRange() const
+{
+    const QTextCursor cursor = textCursor();
+    return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
+}
+
+void TextView::keyPressEvent(QKeyEvent* event)
+{
+    if (!delegate()) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    const TextRange selection = selectedRange();
+    const qsizetype position = textCursor().position();
+    const qsizetype length = document()->characterCount() - 1;
+    const auto deletion = [&](qsizetype from, qsizetype count) -> std::optional<Edit> {
+        if (selection.length > 0) return Edit{selection, {}};
+        if (count <= 0 || from < 0 || from + count > length) return std::nullopt;
+        return Edit{{from, count}, {}};
+    };
+
+    std::optional<Edit> edit;
+    if (event->matches(QKeySequence::Cut)) {
+        if (selection.length > 0) edit = Edit{selection, {}};
+    } else if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        edit = Edit{selection, {}};
+    } else if (event->key() == Qt::Key_Backspace ||
+               event->matches(QKeySequence::DeleteStartOfWord)) {
+        edit = deletion(position - 1, 1);
+    } else if (event->key() == Qt::Key_Delete || event->matches(QKeySequence::DeleteEndOfWord) ||
+               event->matches(QKeySequence::DeleteEndOfLine) ||
+               event->matches(QKeySequence::DeleteCompleteLine)) {
+        edit = deletion(position, 1);
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        edit = Edit{selection, QStringLiteral("\n")};
+    } else if (event->key() == Qt::Key_Tab && !tabChangesFocus()) {
+        edit = Edit{selection, QStringLiteral("\t")};
+    } else if (!event->text().isEmpty() && event->text().at(0).isPrint() &&
+               !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+        edit = Edit{selection, event->text()};
+    }
+    // Pasting reaches insertFromMimeData, which asks on its own.
+    if (edit && !allowsChange(edit->range, edit->replacement)) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TextView::inputMethodEvent(QInputMethodEvent* event)
+{
+    const bool changes = !event->commitString().isEmpty() || !event->preeditString().isEmpty() ||
+                         event->replacementLength() != 0;
+    if (changes && !allowsChange(selectedRange(), event->commitString())) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+bool TextView::canInsertFromMimeData(const QMimeData* source) const
+{
+    if (!QPlainTextEdit::canInsertFromMimeData(source)) return false;
+    return allowsChange(selectedRange(), source->text());
+}
+
+void TextView::insertFromMimeData(const QMimeData* source)
+{
+    if (!source || !allowsChange(selectedRange(), source->text())) return;
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+void TextView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu(event->pos());
+    if (!allowsChange(selectedRange(), QString())) {
+        for (QAction* action : menu->actions())
+            if (editingActionNames().contains(action->objectName())) action->setEnabled(false);
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TextView::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    if (!mKeyboardShown && !mInputView) showKeyboard();
+}
+
+void TextView::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    // Another window or a popup taking the focus for a while keeps this view first responder.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    hideKeyboard();
+}
+
+void TextView::showKeyboard()
+{
+    mKeyboardShown = true;
+    NotificationCenter::defaultCenter().postNotification(kKeyboardWillShowNotification, this);
+    if (!mAccessory || !mKeyboardShown) return;  // a handler may have taken the focus away
+    QWidget* host = window();
+    if (host == this) return;
+    const QRectF own = view::frame(mAccessory);
+    const qreal hostHeight = view::frame(host).height();
+    mAccessory->setParent(host);
+    view::setFrame(mAccessory, QRectF(0, hostHeight - own.height(), own.width(), own.height()));
+    mAccessory->show();
+    mAccessory->raise();
+}
+
+void TextView::hideKeyboard()
+{
+    mKeyboardShown = false;
+    if (!mAccessory) return;
+    mAccessory->hide();
+    mAccessory->setParent(this);
+}
+
+}  // namespace platform

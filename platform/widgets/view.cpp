@@ -1,0 +1,159 @@
+#include "platform/widgets/view.h"
+
+#include <cmath>
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+
+namespace platform::view {
+
+namespace {
+constexpr auto kFrame = "parlanceFrame";
+constexpr auto kRadius = "parlanceCornerRadius";
+constexpr auto kBackground = "parlanceBackground";
+constexpr auto kOwnBackground = "parlanceOwnBackground";
+constexpr auto kAlpha = "parlanceAlpha";
+constexpr auto kHiddenByAlpha = "parlanceHiddenByAlpha";
+constexpr auto kInTransition = "parlanceInTransition";
+}  // namespace
+
+void setFrame(QWidget* view, const QRectF& frame)
+{
+    view->setProperty(kFrame, frame);
+    view->setGeometry(frame.toRect());
+}
+
+QRectF frame(const QWidget* view)
+{
+    const QVariant stored = view->property(kFrame);
+    if (stored.isValid() &&
+        (stored.toRectF().toRect() == view->geometry() || view->property(kInTransition).toBool()))
+        return stored.toRectF();
+    return QRectF(view->geometry());
+}
+
+void setMoving(QWidget* view, bool moving)
+{
+    view->setProperty(kInTransition, moving);
+}
+
+void setCornerRadius(QWidget* view, qreal radius)
+{
+    view->setProperty(kRadius, radius);
+    view->update();
+}
+
+qreal cornerRadius(const QWidget* view)
+{
+    return view->property(kRadius).toReal();
+}
+
+void setBackgroundColor(QWidget* view, const QColor& color)
+{
+    view->setProperty(kBackground, color);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, color);
+    view->setPalette(palette);
+    view->setAutoFillBackground(color.alpha() > 0 && !view->property(kOwnBackground).toBool());
+    view->update();
+}
+
+QColor backgroundColor(const QWidget* view)
+{
+    const QVariant stored = view->property(kBackground);
+    return stored.isValid() ? stored.value<QColor>() : QColor(Qt::transparent);
+}
+
+void setPaintsOwnBackground(QWidget* view)
+{
+    view->setProperty(kOwnBackground, true);
+    view->setAutoFillBackground(false);
+}
+
+void paintBackground(const QWidget* view, QPainter& painter)
+{
+    const QColor color = backgroundColor(view);
+    if (color.alpha() == 0) return;
+    const qreal radius = cornerRadius(view);
+    const QRectF bounds(QPointF(0, 0), frame(view).size());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, radius > 0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    if (radius > 0)
+        painter.drawRoundedRect(bounds, radius, radius);
+    else
+        painter.drawRect(bounds);
+    painter.restore();
+}
+
+void setAlpha(QWidget* view, qreal alpha)
+{
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    view->setProperty(kAlpha, alpha);
+    if (alpha <= 0.0) {
+        // A child that was never shown or hidden would appear with its parent, so it counts as
+        // shown; a window only when it is on screen.
+        const bool shown =
+            !view->isHidden() ||
+            (!view->isWindow() && !view->testAttribute(Qt::WA_WState_ExplicitShowHide));
+        if (shown) {
+            view->setProperty(kHiddenByAlpha, true);
+            view->hide();
+        }
+        return;
+    }
+    if (view->property(kHiddenByAlpha).toBool()) {
+        view->setProperty(kHiddenByAlpha, false);
+        view->show();
+    }
+    if (alpha < 1.0) {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(view);
+            view->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(alpha);
+    } else if (qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect())) {
+        view->setGraphicsEffect(nullptr);
+    }
+}
+
+qreal alpha(const QWidget* view)
+{
+    const QVariant stored = view->property(kAlpha);
+    return stored.isValid() ? stored.toReal() : 1.0;
+}
+
+QFont font(const QString& family, qreal size)
+{
+    QFont result(family);
+    result.setPixelSize(std::max(1, int(std::lround(size))));
+    return result;
+}
+
+QFont systemFont(qreal size)
+{
+    QFont result = QApplication::font();
+    result.setPixelSize(std::max(1, int(std::lround(size))));
+    return result;
+}
+
+QWidget* findFirstResponder(QWidget* root)
+{
+    if (!root) return nullptr;
+    if (root->hasFocus()) return root;
+    for (QObject* child : root->children()) {
+        if (auto* widget = qobject_cast<QWidget*>(child))
+            if (QWidget* found = findFirstResponder(widget)) return found;
+    }
+    return nullptr;
+}
+
+void resignFirstResponder(QWidget* view)
+{
+    if (view && view->hasFocus()) view->clearFocus();
+}
+
+}  // namespace platform::view

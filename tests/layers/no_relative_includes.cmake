@@ -1,0 +1,17 @@
+# Fails listing every source that includes a file by a path that climbs out of its folder
+# ("../"), which would reach a header past the include roots that the layers allow.
+set(found "")
+foreach(folder platform store rules contact workspace screens app tests bench fuzz)
+    file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.h")
+    foreach(source IN LISTS sources)
+        file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*\\.\\./")
+        if(lines)
+            file(RELATIVE_PATH relative "${SOURCE_DIR}" "${source}")
+            list(APPEND found "${relative}: ${lines}")
+        endif()
+    endforeach()
+endforeach()
+if(found)
+    list(JOIN found "\n" text)
+    message(FATAL_ERROR "Includes by a relative path that climbs out of the folder:\n${text}")
+endif()
