@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "platform/core/bundle.h"
+#include "platform/core/console.h"
 #include "platform/core/paths.h"
 #include "platform/core/values.h"
 #include "settings_keys.h"
@@ -167,6 +168,16 @@ void CommonActionClass::setEngineOrder(qint64 selection)
 void CommonActionClass::initDatabase()
 {
     mDb = std::make_unique<SqliteDatabase>(mDatabasePath);
+    mDb->open();
+    if (mDatabasePath.isNull()) return;
+    // A damaged file can hold pages that lead back to themselves, and a query over them never
+    // ends. The file is small: its structure is checked once, and a damaged one shows nothing.
+    auto check = mDb->executeQuery(QStringLiteral("PRAGMA quick_check"));
+    if (check && check->next() &&
+        check->stringForColumn(QStringLiteral("quick_check")) == QLatin1String("ok"))
+        return;
+    CONSOLE << "The sentence database" << mDatabasePath << "is damaged; no sentences are shown";
+    mDb = std::make_unique<SqliteDatabase>(QString());
     mDb->open();
 }
 
