@@ -8,13 +8,14 @@
 #include "fuzz_check.h"
 #include "fuzz_files.h"
 #include "platform/core/configuration.h"
+#include "rules/app_config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const platform::Configuration configuration(
-        writeFuzzFile(QStringLiteral("parlance.conf"), bytes));
-    for (const platform::Configuration::Key& key : platform::Configuration::keys()) {
+    const platform::Configuration configuration =
+        app_config::configurationAt(writeFuzzFile(QStringLiteral("parlance.conf"), bytes));
+    for (const platform::Configuration::Key& key : configuration.keys()) {
         (void)configuration.value(QLatin1String(key.name));
         (void)configuration.intValue(QLatin1String(key.name), 7);
     }
