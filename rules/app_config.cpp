@@ -31,6 +31,7 @@ const QList<platform::Configuration::Key>& keys()
         key(TranscriptionApiKey), key(TranscriptionModel),
         key(SpeechInputFile),     key(TextToSpeechHost),
         key(TextToSpeechToken),   key(CameraStandInFolder),
+        key(StoreLookupHost),
     };
     return all;
 }
@@ -38,10 +39,11 @@ const QList<platform::Configuration::Key>& keys()
 platform::Configuration configurationAt(const QString& filePath)
 {
     // Files written by earlier versions list every key with the defaults of their day; a value
-    // that is still such an old plain-http default gets today's default.
+    // that is still such an old default (a plain-http host, no store id) gets today's.
     static const QHash<QString, QString> earlierDefaults{
         {QStringLiteral("GoogleHost"), QStringLiteral("translate.google.com")},
         {QStringLiteral("BaiduHost"), QStringLiteral("api.fanyi.baidu.com")},
+        {QStringLiteral("StoreAppId"), QString()},
     };
     return platform::Configuration(filePath, keys(), earlierDefaults);
 }

@@ -24,11 +24,15 @@ inline constexpr TextKey BaiduSecretKey{"BaiduSecretKey", "", true};
 inline constexpr TextKey OwnServerHost{"OwnServerHost", "", false};
 inline constexpr TextKey BingUrlPort{"BingUrlPort", "8599", false};
 inline constexpr TextKey PromotionPort{"PromotionPort", "8896", false};
-inline constexpr TextKey StoreAppId{"StoreAppId", "", false};
+// The app's own id in the store: its store page, its review list and the link a post shares.
+inline constexpr TextKey StoreAppId{"StoreAppId", "482915736", false};
 inline constexpr TextKey SupportMailAddress{"SupportMailAddress", "", false};
 // The store's hosts of the app page and of the review list.
 inline constexpr TextKey StoreHost{"StoreHost", "itunes.apple.com", false};
 inline constexpr TextKey StoreReviewHost{"StoreReviewHost", "ax.itunes.apple.com", false};
+// The store's lookup service of app records (`https://host[:port]`, or a bare host[:port] over
+// plain http).
+inline constexpr TextKey StoreLookupHost{"StoreLookupHost", "https://itunes.apple.com", false};
 // The web share pages of the social services; empty: the service has none.
 inline constexpr TextKey FacebookSharePage{"FacebookSharePage",
                                            "https://www.facebook.com/sharer/sharer.php", false};

@@ -39,7 +39,8 @@ void ExportToComputerViewController::viewDidLoad()
     const qreal w = bounds.width() - 30;
     const qreal h = bounds.height() - 192;
     mHelpLabel = new platform::Label(mPicture);
-    platform::view::setFrame(mHelpLabel, QRectF(5, 0.15 * h, w - 10, 0.99 * h));
+    // The text is drawn inside the card: from 0.15 of its height down to its foot.
+    platform::view::setFrame(mHelpLabel, QRectF(5, 0.15 * h, w - 10, 0.85 * h));
     mHelpLabel->setFont(platform::view::systemFont(15));
     mHelpLabel->setWordWrap(true);
     mHelpLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

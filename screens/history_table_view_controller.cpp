@@ -181,8 +181,9 @@ void HistoryTableViewController::viewDidAppear(bool /*animated*/)
 {
     // The bar's right button belongs to the top screen and is set each time this one shows.
     if (platform::NavigationController* navigation = navigationController())
-        navigation->setRightButton(localized(QStringLiteral("Action")), this,
-                                   [this] { showEditView(); });
+        navigation->setRightButton(
+            localized(QStringLiteral("Action")), this, [this] { showEditView(); },
+            platform::NavigationController::BarButtonStyle::Done);
 }
 
 void HistoryTableViewController::viewWillDisappear(bool /*animated*/)

@@ -11,6 +11,7 @@
 #include "platform/storage/defaults.h"
 #include "platform/widgets/alert_view.h"
 #include "platform/widgets/controls.h"
+#include "platform/widgets/navigation_controller.h"
 #include "platform/widgets/view.h"
 #include "store/settings_keys.h"
 
@@ -35,6 +36,12 @@ QSizeF screenSize()
     return platform::DeviceProfile::current().bounds;
 }
 
+// The screen's own area: the screen below the navigation bar, which every pushed screen shows.
+QSizeF areaUnderTheBar()
+{
+    return screenSize() - QSizeF(0, platform::NavigationController::kBarHeight);
+}
+
 // The swatch colour of a BackgroundIndex: the platform's named green, gray, magenta and brown.
 std::optional<QColor> swatchColor(qint64 background)
 {
@@ -50,6 +57,14 @@ std::optional<QColor> swatchColor(qint64 background)
     default:
         return std::nullopt;
     }
+}
+
+// What a screen reader says for the swatch of a BackgroundIndex.
+QString swatchName(qint64 background)
+{
+    static const char* const names[] = {"Green", "Gray", "Magenta", "Brown"};
+    if (background < 0 || background > 3) return localized(QStringLiteral("None"));
+    return localized(QLatin1String(names[background]));
 }
 
 }  // namespace
@@ -72,7 +87,7 @@ void SettingViewController::viewDidLoad()
     mTableView->setAccessibleName(title());
     mTableView->setDataSource(this);
     mTableView->setDelegate(this);
-    const QSizeF size = screenSize();
+    const QSizeF size = areaUnderTheBar();
     setTableFrame(QRectF(0, 0, size.width(), size.height() - kBottomBarHeight));
 
     mKeys = {localized(QStringLiteral("App Setting")), localized(QStringLiteral("Other"))};
@@ -91,8 +106,8 @@ void SettingViewController::viewDidLoad()
 
 void SettingViewController::viewDidAppear(bool /*animated*/)
 {
-    // Once shown, the table takes the whole screen, at every showing.
-    const QSizeF size = screenSize();
+    // Once shown, the table takes the whole area down to the window's foot, at every showing.
+    const QSizeF size = areaUnderTheBar();
     setTableFrame(QRectF(0, 0, size.width(), size.height()));
 }
 
@@ -140,6 +155,10 @@ platform::TableViewCell* SettingViewController::cellForRowAtIndexPath(
             view::setFrame(swatch, frame);
             mBackgroundView = swatch;
             cell->setAccessoryView(swatch);
+            // The swatch is read out by the colour it shows, as part of the row.
+            cell->setAccessibleName(rowTitle + u' ' +
+                                    swatchName(mDefaults.integerForKey(keys::Background)));
+            mBackgroundCell = cell;
         } else {
             auto* label =
                 new platform::Label(QString::number(mDefaults.integerForKey(keys::OCRDelayTime)));
@@ -185,6 +204,9 @@ void SettingViewController::setBackgroundColor()
         view::setBackgroundColor(mBackgroundView, *color);
         mBackgroundView->update();
     }
+    if (mBackgroundCell)
+        mBackgroundCell->setAccessibleName(
+            mDictionary.value(AppSettingSection).value(BackgroundRow) + u' ' + swatchName(next));
 }
 
 void SettingViewController::showOCRTimeSheet()

@@ -88,6 +88,7 @@ private:
     QStringList mKeys;                              // section titles
     QMap<int, QStringList> mDictionary;             // section -> row titles
     QPointer<platform::ImageView> mBackgroundView;  // the background row's swatch, the newest
+    QPointer<platform::TableViewCell> mBackgroundCell;  // the background row, named with its colour
     QPointer<platform::TableViewCell> mOcrCell;     // the countdown row, named with its value
     QPointer<platform::MailComposeViewController> mMailComposer;
 };

@@ -40,9 +40,14 @@ configure() {
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 }
 
+# Builds the given targets (the app and its resources for "run"), or everything.
 build() {
     configure
-    cmake --build "$BUILD" --parallel "$(nproc)"
+    if [ $# -gt 0 ]; then
+        cmake --build "$BUILD" --parallel "$(nproc)" --target "$@"
+    else
+        cmake --build "$BUILD" --parallel "$(nproc)"
+    fi
 }
 
 case "${1:-}" in
@@ -60,7 +65,7 @@ case "${1:-}" in
         shift
         [ "${1:-}" = "--" ] && shift
         install_missing
-        build
+        build parlance
         if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
             echo "No display found: starting the app under Xvfb."
             exec xvfb-run -a "$BUILD/app/parlance" "$@"

@@ -10,6 +10,7 @@
 #include "platform/core/run_loop.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/layout_loader.h"
+#include "platform/widgets/modal_overlay.h"
 #include "platform/widgets/transition.h"
 #include "platform/widgets/view.h"
 #include "rules/language_tables.h"
@@ -36,7 +37,10 @@ QPixmap flagImage(const QString& code)
 
 LanguageSettingView::LanguageSettingView(QWidget* parent) : QWidget(parent) {}
 
-LanguageSettingView::~LanguageSettingView() = default;
+LanguageSettingView::~LanguageSettingView()
+{
+    mKeyboard.reset();
+}
 
 QString LanguageSettingView::layoutNameFor(platform::Idiom idiom)
 {
@@ -120,6 +124,11 @@ void LanguageSettingView::showInView(QWidget* view)
         },
         kSlideMs);
 
+    // The panel takes the keyboard while it is up: Escape is "Cancel", Enter is "Done".
+    mKeyboard = std::make_unique<platform::ModalKeyboard>(
+        this, [this] { cancel(); }, [this] { locate(); });
+    mKeyboard->take(mLocatePicker ? mLocatePicker->componentView(0) : nullptr);
+
     const QString source = mStore ? mStore->getFromLanguage() : QString();
     const QString target = mStore ? mStore->getToLanguage() : QString();
     mLeftSelected = std::max<qsizetype>(0, mLeftArray.indexOf(source));
@@ -154,6 +163,7 @@ bool LanguageSettingView::isShown() const
 void LanguageSettingView::hideLangView()
 {
     if (!isShown()) return;
+    mKeyboard.reset();
     platform::transition::push(
         this, platform::transition::Subtype::FromBottom, kHideKey,
         [this] { platform::view::setAlpha(this, 0); }, kSlideMs);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QMap>
 #include <QPixmap>
 #include <QPointer>
@@ -11,6 +13,9 @@
 #include "platform/widgets/picker_view.h"
 
 class CommonActionClass;
+namespace platform {
+class ModalKeyboard;
+}
 class QLabel;
 
 // How a language code is shown: its name from the string table (the code itself when the table
@@ -56,7 +61,10 @@ public:
     qint64 rightSelected() const { return mRightSelected; }
 
     // Slides the panel in at the foot of `view` (a push from the top) and turns the wheels to the
-    // stored pair. A stored code that the wheel does not hold shows its first row.
+    // stored pair. A stored code that the wheel does not hold shows its first row. Until it
+    // hides, the panel holds the keyboard (focus on the source wheel, Tab and Shift+Tab among
+    // its wheels and buttons, Escape cancels, Enter is "Done"); the mouse still reaches the
+    // screen around it.
     void showInView(QWidget* view);
     // Slides the panel out (a push from the bottom) and takes it off its parent 0.3 s later.
     // Nothing for a panel that is not shown.
@@ -105,4 +113,5 @@ private:
     qint64 mLeftSelected = 0;
     qint64 mRightSelected = 0;
     bool mReleased = false;
+    std::unique_ptr<platform::ModalKeyboard> mKeyboard;
 };

@@ -171,7 +171,11 @@ void PhotoTranslation::minusOCRSeconds()
 
 void PhotoTranslation::updateOCRSecondStr(const QString& text)
 {
-    if (mTimeLabel) mTimeLabel->setText(text);
+    if (!mTimeLabel) return;
+    mTimeLabel->setText(text);
+    // A screen reader reads what the label shows: the caption and the seconds left.
+    const QString caption = localized(QStringLiteral("CountDown(Seconds)"));
+    mTimeLabel->setAccessibleName(text.isEmpty() ? caption : caption + u' ' + text);
 }
 
 void PhotoTranslation::addOCRProgressView()

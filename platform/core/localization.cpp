@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QGuiApplication>
 #include <QTranslator>
 
 #include "platform/core/bundle.h"
@@ -26,6 +27,10 @@ void load(const QLocale& locale)
         table() = std::move(translator);
     else
         table().reset();
+    // The app's name in this language is its display name: the desktop adds the display name
+    // to every window title that differs from it ("Parlance 翻译 — Parlance").
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setApplicationDisplayName(localizedString(QStringLiteral("APP")));
 }
 
 QString localizedString(const QString& key)

@@ -58,6 +58,13 @@ public:
             else if (mState == State::Ended)
                 mPanel.reset();
         });
+        // Escape cancels a dictation under way and closes a card that has ended.
+        connect(mPanel.get(), &ListeningPanel::cancelRequested, this, [this] {
+            if (isActive())
+                cancel();
+            else if (mState == State::Ended)
+                mPanel.reset();
+        });
         connect(&mCapture, &AudioCapture::levelChanged, this, [this](qreal level) {
             if (mPanel) mPanel->setLevel(level);
         });

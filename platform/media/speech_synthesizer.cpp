@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include "platform/core/console.h"
 #include "platform/media/audio_output.h"
 
 namespace platform {
@@ -242,6 +243,10 @@ void SpeechSynthesizer::complete(int code)
     mBegun = false;
     SpeechError error;
     error.errorCode = code;
+    // Nothing on screen says it (the play button just does not sound): the console names what
+    // is missing.
+    if (code == speech_error::kNoAudioOutput)
+        CONSOLE << "No audio output device: the text is not spoken";
     if (auto* d = delegate()) d->onCompleted(error);
 }
 

@@ -70,7 +70,9 @@ void ActionSheet::buildContent(detail::ModalOverlay* overlay)
     auto* group = new detail::ModalCard(overlay);
     qreal y = 0;
     if (!mTitle.isEmpty()) {
-        auto* title = new QLabel(mTitle, group);
+        auto* title = new QLabel(group);
+        title->setTextFormat(Qt::PlainText);
+        title->setText(mTitle);
         title->setAlignment(Qt::AlignCenter);
         title->setWordWrap(true);
         title->setFont(view::systemFont(13));
@@ -82,16 +84,18 @@ void ActionSheet::buildContent(detail::ModalOverlay* overlay)
     for (int index = 0; index < others; ++index) {
         if (y > 0) group->lines.append(QLineF(0, y, width, y));
         Button* button = makeSheetButton(group, index);
-        view::setFrame(button, QRectF(0, y, width, kButtonHeight));
-        y += kButtonHeight;
+        const qreal height = detail::fitButtonTitle(button, width, kButtonHeight);
+        view::setFrame(button, QRectF(0, y, width, height));
+        y += height;
     }
     qreal bottom = area.height() - kMargin;
     if (hasCancel) {
         auto* cancelGroup = new detail::ModalCard(overlay);
         Button* cancel = makeSheetButton(cancelGroup, cancelButtonIndex());
-        view::setFrame(cancel, QRectF(0, 0, width, kButtonHeight));
-        view::setFrame(cancelGroup, QRectF(kMargin, bottom - kButtonHeight, width, kButtonHeight));
-        bottom -= kButtonHeight + kMargin;
+        const qreal height = detail::fitButtonTitle(cancel, width, kButtonHeight);
+        view::setFrame(cancel, QRectF(0, 0, width, height));
+        view::setFrame(cancelGroup, QRectF(kMargin, bottom - height, width, height));
+        bottom -= height + kMargin;
     }
     view::setFrame(group, QRectF(kMargin, bottom - y, width, y));
     group->setVisible(y > 0);

@@ -1,6 +1,12 @@
 #include "platform/widgets/application.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -9,6 +15,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
 
 #include "platform/core/console.h"
@@ -155,6 +162,112 @@ void listenForSecondStarts(QObject* parent)
 
 }  // namespace
 
+qreal fittingScale(const QSizeF& window, const QSizeF& available, const QSizeF& frame)
+{
+    if (window.isEmpty() || available.isEmpty()) return 1;
+    const QSizeF needed = window + frame;
+    if (needed.width() <= available.width() && needed.height() <= available.height()) return 1;
+    const qreal scale = std::min((available.width() - frame.width()) / window.width(),
+                                 (available.height() - frame.height()) / window.height());
+    return std::clamp(std::floor(scale * 100) / 100, 0.1, 1.0);
+}
+
+namespace {
+
+constexpr char kFittedScale[] = "PARLANCE_FITTED_SCALE";
+constexpr char kScaleBefore[] = "PARLANCE_SCALE_FACTOR_BEFORE";
+
+// The offscreen platform's own 800 x 600 stand-in screen is nothing a user sees.
+bool hasScreenToFit()
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) return true;
+    return qgetenv("QT_QPA_PLATFORM").contains("configfile");
+}
+
+// Starts this program again with `scale` applied to its drawing; returns only when that fails.
+void restartScaled(qreal scale, const std::vector<std::string>& arguments)
+{
+    const QByteArray before = qgetenv("QT_SCALE_FACTOR");
+    const qreal given = before.isEmpty() ? 1.0 : before.toDouble();
+    qputenv(kScaleBefore, before.isNull() ? QByteArray("-") : before);
+    qputenv(kFittedScale, QByteArray::number(scale, 'f', 2));
+    qputenv("QT_SCALE_FACTOR", QByteArray::number((given > 0 ? given : 1.0) * scale, 'f', 4));
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::execv("/proc/self/exe", argv.data());
+    // Could not start again: the window is shown unscaled.
+    qunsetenv(kFittedScale);
+    if (before.isNull())
+        qunsetenv("QT_SCALE_FACTOR");
+    else
+        qputenv("QT_SCALE_FACTOR", before);
+    CONSOLE << "The device window is larger than the screen and could not be scaled down";
+}
+
+// In a run started again by restartScaled: says so, and puts the scale variable back as it was,
+// so that programs the app starts (a browser) are not scaled.
+void noteScaledStart(const DeviceProfile& device)
+{
+    const QByteArray scale = qgetenv(kFittedScale);
+    if (scale.isEmpty()) return;
+    const QByteArray before = qgetenv(kScaleBefore);
+    if (before == "-")
+        qunsetenv("QT_SCALE_FACTOR");
+    else
+        qputenv("QT_SCALE_FACTOR", before);
+    qunsetenv(kScaleBefore);
+    qunsetenv(kFittedScale);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize area = screen ? screen->availableSize() * screen->devicePixelRatio() : QSize();
+    CONSOLE << QStringLiteral(
+                   "The %1 window (%2 x %3 points) is drawn at %4 % to fit the screen "
+                   "(%5 x %6 available)")
+                   .arg(device.name)
+                   .arg(device.bounds.width())
+                   .arg(device.bounds.height())
+                   .arg(qRound(scale.toDouble() * 100))
+                   .arg(area.width())
+                   .arg(area.height());
+}
+
+}  // namespace
+
+namespace {
+
+const char kNeedsDisplay[] =
+    "Parlance needs a display to show its window: start it with scripts/setup.sh run, which uses "
+    "Xvfb when there is none, or set DISPLAY.";
+
+// Whether Qt has a platform to start on: a named platform plugin, an X display or a Wayland one.
+bool haveDisplay()
+{
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!qEnvironmentVariableIsEmpty(name)) return true;
+    return false;
+}
+
+QtMessageHandler gEarlierHandler = nullptr;
+
+// While the GUI application is made: Qt ends the process with a fatal message (and a core) when
+// no platform plugin starts, as with a display that is named but cannot be reached. That is said
+// in the app's own words instead, and the process ends normally.
+void startupMessageHandler(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", kNeedsDisplay);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (gEarlierHandler) gEarlierHandler(type, context, message);
+}
+
+}  // namespace
+
 int applicationMain(int argc, char** argv,
                     const std::function<std::unique_ptr<ApplicationDelegate>()>& makeDelegate)
 {
@@ -176,15 +289,31 @@ int applicationMain(int argc, char** argv,
         return 0;
     }
 
-    if (!takeDataFolder()) return 1;
-
+    if (!haveDisplay()) {
+        std::fprintf(stderr, "%s\n", kNeedsDisplay);
+        return 1;
+    }
+    // QApplication takes its own options out of argv: a start again needs them all.
+    const std::vector<std::string> original(argv, argv + argc);
+    gEarlierHandler = qInstallMessageHandler(startupMessageHandler);
     QApplication app(argc, argv);
+    qInstallMessageHandler(gEarlierHandler);
+    if (qEnvironmentVariableIsSet(kFittedScale)) {
+        noteScaledStart(launch.device);
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen();
+               screen && hasScreenToFit()) {
+        const qreal scale = fittingScale(launch.device.bounds, screen->availableSize());
+        if (scale < 1) restartScaled(scale, original);
+    }
     QApplication::setApplicationName(QStringLiteral("parlance"));
     QApplication::setApplicationDisplayName(QStringLiteral("Parlance"));
     QApplication::setApplicationVersion(QStringLiteral(PARLANCE_VERSION));
     DeviceProfile::setCurrent(launch.device);
     localization::load();
 
+    // Taken after a start again to fit the screen: that start keeps the process, and would find
+    // its own lock.
+    if (!takeDataFolder()) return 1;
     listenForSecondStarts(&app);
 
     std::unique_ptr<ApplicationDelegate> delegate = makeDelegate();

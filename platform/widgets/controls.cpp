@@ -8,10 +8,11 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QButtonGroup>
-#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include "platform/widgets/view.h"
 
@@ -50,17 +51,11 @@ QRectF placeImage(const QPixmap& image, const QRectF& bounds, ImageView::Content
     return bounds;
 }
 
-// Whether `widget` holds the focus because the user moved it there with the keyboard: only then
-// is a focus ring drawn (a window also gives its first control the focus on its own).
+// Whether `widget` draws its focus ring: whenever it holds the keyboard focus, however it got it
+// (a window gives its first control the focus on its own, and keys go there).
 bool hasKeyboardFocus(const QWidget* widget)
 {
-    return widget->hasFocus() && widget->property("parlanceKeyboardFocus").toBool();
-}
-
-void noteFocusReason(QWidget* widget, const QFocusEvent* event)
-{
-    widget->setProperty("parlanceKeyboardFocus", event->reason() == Qt::TabFocusReason ||
-                                                     event->reason() == Qt::BacktabFocusReason);
+    return widget->hasFocus();
 }
 
 QRectF localBounds(const QWidget* widget)
@@ -149,12 +144,6 @@ Button::Button(QWidget* parent) : QAbstractButton(parent), mTitleColor(tintColor
     setFocusPolicy(Qt::TabFocus);
 }
 
-void Button::focusInEvent(QFocusEvent* event)
-{
-    noteFocusReason(this, event);
-    QAbstractButton::focusInEvent(event);
-}
-
 void Button::setImage(const QPixmap& image)
 {
     mImage = image;
@@ -170,6 +159,28 @@ void Button::setBackgroundImage(const QPixmap& image)
 void Button::setTitleColor(const QColor& color)
 {
     mTitleColor = color;
+    update();
+}
+
+qreal Button::wrappedTitleHeight(const QString& title, const QFont& font, qreal width)
+{
+    QTextLayout layout(title, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
+void Button::setTitleWraps(bool wraps)
+{
+    mTitleWraps = wraps;
     update();
 }
 
@@ -203,7 +214,17 @@ void Button::paintEvent(QPaintEvent* /*event*/)
         if (!isEnabled()) color.setAlphaF(0.35f);
         painter.setPen(color);
         painter.setFont(font());
-        painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
+        if (mTitleWraps) {
+            // Between words where it can, inside a word too long for a line where it must.
+            QTextOption option(Qt::AlignCenter);
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            const QRectF area = bounds.adjusted(8, 0, -8, 0);
+            const qreal height = wrappedTitleHeight(text(), font(), area.width());
+            painter.drawText(QRectF(area.x(), area.center().y() - height / 2, area.width(), height),
+                             text(), option);
+        } else {
+            painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
+        }
     }
     const qreal radius = view::cornerRadius(this);
     if (isDown()) {
@@ -224,6 +245,9 @@ void Button::paintEvent(QPaintEvent* /*event*/)
 
 Label::Label(QWidget* parent) : QLabel(parent)
 {
+    // A label shows what it is given as it is: texts from a store, a server or a recogniser
+    // must not draw markup. A label that is meant to draw rich text says so.
+    setTextFormat(Qt::PlainText);
     view::setPaintsOwnBackground(this);
     setUserInteractionEnabled(false);
 }
@@ -317,12 +341,6 @@ protected:
             painter.setPen(QPen(isChecked() ? QColor(Qt::white) : tintColor(), 1, Qt::DotLine));
             painter.drawRect(bounds.adjusted(3, 3, -4, -4));
         }
-    }
-
-    void focusInEvent(QFocusEvent* event) override
-    {
-        noteFocusReason(this, event);
-        QAbstractButton::focusInEvent(event);
     }
 };
 

@@ -66,20 +66,27 @@ public:
     void setBackgroundImage(const QPixmap& image);
     QColor titleColor() const { return mTitleColor; }
     void setTitleColor(const QColor& color);
+    // Whether a title too wide for one line is broken into lines (8 points in from each side,
+    // between words, inside a word longer than a line); by default it stays on one line.
+    bool titleWraps() const { return mTitleWraps; }
+    void setTitleWraps(bool wraps);
+    // The height of `title` broken into lines of `width` in `font`, as a wrapping title is.
+    static qreal wrappedTitleHeight(const QString& title, const QFont& font, qreal width);
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
 
 private:
     QPixmap mImage;
     QPixmap mBackgroundImage;
     QColor mTitleColor;
+    bool mTitleWraps = false;
 };
 
-// A one-line text, cut with an ellipsis at the end when it is too wide (unless word wrap is on).
+// A one-line text, cut with an ellipsis at the end when it is too wide (unless word wrap is on),
+// shown as plain text unless its text format is set otherwise.
 // Like the device's label it does not take touches unless told to. With
 // `adjustsFontSizeToFitWidth` a text wider than the label is drawn in a smaller font, down to a
 // third of the label's font, and cut only below that.

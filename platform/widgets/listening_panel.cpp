@@ -40,7 +40,9 @@ ListeningPanel::ListeningPanel(QWidget* host, const QPointF& centre, const QStri
         mCard, QRectF(at.x() - kCardWidth / 2, at.y() - kCardHeight / 2, kCardWidth, kCardHeight));
 
     auto* layout = new QVBoxLayout(mCard);
-    mTitle = new QLabel(localized(title), mCard);
+    mTitle = new QLabel(mCard);
+    mTitle->setTextFormat(Qt::PlainText);
+    mTitle->setText(localized(title));
     mTitle->setAlignment(Qt::AlignCenter);
     QFont bold = mTitle->font();
     bold.setBold(true);
@@ -50,6 +52,8 @@ ListeningPanel::ListeningPanel(QWidget* host, const QPointF& centre, const QStri
     mMeter->setTextVisible(false);
     mMeter->setAccessibleName(localized(QStringLiteral("Sound level")));
     mMessage = new QLabel(mCard);
+    // The recogniser's own words (an error from its server) are shown as they are.
+    mMessage->setTextFormat(Qt::PlainText);
     mMessage->setAlignment(Qt::AlignCenter);
     mMessage->setWordWrap(true);
     mButton = new QPushButton(localized(QStringLiteral("Done")), mCard);
@@ -62,10 +66,14 @@ ListeningPanel::ListeningPanel(QWidget* host, const QPointF& centre, const QStri
 
     overlay->present();
     shown().append(this);
+    mKeyboard = std::make_unique<ModalKeyboard>(
+        overlay, [this] { emit cancelRequested(); }, [this] { tapButton(); });
+    mKeyboard->take(mButton);
 }
 
 ListeningPanel::~ListeningPanel()
 {
+    mKeyboard.reset();
     shown().removeAll(this);
     delete mOverlay.data();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -13,15 +15,18 @@ class QWidget;
 
 namespace platform {
 
+class ModalKeyboard;
+
 // The speech clients' own card over the window: a title, a level meter, a line of message and
-// one button ("Done" while listening). It dims the window behind it like an alert. Tests find
-// the cards on screen through visiblePanels().
+// one button ("Done" while listening). It dims the window behind it like an alert and holds the
+// keyboard like one (see ModalKeyboard): Enter taps its button, Escape asks its owner to cancel
+// (`cancelRequested`). Tests find the cards on screen through visiblePanels().
 class ListeningPanel final : public QObject {
     Q_OBJECT
 public:
     // Centred at `centre` of `host` (in host coordinates); without a host, in the key window.
     ListeningPanel(QWidget* host, const QPointF& centre, const QString& title);
-    ~ListeningPanel() override;
+    ~ListeningPanel() override;  // gives the keyboard back
     ListeningPanel(const ListeningPanel&) = delete;
     ListeningPanel& operator=(const ListeningPanel&) = delete;
 
@@ -44,6 +49,8 @@ public:
 
 signals:
     void buttonTapped();
+    // Escape was pressed while the card holds the keyboard (Enter taps the button).
+    void cancelRequested();
 
 private:
     QPointer<QWidget> mOverlay;
@@ -52,6 +59,7 @@ private:
     QLabel* mMessage = nullptr;
     QProgressBar* mMeter = nullptr;
     QPushButton* mButton = nullptr;
+    std::unique_ptr<ModalKeyboard> mKeyboard;
 };
 
 }  // namespace platform

@@ -8,7 +8,11 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 class QFont;
+class QKeyEvent;
 
 namespace platform {
 
@@ -47,7 +51,62 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// Gives `button` (titled, with its font set) a font and wrapping that show its whole title in
+// `width`: the font as set when the title fits, else shrunk by a point at a time down to
+// `smallestSize` points, else that size with the title broken into lines. Answers the height
+// the button needs: `height`, or more for a title of several lines.
+qreal fitButtonTitle(Button* button, qreal width, qreal height, qreal smallestSize = 13);
+// Whether `title` fits on one line of `width` (8 points in from each side) in `font`.
+bool titleFits(const QString& title, const QFont& font, qreal width);
+
 }  // namespace detail
+
+// The keyboard of a modal while it is up. From `take` until it is destroyed (or `release`d):
+// the focus moves into `root` and stays there; Tab and Shift+Tab cycle through the controls of
+// `root` that take the focus; Escape calls `cancel` and Enter calls `confirm` (either may be
+// empty, then the key does nothing); no key reaches a widget of the same window outside `root`.
+// Enter on a focused button inside `root` presses that button, as desktop dialogs do; in an
+// editable multi-line text Enter breaks the line and Ctrl+Enter confirms. Releasing gives the
+// focus back to the widget that had it before, when it is still there.
+//
+// Modals stack: the newest holds the keyboard, and the one below holds it again when that one
+// goes. A modal that is not over the whole window (the language picker) leaves the mouse alone:
+// a click outside it may move the focus out; keys still come to the modal.
+class ModalKeyboard final : public QObject {
+    Q_OBJECT
+public:
+    ModalKeyboard(QWidget* root, std::function<void()> cancel, std::function<void()> confirm);
+    ~ModalKeyboard() override;
+    ModalKeyboard(const ModalKeyboard&) = delete;
+    ModalKeyboard& operator=(const ModalKeyboard&) = delete;
+
+    // Takes the keyboard, giving the focus to `first` (a widget in root; the first control of
+    // root that takes the focus when null).
+    void take(QWidget* first = nullptr);
+    // Gives the keyboard back at once (as destroying does).
+    void release();
+    bool isHolding() const { return mHolding; }
+    QWidget* root() const { return mRoot; }
+
+    // The modal holding the keyboard now; nullptr when none does.
+    static ModalKeyboard* current();
+
+    // The controls of `root` that Tab visits, in focus order.
+    QList<QWidget*> focusChain() const;
+
+private:
+    friend class ModalKeyboardFilter;
+    // A key for a widget of root's window; true when it is used up here.
+    bool handleKey(QWidget* receiver, QKeyEvent* event);
+    void focusFirst(QWidget* preferred, Qt::FocusReason reason);
+    void moveFocus(bool forward);
+
+    QPointer<QWidget> mRoot;
+    std::function<void()> mCancel;
+    std::function<void()> mConfirm;
+    QPointer<QWidget> mPrevious;
+    bool mHolding = false;
+};
 
 // What every modal card of buttons (alerts, action sheets and the sheets built on them) shares:
 // its button titles by index, being on screen over a dimmed backdrop, taps by index, and going
@@ -111,6 +170,9 @@ protected:
     Button* makeButton(QWidget* parent, int index, const QFont& font);
     // The buttons made for the present showing, by index.
     const QList<Button*>& buttons() const { return mButtons; }
+    // The button Enter presses and the focus starts on; -1 for none. By default the cancel
+    // button, else the first.
+    virtual int defaultButtonIndex() const;
 
 private:
     QStringList mButtonTitles;
@@ -118,6 +180,7 @@ private:
     bool mVisible = false;
     QPointer<detail::ModalOverlay> mOverlay;
     QList<Button*> mButtons;
+    std::unique_ptr<ModalKeyboard> mKeyboard;
 };
 
 }  // namespace platform

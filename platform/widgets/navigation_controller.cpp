@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "platform/core/device.h"
 #include "platform/core/localization.h"
@@ -48,6 +50,8 @@ QWidget* NavigationController::loadView()
     view::setFrame(mBar, QRectF(0, 0, width, kBarHeight));
 
     mTitle = new QLabel(mBar);
+    // A screen's title may come from a store (a sentence category's name): shown as it is.
+    mTitle->setTextFormat(Qt::PlainText);
     mTitle->setAlignment(Qt::AlignCenter);
     QFont bold = mTitle->font();
     bold.setBold(true);
@@ -104,19 +108,44 @@ void NavigationController::updateBar()
     const bool canGoBack = mStack.size() > 1;
     mBack->setVisible(canGoBack);
     if (canGoBack) {
+        // The previous screen's title, or "Back" when it has none or it does not fit whole.
+        const QString arrow = QStringLiteral("\u2039 ");
         const QString previous = mStack.at(mStack.size() - 2)->title();
-        mBack->setText(QStringLiteral("\u2039 ") +
-                       (previous.isEmpty() ? localized(QStringLiteral("Back")) : previous));
+        const QString titled = arrow + previous;
+        mBack->setText(!previous.isEmpty() && fitsWhole(mBack, titled)
+                           ? titled
+                           : arrow + localized(QStringLiteral("Back")));
     }
     disconnect(mRightAction);
     mRight->hide();
+    setBarButtonStyle(mRight, BarButtonStyle::Plain);
+}
+
+bool NavigationController::fitsWhole(const QPushButton* button, const QString& text)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.features = button->isFlat() ? QStyleOptionButton::Flat : QStyleOptionButton::None;
+    option.text = text;
+    const QSize textSize = button->fontMetrics().size(Qt::TextShowMnemonic, text);
+    const QSize needed =
+        button->style()->sizeFromContents(QStyle::CT_PushButton, &option, textSize, button);
+    return needed.width() <= button->width();
+}
+
+void NavigationController::setBarButtonStyle(QPushButton* button, BarButtonStyle style)
+{
+    QFont font = button->font();
+    font.setBold(style == BarButtonStyle::Done);
+    button->setFont(font);
 }
 
 void NavigationController::setRightButton(const QString& text, QObject* context,
-                                          std::function<void()> action)
+                                          std::function<void()> action, BarButtonStyle style)
 {
     view();
     disconnect(mRightAction);
+    setBarButtonStyle(mRight, style);
     mRight->setText(text);
     mRight->setAccessibleName(text);
     mRight->setVisible(!text.isEmpty());

@@ -34,8 +34,13 @@ public:
     QWidget* navigationBar() const { return mBar; }
     QPushButton* backButton() const { return mBack; }
     QPushButton* rightButton() const { return mRight; }
+    // How a bar button's title is drawn: plain, or bold for the button that ends or confirms.
+    enum class BarButtonStyle { Plain, Done };
     // Shows a right bar button with `text` for the top screen; an empty text removes it.
-    void setRightButton(const QString& text, QObject* context, std::function<void()> action);
+    void setRightButton(const QString& text, QObject* context, std::function<void()> action,
+                        BarButtonStyle style = BarButtonStyle::Plain);
+    // Whether `text` is drawn whole on `button` at its present width and font.
+    static bool fitsWhole(const QPushButton* button, const QString& text);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -50,6 +55,7 @@ private:
     void layoutTop();
     void updateBar();
     void adopt(ViewController* controller);
+    static void setBarButtonStyle(QPushButton* button, BarButtonStyle style);
 
     QList<ViewController*> mStack;
     QWidget* mBar = nullptr;

@@ -3,8 +3,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
+#include "platform/core/console.h"
 #include "platform/core/localization.h"
 #include "platform/network/url_opener.h"
+#include "platform/widgets/alert_view.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/modal_overlay.h"
 #include "platform/widgets/view.h"
@@ -59,6 +61,7 @@ SocialComposeViewController::SocialComposeViewController(SocialService service, 
 
 SocialComposeViewController::~SocialComposeViewController()
 {
+    mKeyboard.reset();
     delete mOverlay.data();
 }
 
@@ -101,7 +104,9 @@ void SocialComposeViewController::present(QWidget* view, bool /*animated*/)
         b.button->setTitleColor(tintColor());
         view::setFrame(b.button, QRectF(b.x, 0, 80, kBarHeight));
     }
-    auto* title = new QLabel(name, card);
+    auto* title = new QLabel(card);
+    title->setTextFormat(Qt::PlainText);
+    title->setText(name);
     QFont bold = view::systemFont(17);
     bold.setWeight(QFont::DemiBold);
     title->setFont(bold);
@@ -120,13 +125,28 @@ void SocialComposeViewController::present(QWidget* view, bool /*animated*/)
     connect(mPost, &QAbstractButton::clicked, this, &SocialComposeViewController::post);
     mOverlay = overlay;
     overlay->present();
-    mTextView->setFocus();
+    // Enter in the text breaks the line; Ctrl+Enter posts.
+    mKeyboard = std::make_unique<ModalKeyboard>(
+        overlay, [this] { cancel(); }, [this] { post(); });
+    mKeyboard->take(mTextView);
 }
 
 bool SocialComposeViewController::post()
 {
     if (!isPresented()) return false;
-    if (!mOpener.openURL(mSharePage(text()))) return false;
+    if (!mOpener.openURL(mSharePage(text()))) {
+        // The composer stays with its text; the user learns why nothing happened.
+        CONSOLE << "No program opens web links: the post to" << socialServiceName(mService)
+                << "was not opened";
+        auto* alert = new AlertView(
+            localized(QStringLiteral("Fail")),
+            localized(QStringLiteral("No program on this computer opens web links, so the post "
+                                     "could not be opened. Set a default web browser, then tap "
+                                     "Post again.")),
+            nullptr, localized(QStringLiteral("OK")), {}, this);
+        alert->show();
+        return false;
+    }
     close();
     return true;
 }
@@ -139,6 +159,7 @@ void SocialComposeViewController::cancel()
 void SocialComposeViewController::close()
 {
     mInitialText = text();
+    mKeyboard.reset();
     mTextView = nullptr;
     mPost = nullptr;
     mCancel = nullptr;

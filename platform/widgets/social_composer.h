@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QObject>
 #include <QPointer>
@@ -13,6 +14,7 @@ class QPlainTextEdit;
 namespace platform {
 
 class Button;
+class ModalKeyboard;
 class UrlOpener;
 
 // The social services a post can go to.
@@ -23,7 +25,8 @@ enum class SocialService { Facebook, Twitter, SinaWeibo, TencentWeibo };
 QString socialServiceName(SocialService service);
 
 // A post to a social service, written in a small composer over the window: the service's name,
-// the text (prefilled, editable), "Cancel" and "Post". Posting opens the service's web share page
+// the text (prefilled, editable), "Cancel" and "Post". While presented it holds the keyboard (see
+// ModalKeyboard): Escape cancels, Ctrl+Enter posts. Posting opens the service's web share page
 // with the text in the desktop's browser.
 //
 // Life: once presented and closed, the composer deletes itself; hold it in a QPointer.
@@ -48,7 +51,7 @@ public:
     void present(QWidget* view, bool animated);
     bool isPresented() const { return !mOverlay.isNull(); }
     // Opens the share page with the present text and closes the composer. Where no program
-    // takes the page, nothing happens and the composer stays, with its text; returns whether
+    // takes the page, an alert says so and the composer stays, with its text; returns whether
     // the page was opened.
     bool post();
     // Closes the composer without posting.
@@ -73,6 +76,7 @@ private:
     QPlainTextEdit* mTextView = nullptr;
     Button* mPost = nullptr;
     Button* mCancel = nullptr;
+    std::unique_ptr<ModalKeyboard> mKeyboard;
 };
 
 }  // namespace platform

@@ -101,23 +101,50 @@ public:
     QStringList keyBindingsForAction(const QString& /*name*/) const override { return {}; }
 };
 
-// The table: a list whose children are the rows in sight, in order.
+// The table: a list whose children are the section headers and rows in sight, in order. A
+// header is there even when its section shows no rows (a collapsed group), so that a screen
+// reader can reach what a header does; a header that is one button is that button.
 class TableAccessible final : public QAccessibleWidget {
 public:
     explicit TableAccessible(TableView* table) : QAccessibleWidget(table, QAccessible::List) {}
     TableView* table() const { return static_cast<TableView*>(widget()); }
 
-    int childCount() const override { return int(table()->visibleCells().size()); }
+    int childCount() const override { return int(items().size()); }
     QAccessibleInterface* child(int index) const override
     {
-        const QList<TableViewCell*> cells = table()->visibleCells();
-        if (index < 0 || index >= cells.size()) return nullptr;
-        return QAccessible::queryAccessibleInterface(cells.at(index));
+        const QList<QObject*> shown = items();
+        if (index < 0 || index >= shown.size()) return nullptr;
+        return QAccessible::queryAccessibleInterface(shown.at(index));
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
         if (!child) return -1;
-        return int(table()->visibleCells().indexOf(qobject_cast<TableViewCell*>(child->object())));
+        return int(items().indexOf(child->object()));
+    }
+
+private:
+    static QObject* headerItem(QWidget* header)
+    {
+        const QList<QAbstractButton*> buttons =
+            header->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
+        if (buttons.size() == 1 && buttons.first()->geometry().contains(header->rect()))
+            return buttons.first();
+        return header;
+    }
+
+    QList<QObject*> items() const
+    {
+        QList<QObject*> shown;
+        const QList<IndexPath> rows = table()->indexPathsForVisibleRows();
+        qsizetype next = 0;
+        for (int section = 0; section < table()->numberOfSections(); ++section) {
+            if (QWidget* header = table()->headerViewForSection(section);
+                header && header->isVisible())
+                shown << headerItem(header);
+            for (; next < rows.size() && rows.at(next).section == section; ++next)
+                shown << table()->cellForRowAtIndexPath(rows.at(next));
+        }
+        return shown;
     }
 };
 

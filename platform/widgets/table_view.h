@@ -175,7 +175,9 @@ private:
 // (Up and Down move the selection, Return chooses it); drags a row to the left to reveal its
 // "Delete" button, or presses Delete on the selected row. In editing mode every editable row
 // shows a "Delete" button on its left and every movable row a reorder handle on its right, which
-// the user drags; Alt+Up and Alt+Down move the selected row. Accessible: the table is a list,
+// the user drags; Alt+Up and Alt+Down move the selected row. Accessible: the table is a list of
+// the section headers and rows in sight, in order (a header in sight is there even when its
+// section shows no rows; a header that is one button is that button, with its press action);
 // each visible row a list item named by its text whose press action chooses it as a click does,
 // and whose "Move up" and "Move down" actions reorder it in editing mode.
 //

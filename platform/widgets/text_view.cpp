@@ -8,9 +8,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QTextBlock>
 
 #include "platform/core/notification_center.h"
+#include "platform/widgets/controls.h"
 #include "platform/widgets/view.h"
 
 namespace platform {
@@ -37,6 +39,9 @@ TextView::TextView(QWidget* parent) : QPlainTextEdit(parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Tab and Shift+Tab move the focus on, as in every other control: a tab character is no
+    // text a translation needs, and a view that keeps Tab traps the keyboard.
+    setTabChangesFocus(true);
     document()->setDocumentMargin(6);
     viewport()->setAutoFillBackground(false);
     QPalette clear = palette();
@@ -134,8 +139,6 @@ void TextView::keyPressEvent(QKeyEvent* event)
         edit = deletion(position, 1);
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         edit = Edit{selection, QStringLiteral("\n")};
-    } else if (event->key() == Qt::Key_Tab && !tabChangesFocus()) {
-        edit = Edit{selection, QStringLiteral("\t")};
     } else if (!event->text().isEmpty() && event->text().at(0).isPrint() &&
                !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
         edit = Edit{selection, event->text()};
@@ -180,6 +183,19 @@ void TextView::contextMenuEvent(QContextMenuEvent* event)
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
+}
+
+void TextView::paintEvent(QPaintEvent* event)
+{
+    QPlainTextEdit::paintEvent(event);
+    if (!hasFocus()) return;
+    // The focus ring, as the other controls draw it.
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(tintColor(), 2));
+    painter.setBrush(Qt::NoBrush);
+    const qreal radius = view::cornerRadius(this);
+    painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), radius, radius);
 }
 
 void TextView::focusInEvent(QFocusEvent* event)

@@ -30,8 +30,9 @@ public:
 // An editable, scrolling text. Taking the focus makes it first responder and brings up its
 // keyboard: unless its input view is set, its accessory view is shown at the foot of the window,
 // above everything, and the keyboard-will-show notification is posted; giving up the focus
-// takes the accessory away. A text view with an input view (an empty one included) brings up no
-// keyboard: on the desktop the input view itself is not drawn.
+// takes the accessory away. Tab and Shift+Tab move the focus to the next or previous control; the
+// focused view draws a focus ring. A text view with an input view (an empty one included) brings up
+// no keyboard: on the desktop the input view itself is not drawn.
 class TextView : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -66,6 +67,7 @@ protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

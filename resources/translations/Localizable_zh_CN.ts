@@ -84,6 +84,30 @@
         <translation>邮件发送失败，您可能还没有设置邮件账户</translation>
     </message>
     <message>
+        <source>Green</source>
+        <translation>绿色</translation>
+    </message>
+    <message>
+        <source>Gray</source>
+        <translation>灰色</translation>
+    </message>
+    <message>
+        <source>Magenta</source>
+        <translation>品红色</translation>
+    </message>
+    <message>
+        <source>Brown</source>
+        <translation>棕色</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>No program on this computer opens web links, so the post could not be opened. Set a default web browser, then tap Post again.</source>
+        <translation>这台电脑上没有可以打开网页链接的程序，因此无法打开这条分享。请设置一个默认网页浏览器，然后再点一次“发送”。</translation>
+    </message>
+    <message>
         <source>Share With</source>
         <translation>分享到</translation>
     </message>

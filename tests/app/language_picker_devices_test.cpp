@@ -1,19 +1,35 @@
-// The language picker on every device the app runs as, in each of its string tables: the panel
-// spans the screen and every language name in both wheels is shown whole.
+// The texts the app draws, on every device the app runs as, in each of its string tables: the
+// language picker's names, the window's title, the navigation bar of every pushed screen and the
+// export help are each shown whole.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextLayout>
+
+#include "app/app_screen_factory.h"
+#include "platform/core/clock.h"
 #include "platform/core/device.h"
 #include "platform/core/localization.h"
+#include "platform/core/run_loop.h"
 #include "platform/storage/defaults.h"
 #include "platform/widgets/controls.h"
+#include "platform/widgets/navigation_controller.h"
 #include "platform/widgets/picker_view.h"
 #include "platform/widgets/view.h"
+#include "platform/widgets/window.h"
+#include "rules/app_services.h"
+#include "screens/export_to_computer_view_controller.h"
 #include "store/common_action_class.h"
 #include "support/manual_scheduler.h"
 #include "support/temporary_home.h"
+#include "support/test_configuration.h"
 #include "workspace/language_setting_view.h"
+#include "workspace/main_view_controller.h"
 
 namespace view = platform::view;
 
@@ -25,8 +41,12 @@ protected:
     {
         mPreviousDevice = platform::DeviceProfile::current();
         defaults = std::make_unique<platform::Defaults>(home.file(QStringLiteral("d.sqlite")));
+        // The app's own folder in a long home folder: the export help names it.
         store = std::make_unique<CommonActionClass>(
-            *defaults, home.file(QStringLiteral("Documents")), QString());
+            *defaults,
+            home.file(QStringLiteral("home/maria.fernanda.rodrigues-oliveira/workspace/"
+                                     "translations/.local/share/parlance/Documents")),
+            QString());
         // Simplified Chinese as the source: both wheels hold all 41 codes.
         store->setFromLanguage(QStringLiteral("zh-CHS"));
         store->setToLanguage(QStringLiteral("en"));
@@ -96,6 +116,165 @@ TEST_F(LanguagePickerDevicesTest, EveryNameIsShownWholeOnEveryDevice)
                               QFontInfo(name->font()).pixelSize() / 3);
                 }
             }
+        }
+    }
+}
+
+// Where `widget` is drawn in `window`'s coordinates.
+QRect frameIn(const QWidget* window, const QWidget* widget)
+{
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+// A one-line text drawn whole by `widget` (within a small margin at each side).
+::testing::AssertionResult oneLineShownWhole(const QWidget* widget, const QString& text)
+{
+    const int needed = widget->fontMetrics().horizontalAdvance(text) + 4;
+    if (needed <= widget->width()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "\"" << text.toStdString() << "\" needs " << needed << " of " << widget->width();
+}
+
+// A word-wrapped text laid out at the label's width in its font: every line within the width,
+// all lines within the height.
+::testing::AssertionResult wrappedShownWhole(const QLabel* label)
+{
+    QTextLayout layout(label->text(), label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->width());
+        if (line.naturalTextWidth() > label->width())
+            return ::testing::AssertionFailure()
+                   << "a line " << line.naturalTextWidth() << " wide in " << label->width();
+        height += line.height();
+    }
+    layout.endLayout();
+    if (height > label->height())
+        return ::testing::AssertionFailure()
+               << "the text is " << height << " high in " << label->height();
+    return ::testing::AssertionSuccess();
+}
+
+class ScreenTextsDevicesTest : public LanguagePickerDevicesTest {
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        screens.reset();
+        LanguagePickerDevicesTest::TearDown();
+    }
+
+    // Every shown one-line label and button under `root` draws its text whole.
+    void expectControlsShownWhole(QWidget* root, const QString& screenName)
+    {
+        SCOPED_TRACE(screenName.toStdString());
+        for (QWidget* widget : root->findChildren<QWidget*>()) {
+            if (!widget->isVisible()) continue;
+            QString text;
+            if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap())
+                text = label->text();
+            else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                text = button->text();
+            if (text.isEmpty() || text.contains(u'\n')) continue;
+            if (auto* label = qobject_cast<platform::Label*>(widget)) {
+                // Drawn in the font fitted to its width, cut with an ellipsis if even that fails.
+                EXPECT_EQ(label->shownText(), text);
+                EXPECT_LE(QFontMetrics(label->fittedFont()).horizontalAdvance(text), label->width())
+                    << text.toStdString();
+                continue;
+            }
+            EXPECT_TRUE(oneLineShownWhole(widget, text)) << widget->metaObject()->className();
+        }
+    }
+
+    // The bar's title, back button and right button, each drawn whole inside the window.
+    void expectBarShownWhole(const QString& screenName)
+    {
+        SCOPED_TRACE(screenName.toStdString());
+        const QRect whole(QPoint(0, 0), window->size());
+        auto* title = navigation->navigationBar()->findChild<QLabel*>();
+        ASSERT_NE(title, nullptr);
+        EXPECT_TRUE(oneLineShownWhole(title, title->text()));
+        QPushButton* back = navigation->backButton();
+        ASSERT_TRUE(back->isVisible());
+        EXPECT_TRUE(back->text().startsWith(QStringLiteral("\u2039 "))) << "the back arrow";
+        EXPECT_TRUE(oneLineShownWhole(back, back->text()));
+        EXPECT_TRUE(whole.contains(frameIn(window.get(), back)));
+        QPushButton* right = navigation->rightButton();
+        if (right->isVisible()) {
+            EXPECT_TRUE(oneLineShownWhole(right, right->text()));
+            EXPECT_TRUE(whole.contains(frameIn(window.get(), right)));
+        }
+    }
+
+    testsupport::TestConfiguration config;
+    NetworkConnectionFactory connections;
+    AppServices services;
+    std::unique_ptr<AppScreenFactory> screens;
+    std::unique_ptr<platform::Window> window;
+    platform::NavigationController* navigation = nullptr;
+};
+
+TEST_F(ScreenTextsDevicesTest, TitlesBarsAndTheExportHelpAreShownWholeOnEveryDevice)
+{
+    const QLocale locales[] = {QLocale(QLocale::English), QLocale(QLocale::Chinese)};
+    for (const QLocale& locale : locales) {
+        platform::localization::load(locale);
+        for (const platform::DeviceProfile& profile : platform::DeviceProfile::known()) {
+            SCOPED_TRACE(testing::Message()
+                         << profile.name.toStdString() << ", " << locale.name().toStdString());
+            platform::DeviceProfile::setCurrent(profile);
+            window.reset();
+            services =
+                AppServices{store.get(), &config.configuration(), &platform::Clock::current(),
+                            &connections, &platform::Scheduler::current()};
+            screens = std::make_unique<AppScreenFactory>(services);
+            window = std::make_unique<platform::Window>(QRectF(QPointF(0, 0), profile.bounds));
+            auto* main = new MainViewController(services, screens.get());
+            navigation = new platform::NavigationController(main);
+            window->setRootViewController(navigation);
+            window->makeKeyAndVisible();
+
+            // The desktop adds the application's display name to a title that differs from it.
+            const QString app = platform::localized(QStringLiteral("APP"));
+            EXPECT_EQ(window->windowTitle(), app);
+            EXPECT_EQ(QGuiApplication::applicationDisplayName(), app)
+                << "the title would read \"" << app.toStdString() << " \u2014 "
+                << QGuiApplication::applicationDisplayName().toStdString() << "\"";
+
+            expectControlsShownWhole(main->view(), QStringLiteral("main"));
+            navigation->pushViewController(screens->makeSettings(), false);
+            expectBarShownWhole(QStringLiteral("settings"));
+            expectControlsShownWhole(navigation->topViewController()->view(),
+                                     QStringLiteral("settings"));
+            navigation->popViewControllerAnimated(false);
+
+            navigation->pushViewController(screens->makeDailySentences(), false);
+            expectBarShownWhole(QStringLiteral("daily sentences"));
+            expectControlsShownWhole(navigation->topViewController()->view(),
+                                     QStringLiteral("daily sentences"));
+            navigation->popViewControllerAnimated(false);
+
+            navigation->pushViewController(screens->makeHistoryList(0), false);
+            expectBarShownWhole(QStringLiteral("history list"));
+            EXPECT_TRUE(navigation->rightButton()->isVisible());
+            navigation->rightButton()->click();  // the action panel
+            expectControlsShownWhole(navigation->view(), QStringLiteral("history list"));
+            navigation->rightButton()->click();
+
+            auto* help = new ExportToComputerViewController(*store);
+            navigation->pushViewController(help, false);
+            expectBarShownWhole(QStringLiteral("export help"));
+            const QRect card = frameIn(window.get(), help->pictureView());
+            EXPECT_TRUE(QRect(QPoint(0, 0), window->size()).contains(card));
+            EXPECT_TRUE(card.contains(frameIn(window.get(), help->helpLabel())))
+                << "the help is drawn inside its card";
+            EXPECT_TRUE(wrappedShownWhole(help->helpLabel()));
+            EXPECT_GE(QFontInfo(help->helpLabel()->font()).pixelSize(), 7);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
@@ -23,6 +24,8 @@
 #include "platform/core/run_loop.h"
 #include "platform/storage/defaults.h"
 #include "platform/storage/dictionary.h"
+#include "platform/widgets/alert_view.h"
+#include "platform/widgets/application.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/navigation_controller.h"
 #include "platform/widgets/window.h"
@@ -154,6 +157,50 @@ TEST_F(ScreenPictures, MainScreenShowsTheBookButtonRightOfTheEngineSwitch)
         keepPicture(window.get(), QString::fromLatin1(c.picture));
         closeMainScreen();
     }
+}
+
+// A promotion message of 923 characters over the main screen of the smallest phone: the card
+// stays inside the window, the message scrolls, both buttons are in sight.
+TEST_F(ScreenPictures, ALongPromotionMessageScrollsInsideTheWindow)
+{
+    openMainScreen(QStringLiteral("phone-small"));
+    const QString sentence = QStringLiteral(
+        "Parlance 2 is here: translate photos and speech offline, keep every translation in a "
+        "history you can search, mark and export, and learn a sentence a day in English and "
+        "Chinese. ");
+    QString message;
+    while (message.size() < 923) message += sentence;
+    message.truncate(923);
+    auto* alert = new platform::AlertView(QString(), message, nullptr,
+                                          platform::localized(QStringLiteral("Cancel")),
+                                          {platform::localized(QStringLiteral("OK"))});
+    alert->show();
+    const QRect whole(QPoint(0, 0), window->size());
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(whole.contains(frameIn(window.get(), alert->buttonAtIndex(i)))) << i;
+    keepPicture(window.get(), QStringLiteral("alert-long-message-phone-small.png"));
+    delete alert;
+}
+
+// The tablet window as the app draws it on a screen of 1366 x 768: the whole device layout,
+// scaled down to fit.
+TEST_F(ScreenPictures, TheTabletWindowScaledToALaptopScreen)
+{
+    openMainScreen(QStringLiteral("tablet"));
+    const qreal scale = platform::fittingScale(window->size(), QSizeF(1366, 768));
+    ASSERT_LT(scale, 1);
+    QPixmap picture((QSizeF(window->size()) * scale).toSize());
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.scale(scale, scale);
+        window->render(&painter);
+    }
+    EXPECT_LE(picture.height() + 40, 768);
+    const QString path = QDir(QStringLiteral(PARLANCE_TEST_BINARY_DIR))
+                             .filePath(QStringLiteral("main-tablet-scaled.png"));
+    EXPECT_TRUE(picture.save(path));
 }
 
 // Reached as a user reaches them: "History" on the main screen, then "Action" and "Export".

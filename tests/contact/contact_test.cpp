@@ -11,8 +11,10 @@
 #include "contact/share_pages.h"
 #include "contact/store_links.h"
 #include "platform/core/configuration.h"
+#include "platform/core/device.h"
 #include "rules/app_config.h"
 #include "support/recording_url_opener.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -101,10 +103,60 @@ TEST(SocialComposerTest, SharePagesCarryTheTextAsOneValue)
         contact::sharePageUrl(platform::SocialService::Facebook, "hi", *facebook.config)
             .toString(QUrl::FullyEncoded),
         "https://fb.example/sharer.php?quote=hi&u=https%3A%2F%2Fstore.example%2Fapp%2Fid284417353");
-    ConfigFile noId({{"FacebookSharePage", "https://fb.example/sharer.php"}, {"StoreAppId", ""}});
+    // Set empty where nothing stands over it (the environment), there is no link to share.
+    testsupport::ScopedEnv env;
+    env.set("PARLANCE_STORE_APP_ID", QString());
+    ConfigFile noId(
+        QList<QPair<QString, QString>>{{"FacebookSharePage", "https://fb.example/sharer.php"}});
     EXPECT_EQ(contact::sharePageUrl(platform::SocialService::Facebook, "hi", *noId.config)
                   .toString(QUrl::FullyEncoded),
               "https://fb.example/sharer.php?quote=hi");
+}
+
+// The app's own store id is built in and stays a setting: the rating link and the link a
+// Facebook post shares carry it without a word in the file, and a file of an earlier version,
+// which lists the key empty, gets it too.
+TEST(ReviewPageLinkTest, TheAppsOwnLinksCarryItsStoreIdByDefault)
+{
+    const platform::DeviceProfile previous = platform::DeviceProfile::current();
+    const struct {
+        const char* name;
+        QList<QPair<QString, QString>> values;
+        const char* id;
+    } cases[] = {
+        {"a file without the key", {}, "482915736"},
+        {"an earlier version's file", {{"StoreAppId", ""}}, "482915736"},
+        {"an id of the user's own", {{"StoreAppId", "284417353"}}, "284417353"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigFile file(c.values);
+        EXPECT_EQ(file.config->value(app_config::StoreAppId), QLatin1String(c.id));
+        const QString id = QLatin1String(c.id);
+        const struct {
+            const char* version;
+            QString link;
+        } devices[] = {
+            {"6.1",
+             "itms-apps://ax.itunes.apple.com/WebObjects/MZStore.woa/wa/"
+             "viewContentsUserReviews?type=Purple+Software&id=" +
+                 id},
+            {"10.2", "itms-apps://itunes.apple.com/app/id" + id},
+        };
+        for (const auto& d : devices) {
+            platform::DeviceProfile profile = previous;
+            profile.systemVersion = QLatin1String(d.version);
+            platform::DeviceProfile::setCurrent(profile);
+            EXPECT_EQ(contact::reviewPageLinkForThisApp(*file.config).toString(QUrl::FullyEncoded),
+                      d.link);
+        }
+        EXPECT_EQ(contact::sharePageUrl(platform::SocialService::Facebook, "hi", *file.config)
+                      .toString(QUrl::FullyEncoded),
+                  "https://www.facebook.com/sharer/sharer.php?quote=hi&u=https%3A%2F%2F"
+                  "itunes.apple.com%2Fapp%2Fid" +
+                      id);
+    }
+    platform::DeviceProfile::setCurrent(previous);
 }
 
 TEST(SharePagesTest, AComposerIsMadeOnlyForAServiceWithAPage)

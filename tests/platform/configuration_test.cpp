@@ -109,7 +109,7 @@ TEST(ConfigurationFile, ValuesAreReadAsTextOnly)
               "[services]\n"
               "TranscriptionHost=\"127.0.0.1:8080\"\n"
               "TextToSpeechHost=@Variant(\\0\\0\\0\\N10__cxxabivx7d)\n"
-              "StoreAppId=@ByteArray(123)\n"
+              "BaiduSecretKey=@ByteArray(123)\n"
               "SupportMailAddress=@@me@example.com\n"
               "BaiduAppId=\"with \\\"quotes\\\", and a comma\"\n"
               "; a comment=not a key\n"
@@ -119,13 +119,13 @@ TEST(ConfigurationFile, ValuesAreReadAsTextOnly)
         captureConsole([&] { config.emplace(app_config::configurationAt(path)); });
     EXPECT_EQ(config->value("TranscriptionHost"), "127.0.0.1:8080");
     EXPECT_EQ(config->value("TextToSpeechHost"), "");
-    EXPECT_EQ(config->value("StoreAppId"), "");
+    EXPECT_EQ(config->value("BaiduSecretKey"), "");
     EXPECT_EQ(config->value("SupportMailAddress"), "@me@example.com");
     EXPECT_EQ(config->value("BaiduAppId"), "with \"quotes\", and a comma");
     EXPECT_EQ(config->value("BingUrlPort"), "8599");
     ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.at(0).contains("TextToSpeechHost")) << lines.at(0).toStdString();
-    EXPECT_TRUE(lines.at(1).contains("StoreAppId")) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(1).contains("BaiduSecretKey")) << lines.at(1).toStdString();
 }
 
 // The keys live in two places, the app's and the platform's own; the app's file lists both, each

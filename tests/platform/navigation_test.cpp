@@ -75,4 +75,42 @@ TEST(Navigation, HiddenBarGivesTheScreenTheWholeWindow)
                      bounds.height() - platform::NavigationController::kBarHeight));
 }
 
+// The back button names the screen below while its title fits the button, else it says "Back";
+// its arrow is always drawn. The right button's style lasts until the next screen sets its own.
+TEST(Navigation, BackButtonTitleFitsOrSaysBackAndTheRightButtonHasItsStyle)
+{
+    QStringList log;
+    const struct {
+        const char* rootTitle;
+        QString back;
+    } cases[] = {
+        {"Home", QStringLiteral("\u2039 Home")},
+        {"", QStringLiteral("\u2039 Back")},
+        {"A title far too long for any back button", QStringLiteral("\u2039 Back")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rootTitle);
+        platform::Window window(QRectF(0, 0, 320, 480));
+        auto* root = new LoggingScreen(QString::fromUtf8(c.rootTitle), &log);
+        auto* navigation = new platform::NavigationController(root);
+        window.setRootViewController(navigation);
+        window.makeKeyAndVisible();
+        navigation->pushViewController(new LoggingScreen("second", &log), false);
+        QPushButton* back = navigation->backButton();
+        EXPECT_EQ(back->text(), c.back);
+        EXPECT_TRUE(platform::NavigationController::fitsWhole(back, back->text()));
+    }
+
+    platform::Window window(QRectF(0, 0, 320, 480));
+    auto* navigation = new platform::NavigationController(new LoggingScreen("root", &log));
+    window.setRootViewController(navigation);
+    window.makeKeyAndVisible();
+    navigation->setRightButton(
+        "Action", navigation, [] {}, platform::NavigationController::BarButtonStyle::Done);
+    EXPECT_TRUE(navigation->rightButton()->font().bold());
+    navigation->pushViewController(new LoggingScreen("second", &log), false);
+    navigation->setRightButton("Edit", navigation, [] {});
+    EXPECT_FALSE(navigation->rightButton()->font().bold());
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -428,6 +430,37 @@ TEST_F(RecognizerTest, TheRecordingIsOwnerOnly)
     ::umask(previous);
 }
 
+// Escape on the listening card cancels a dictation under way, and closes a card that shows why
+// a dictation could not start.
+TEST_F(RecognizerTest, EscapeCancelsTheDictationOrClosesTheCard)
+{
+    QWidget host;
+    host.resize(375, 667);
+    {
+        platform::RecognizerDialog dialog(QPointF(187.5, 333.5), &host);
+        dialog.setDelegate(this);
+        ASSERT_TRUE(dialog.start());
+        ASSERT_TRUE(dialog.panel());
+        QTest::keyClick(dialog.panel()->button(), Qt::Key_Escape);
+        EXPECT_FALSE(dialog.panel());
+        EXPECT_EQ(errors, QList<int>{platform::recognition_error::kCancelled});
+        EXPECT_TRUE(results.isEmpty());
+    }
+    errors.clear();
+    {
+        testsupport::ScopedEnv none;
+        none.set("PARLANCE_TRANSCRIPTION_HOST", QString());
+        platform::RecognizerDialog dialog(QPointF(187.5, 333.5), &host);
+        dialog.setDelegate(this);
+        dialog.start();
+        ASSERT_TRUE(dialog.panel());
+        EXPECT_EQ(dialog.panel()->buttonTitle(), "Close");
+        QTest::keyClick(dialog.panel()->button(), Qt::Key_Escape);
+        EXPECT_FALSE(dialog.panel());
+        EXPECT_EQ(errors, QList<int>{platform::recognition_error::kNoRecogniser});
+    }
+}
+
 TEST_F(RecognizerTest, WithoutAnEndpointOrInputTheClientsSayWhy)
 {
     {
@@ -562,9 +595,18 @@ TEST_F(SynthesizerTest, NewRequestsInterruptAndMissingDevicesReportAnError)
 
     codes.clear();
     output.available = false;
+    static QStringList console;
+    console.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { console << text; });
     synth().startSpeaking(QStringLiteral("Nobody hears this."), QStringLiteral("en"));
-    ASSERT_TRUE(waitUntil([&] { return !codes.isEmpty(); }, 10000));
+    const bool completed = waitUntil([&] { return !codes.isEmpty(); }, 10000);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(completed);
     EXPECT_EQ(codes, QList<int>{platform::speech_error::kNoAudioOutput});
+    // Nothing shows on screen, so one console line names what is missing.
+    EXPECT_EQ(console.filter(QStringLiteral("No audio output device")).size(), 1)
+        << console.join('\n').toStdString();
     // Exactly one completion per request: a later request's completion comes after anything the
     // first one still had on its way.
     synth().startSpeaking(QStringLiteral("Nor this."), QStringLiteral("en"));

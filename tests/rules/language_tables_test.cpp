@@ -6,21 +6,22 @@
 
 namespace {
 
-const QStringList kSpecOrder{
+// The 41 language codes in the order the picker lists them.
+const QStringList kCodesInPickerOrder{
     "zh-CHS", "zh-CHT", "yue", "en", "fr", "de", "ko", "ja", "ru", "es", "th", "ar", "pt",  "it",
     "bg",     "ca",     "cs",  "da", "nl", "et", "fi", "el", "he", "hi", "hu", "id", "tlh", "lv",
     "lt",     "ms",     "mt",  "no", "fa", "ro", "sk", "sl", "sv", "tr", "uk", "vi", "cy"};
 
 QStringList withoutCantonese()
 {
-    QStringList codes = kSpecOrder;
+    QStringList codes = kCodesInPickerOrder;
     codes.removeAll("yue");
     return codes;
 }
 
 TEST(LanguageTables, CodeListHasTheFortyOneCodesInPickerOrder)
 {
-    EXPECT_EQ(LanguageCodeList(), kSpecOrder);
+    EXPECT_EQ(LanguageCodeList(), kCodesInPickerOrder);
     EXPECT_EQ(QSet<QString>(LanguageCodeList().begin(), LanguageCodeList().end()).size(), 41);
 }
 
@@ -28,9 +29,9 @@ TEST(LanguageTables, AllowedTargetsHoldThreeLists)
 {
     const auto& table = allowedTargetTable();
     ASSERT_EQ(table.size(), 41);
-    for (const QString& code : kSpecOrder) {
+    for (const QString& code : kCodesInPickerOrder) {
         ASSERT_TRUE(table.contains(code)) << code.toStdString();
-        const QStringList expected = code == "zh-CHS" ? kSpecOrder
+        const QStringList expected = code == "zh-CHS" ? kCodesInPickerOrder
                                      : code == "yue"  ? QStringList{"zh-CHS"}
                                                       : withoutCantonese();
         EXPECT_EQ(table.value(code), expected) << code.toStdString();
@@ -42,7 +43,7 @@ TEST(LanguageTables, AllowedTargetsHoldThreeLists)
 // The swap relies on this: every allowed pair read backwards is allowed again.
 TEST(LanguageTables, AllowedPairsAreSymmetricAndAlwaysReachChinese)
 {
-    for (const QString& source : kSpecOrder) {
+    for (const QString& source : kCodesInPickerOrder) {
         const QStringList& targets = allowedTargets(source);
         EXPECT_TRUE(targets.contains("zh-CHS")) << source.toStdString();
         EXPECT_EQ(targets.contains(source), source != "yue") << source.toStdString();
@@ -72,7 +73,7 @@ TEST(LanguageTables, EngineListsServeTheirCodesInOrder)
     EXPECT_EQ(googleCodes().size(), 39);
 
     // "yue" is Baidu's alone and "tlh" Bing's alone; every engine code is an app code.
-    for (const QString& code : kSpecOrder) {
+    for (const QString& code : kCodesInPickerOrder) {
         const int engines = int(baiduCodes().contains(code)) + int(bingCodes().contains(code)) +
                             int(googleCodes().contains(code));
         EXPECT_GE(engines, 1) << code.toStdString();
@@ -81,7 +82,7 @@ TEST(LanguageTables, EngineListsServeTheirCodesInOrder)
     EXPECT_FALSE(baiduCodes().contains("tlh"));
     for (const QStringList* list : {&baiduCodes(), &bingCodes(), &googleCodes()})
         for (const QString& code : *list)
-            EXPECT_TRUE(kSpecOrder.contains(code)) << code.toStdString();
+            EXPECT_TRUE(kCodesInPickerOrder.contains(code)) << code.toStdString();
 }
 
 TEST(LanguageTables, WireCodes)
@@ -117,7 +118,7 @@ TEST(LanguageTables, InputButtonsBySource)
     const QStringList voiceCodes{"zh-CHS", "en", "yue", "fr",     "de", "ko", "ja", "ru",
                                  "es",     "pt", "it",  "zh-CHT", "da", "nl", "sv"};
     int withVoice = 0;
-    for (const QString& code : kSpecOrder) {
+    for (const QString& code : kCodesInPickerOrder) {
         const InputButtons buttons = inputButtonsFor(code);
         EXPECT_EQ(buttons.voice, voiceCodes.contains(code)) << code.toStdString();
         EXPECT_EQ(buttons.photo, code == "en") << code.toStdString();

@@ -278,6 +278,45 @@ TEST_F(DailyBrowserTest, HeadersExpandAndCollapseEveryGroupAndScrollToTheTappedO
     }
 }
 
+// With every group collapsed the list still has its headers as children, so a screen-reader
+// user reaches them from the list, and a header's press action expands and collapses as a click.
+TEST_F(DailyBrowserTest, HeadersAreInTheListsAccessibilityTreeWithTheirAction)
+{
+    openBrowser("phone");
+    DailySentenceViewController* screen = openCategory(0);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_FALSE(screen->isShow());
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(screen->tableView());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->childCount(), 3) << "three collapsed groups: three headers";
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* header = list->child(i);
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(list->indexOfChild(header), i);
+        EXPECT_EQ(header->role(), QAccessible::Button);
+        EXPECT_EQ(header->text(QAccessible::Name), headerOf(screen, i)->text());
+        EXPECT_TRUE(header->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+    }
+
+    // Expanding from the list's second child: headers and sentences in order.
+    list->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->isShow(); }));
+    list = QAccessible::queryAccessibleInterface(screen->tableView());
+    QStringList roles;
+    for (int i = 0; i < list->childCount(); ++i)
+        roles << (list->child(i)->role() == QAccessible::Button ? "header" : "row");
+    EXPECT_GT(roles.count("row"), 0);
+    EXPECT_EQ(roles.count("row"), screen->tableView()->indexPathsForVisibleRows().size());
+
+    // And collapsing again from a header the list offers.
+    const qsizetype at = roles.indexOf("header");
+    ASSERT_GE(at, 0);
+    list->child(int(at))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isShow(); }));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(screen->tableView())->childCount(), 3);
+}
+
 TEST_F(DailyBrowserTest, CellsShowTheChineseLineAboveTheEnglishAndCarryTheirPlayCodes)
 {
     openBrowser("phone-small");  // 320 wide

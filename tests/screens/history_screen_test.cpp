@@ -108,6 +108,7 @@ TEST_F(HistoryScreenTest, ListsNewestFirstByIntegerKeyWithEveryRecordShown)
     EXPECT_EQ(list->title(), QStringLiteral("History List"));
     EXPECT_EQ(navigation->rightButton()->text(), QStringLiteral("Action"));
     EXPECT_TRUE(navigation->rightButton()->isVisible());
+    EXPECT_TRUE(navigation->rightButton()->font().bold()) << "the done style";
     EXPECT_EQ(list->mHistoryKeys(), (QStringList{"100", "10", "9"}));
     EXPECT_EQ(shownRows(), (QStringList{"[Chinese (Simplified)] 一百\n[English] hundred",
                                         "[English] ten\n[French] dix",
@@ -119,6 +120,23 @@ TEST_F(HistoryScreenTest, ListsNewestFirstByIntegerKeyWithEveryRecordShown)
     EXPECT_EQ(table->child(2)->text(QAccessible::Name).section('\n', 3),
               QStringLiteral("2026-05-01 13:05:09"));
     EXPECT_DOUBLE_EQ(list->tableView()->rectForRowAtIndexPath({0, 1}).height(), 133.4);
+}
+
+// Under the navigation bar the list ends the toolbar's height above the window's foot, on
+// every device: no row is drawn below the window.
+TEST_F(HistoryScreenTest, TheListEndsAboveTheWindowsFootOnEveryDevice)
+{
+    for (const platform::DeviceProfile& profile : platform::DeviceProfile::known()) {
+        SCOPED_TRACE(profile.name.toStdString());
+        open(records::HistoryList, profile.name.toLatin1().constData());
+        QWidget* table = list->tableView();
+        const QRect inWindow(table->mapTo(window.get(), QPoint(0, 0)), table->size());
+        EXPECT_EQ(
+            inWindow,
+            QRect(0, platform::NavigationController::kBarHeight, int(profile.bounds.width()),
+                  int(profile.bounds.height()) - 49 - platform::NavigationController::kBarHeight));
+        window.reset();
+    }
 }
 
 TEST_F(HistoryScreenTest, ChoosingAMarkHandsItOverAndGoesBack)

@@ -106,12 +106,30 @@ private:
     platform::DeviceProfile mPreviousDevice;
 };
 
+// The background row reads out the colour its swatch shows, also after a change.
+TEST_F(SettingScreenTest, TheBackgroundRowReadsItsColour)
+{
+    showWindow(new platform::ViewController);
+    SettingViewController* screen = openSettings();
+    const auto name = [&] {
+        platform::TableViewCell* cell = screen->tableView()->cellForRowAtIndexPath({0, 0});
+        return QAccessible::queryAccessibleInterface(cell)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(name(), "Current Background: Green");
+    for (const char* next : {"Gray", "Magenta", "Brown", "Green"}) {
+        press(screen, {0, 0});
+        EXPECT_EQ(name(), QStringLiteral("Current Background: ") + QLatin1String(next));
+    }
+}
+
 TEST_F(SettingScreenTest, SectionsRowsAndFirstLaunchValues)
 {
-    for (const char* device : {"phone", "tablet"}) {
-        SCOPED_TRACE(device);
-        showWindow(new platform::ViewController, device);
-        const QSizeF size = platform::DeviceProfile::current().bounds;
+    for (const platform::DeviceProfile& profile : platform::DeviceProfile::known()) {
+        SCOPED_TRACE(profile.name.toStdString());
+        showWindow(new platform::ViewController, profile.name.toLatin1().constData());
+        // The screen's area lies under the navigation bar.
+        const qreal bar = platform::NavigationController::kBarHeight;
+        const QSizeF size = profile.bounds - QSizeF(0, bar);
         auto* screen = new SettingViewController(*defaults, opener, config.configuration());
         screen->view();  // loads, before it is shown
         EXPECT_EQ(screen->mainVCRect(), QRectF(0, 0, size.width(), size.height() - 49));
@@ -119,6 +137,10 @@ TEST_F(SettingScreenTest, SectionsRowsAndFirstLaunchValues)
         navigation->pushViewController(screen, false);
         EXPECT_EQ(screen->mainVCRect(), QRectF(0, 0, size.width(), size.height()));
         EXPECT_EQ(view::frame(screen->tableView()), screen->mainVCRect());
+        // Shown, the table ends at the window's foot, not below it.
+        QWidget* shown = screen->tableView();
+        EXPECT_EQ(QRect(shown->mapTo(window.get(), QPoint(0, 0)), shown->size()),
+                  QRect(QPointF(0, bar).toPoint(), profile.bounds.toSize() - QSize(0, int(bar))));
         EXPECT_FALSE(navigation->isNavigationBarHidden());
         EXPECT_EQ(screen->title(), "Setting");
 

@@ -175,6 +175,23 @@ TEST(PhotoStrip, CutTakesTheStripUprightAndReduced)
     EXPECT_TRUE(cutStrip(platform::Photo{}, DeviceClass::Phone).isNull());
 }
 
+// A photo whose scale leaves it no size in points has its strip outside the bitmap: nothing is
+// cut, rather than the whole photo.
+TEST(PhotoStrip, AStripOutsideTheBitmapCutsNothing)
+{
+    QImage bitmap(800, 600, QImage::Format_RGB32);
+    bitmap.fill(Qt::black);
+    const qreal scales[] = {0, -2};
+    for (const qreal scale : scales) {
+        SCOPED_TRACE(scale);
+        for (const DeviceClass device :
+             {DeviceClass::Phone, DeviceClass::SmallPhone, DeviceClass::Tablet}) {
+            EXPECT_TRUE(
+                cutStrip(platform::Photo{bitmap, ImageOrientation::Right, scale}, device).isNull());
+        }
+    }
+}
+
 TEST(PhotoStrip, BlackAndWhiteCopy)
 {
     // Grey level of the Rec. 709 luma, contrast 1.1 about the middle, times 2^0.7, clamped.

@@ -278,6 +278,10 @@ TEST_F(PhotoTranslationTest, CountdownSequences)
         for (int i = 0; i < c.labels.size(); ++i) {
             tick();
             EXPECT_EQ(label(), c.labels[i]) << "tick " << i + 1;
+            // A screen reader reads the seconds the label shows.
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(photo()->timeLabel())
+                          ->text(QAccessible::Name),
+                      ("CountDown(Seconds) " + c.labels[i]).trimmed());
             const bool last = i + 1 == c.labels.size();
             EXPECT_EQ(photo()->isCounting(), !last) << "tick " << i + 1;
         }

@@ -11,6 +11,7 @@
 #include "platform/network/transcription.h"
 #include "platform/widgets/listening_panel.h"
 #include "support/fake_http_server.h"
+#include "support/multipart.h"
 #include "support/recording_audio_output.h"
 #include "support/scoped_env.h"
 #include "support/wait.h"
@@ -103,13 +104,16 @@ TEST_F(VoiceInputTest, TheSourceCodeChoosesTheRecogniser)
         const char* language;  // dialog: "language" set; empty: the dialog does not start
         const char* accent;
         const char* locale;  // second recogniser: locale; empty: it does not start
+        const char* sent;    // the language the recogniser's server is asked for
     } cases[] = {
-        {"zh-CHS", "zh_cn", "mandarin", ""},
-        {"yue", "zh_cn", "cantonese", ""},
-        {"en", "en_us", "cantonese", ""},  // the accent of the dictation before stays
-        {"pt", "", "", "pt-PT"},
-        {"zh-CHT", "", "", "zh-TW"},
-        {"th", "", "", ""},
+        {"zh-CHS", "zh_cn", "mandarin", "", "zh"},
+        // Cantonese is heard as Chinese: recognisers take two-letter codes and write Cantonese
+        // speech in Chinese characters.
+        {"yue", "zh_cn", "cantonese", "", "zh"},
+        {"en", "en_us", "cantonese", "", "en"},  // the accent of the dictation before stays
+        {"pt", "", "", "pt-PT", "pt"},
+        {"zh-CHT", "", "", "zh-TW", "zh"},
+        {"th", "", "", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -135,6 +139,12 @@ TEST_F(VoiceInputTest, TheSourceCodeChoosesTheRecogniser)
         const bool starts = *c.language || *c.locale;
         EXPECT_TRUE(
             waitUntil([&] { return recogniser.requestCount() == requests + (starts ? 1 : 0); }));
+        if (starts) {
+            const testsupport::RecordedRequest request = recogniser.lastRequest();
+            EXPECT_EQ(testsupport::multipartFields(request.header("Content-Type"), request.body)
+                          .value("language"),
+                      QByteArray(c.sent));
+        }
         EXPECT_TRUE(platform::AlertView::visibleAlerts().isEmpty());
     }
 }
