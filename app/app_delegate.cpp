@@ -1,5 +1,7 @@
 #include "app_delegate.h"
 
+#include <algorithm>
+
 #include "app/hosted_clients.h"
 #include "app/saving_watch.h"
 #include "app_screen_factory.h"
@@ -8,18 +10,20 @@
 #include "platform/core/console.h"
 #include "platform/core/device.h"
 #include "platform/core/localization.h"
+#include "platform/core/notification_center.h"
 #include "platform/core/run_loop.h"
+#include "platform/media/speech_synthesizer.h"
 #include "platform/network/url_opener.h"
 #include "platform/storage/defaults.h"
 #include "platform/widgets/alert_view.h"
 #include "platform/widgets/navigation_controller.h"
+#include "platform/widgets/pasteboard.h"
 #include "rules/app_config.h"
 #include "store/common_action_class.h"
 #include "workspace/main_view_controller.h"
+#include "workspace/voice_table.h"
 
 namespace {
-// The speech service's time-out in milliseconds, handed over in its init text.
-constexpr auto kSpeechTimeout = "20000";
 
 // Says so when the store cannot keep what the user does (it runs in memory then). True when
 // it did.
@@ -43,6 +47,23 @@ bool warnWhenNothingIsKept(QObject* parent)
                              platform::localized(QStringLiteral("OK")), {}, parent))
         ->show();
     return true;
+}
+
+// Says so when the store was found damaged at start, with how many records it carried over.
+void tellWhatWasRecovered(QObject* parent)
+{
+    const auto& recovery = platform::Defaults::standard().recovery();
+    if (!recovery) return;
+    const qint64 before = std::max(recovery->recordsBefore, recovery->records);
+    CONSOLE << "Store recovered:" << recovery->records << "of" << before << "records";
+    const QString message =
+        platform::localized(
+            QStringLiteral("The saved history was damaged. %1 of %2 records were recovered."))
+            .arg(recovery->records)
+            .arg(before);
+    (new platform::AlertView(platform::localized(QStringLiteral("History damaged")), message,
+                             nullptr, platform::localized(QStringLiteral("OK")), {}, parent))
+        ->show();
 }
 }  // namespace
 
@@ -73,6 +94,9 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& /*options*/)
     mServices.connections = &mConnections;
     mServices.scheduler = &platform::Scheduler::current();
     mServices.urlOpener = &platform::UrlOpener::shared();
+    mServices.pasteboard = &platform::Pasteboard::general();
+    mServices.notifications = &platform::NotificationCenter::defaultCenter();
+    mServices.synthesizer = &platform::SpeechSynthesizer::sharedInstance();
 
     auto* navigation =
         new platform::NavigationController(new MainViewController(mServices, mScreens.get()));
@@ -82,11 +106,12 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& /*options*/)
 
     hosted::SpeechUtility::createUtility(
         QStringLiteral("appid=%1,timeout=%2")
-            .arg(config.value(SpeechAppId), QLatin1String(kSpeechTimeout)));
+            .arg(config.value(SpeechAppId), QString::number(kSpeechClientTimeoutMs)));
 
     window()->setBackgroundColor(Qt::white);
     window()->makeKeyAndVisible();
     const bool told = warnWhenNothingIsKept(navigation);
+    tellWhatWasRecovered(navigation);
     mSavingWatch = std::make_unique<SavingWatch>(platform::Defaults::standard(), window(), told);
     return true;
 }

@@ -14,7 +14,7 @@ SavingWatch::SavingWatch(platform::Defaults& defaults, platform::Window* window,
                          QObject* parent)
     : QObject(parent), mDefaults(defaults), mWindow(window), mTold(toldAtStart)
 {
-    mDefaults.setSavingObserver([this](bool saving) { savingChanged(saving); });
+    mDefaults.setWriteStateObserver([this](bool writing) { savingChanged(writing); });
     if (mWindow) mWindow->installEventFilter(this);
     // A quit asked by the program closes the windows too; only the user's close is held.
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
@@ -22,7 +22,7 @@ SavingWatch::SavingWatch(platform::Defaults& defaults, platform::Window* window,
 
 SavingWatch::~SavingWatch()
 {
-    mDefaults.setSavingObserver(nullptr);
+    mDefaults.setWriteStateObserver(nullptr);
 }
 
 void SavingWatch::savingChanged(bool saving)

@@ -16,12 +16,14 @@
 #include "platform/core/clock.h"
 #include "platform/core/configuration.h"
 #include "platform/core/device.h"
+#include "platform/core/notification_center.h"
 #include "platform/core/run_loop.h"
 #include "platform/media/audio_output.h"
 #include "platform/media/speech_synthesizer.h"
 #include "platform/network/url_opener.h"
 #include "platform/storage/defaults.h"
 #include "platform/widgets/navigation_controller.h"
+#include "platform/widgets/pasteboard.h"
 #include "platform/widgets/window.h"
 #include "rules/app_config.h"
 #include "rules/app_services.h"
@@ -104,8 +106,15 @@ struct Screen {
             std::make_unique<CommonActionClass>(*defaults, home.filePath("Documents"), QString());
         window = std::make_unique<platform::Window>(
             QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds));
-        services = {store.get(),  &app_config::standard(),         &platform::Clock::current(),
-                    &connections, &platform::Scheduler::current(), &platform::UrlOpener::shared()};
+        services = {store.get(),
+                    &app_config::standard(),
+                    &platform::Clock::current(),
+                    &connections,
+                    &platform::Scheduler::current(),
+                    &platform::UrlOpener::shared(),
+                    &platform::Pasteboard::general(),
+                    &platform::NotificationCenter::defaultCenter(),
+                    &platform::SpeechSynthesizer::sharedInstance()};
         screen = new MainViewController(services);
         window->setRootViewController(new platform::NavigationController(screen));
         window->makeKeyAndVisible();

@@ -1,12 +1,23 @@
-// The store at the sizes a long-time user reaches: histories of realistic records (English and
-// Chinese sentence pairs, about 490 bytes each) and 10,000 marks. Every figure is the median,
-// the 99th percentile and the maximum of single operations, each timed on its own.
+// The store at the sizes a long-time user reaches: histories of 1,000, 100,000 and 1,000,000
+// realistic records (English and Chinese sentence pairs, about 490 bytes each) and 10,000
+// marks. Every figure is the median, the 99th percentile and the maximum of single operations,
+// each timed on its own.
+//
+// Each benchmark works on a copy of its own of a settled store file (built once per size, its
+// log copied into the main file), so that no benchmark sees what another changed and none
+// measures the settling of a file just written.
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <thread>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/storage/defaults.h"
@@ -29,188 +40,292 @@ bench::RecordMaker& maker()
     return instance;
 }
 
-// A store file with `history` records and 10,000 marks, made once per size and reused.
-struct Filled {
+// A record of about 1.2 KB: several sentence pairs, as a long pasted text gives.
+QString longRecord()
+{
+    QString record = maker().next();
+    while (record.toUtf8().size() < 1200) record += QLatin1Char(' ') + maker().next();
+    return record;
+}
+
+qint64 queryNumber(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    qint64 value = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            value = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+// A settled store file with `history` records (long ones when `longRecords`) and 10,000 marks,
+// made once per size and only ever copied.
+struct Template {
     QTemporaryDir dir;
     QString path() const { return dir.filePath(QStringLiteral("defaults.sqlite")); }
-    QString documents() const { return dir.filePath(QStringLiteral("Documents")); }
-    double averageBytes = 0;
+    qint64 dataBytes = 0;  // the records' and marks' text, UTF-8
 };
 
-Filled& filled(qint64 history)
+const Template& storeTemplate(qint64 history, bool longRecords = false)
 {
-    static std::map<qint64, std::unique_ptr<Filled>> made;
-    auto& slot = made[history];
-    if (!slot) {
-        slot = std::make_unique<Filled>();
+    static std::map<std::pair<qint64, bool>, std::unique_ptr<Template>> made;
+    auto& slot = made[{history, longRecords}];
+    if (slot) return *slot;
+    slot = std::make_unique<Template>();
+    {
         platform::Defaults defaults(slot->path());
-        CommonActionClass store(defaults, slot->documents(), QString());
-        const platform::Dictionary records = maker().dictionary(history);
-        qint64 bytes = 0;
-        for (const QString& key : records.keys()) bytes += records.value(key)->toUtf8().size();
-        slot->averageBytes = double(bytes) / double(std::max<qint64>(history, 1));
-        store.setHistoryDictionary(records);
-        store.setMarkDictionary(maker().dictionary(10000));
+        CommonActionClass store(defaults, slot->dir.filePath(QStringLiteral("Documents")),
+                                QString());
+        // In batches, as entries added to the stored copy: the whole history is never in memory.
+        for (qint64 from = 1; from <= history; from += 10000) {
+            platform::Dictionary records = *store.getHistoryDictionary();
+            for (qint64 key = from; key < from + 10000 && key <= history; ++key) {
+                const QString record = longRecords ? longRecord() : maker().next();
+                slot->dataBytes += record.toUtf8().size();
+                records.insert(QString::number(key), record);
+            }
+            store.setHistoryDictionary(records);
+        }
+        const platform::Dictionary marks = maker().dictionary(10000);
+        for (const QString& key : marks.keys())
+            slot->dataBytes += marks.value(key)->toUtf8().size();
+        store.setMarkDictionary(marks);
         store.setTotalCount(history + 1);
     }
     return *slot;
+}
+
+// A copy of the template for one benchmark, in a folder of its own.
+struct Copy {
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<platform::Defaults> defaults;
+    std::unique_ptr<CommonActionClass> store;
+
+    Copy(qint64 history, bool longRecords = false)
+        : path(dir.filePath(QStringLiteral("defaults.sqlite")))
+    {
+        QFile::copy(storeTemplate(history, longRecords).path(), path);
+        defaults = std::make_unique<platform::Defaults>(path);
+        store = std::make_unique<CommonActionClass>(
+            *defaults, dir.filePath(QStringLiteral("Documents")), QString());
+    }
+};
+
+const auto kSizes = {qint64(1000), qint64(100000), qint64(1000000)};
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    for (const qint64 size : kSizes) b->Arg(size);
+    b->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 
 // The main screen's save after a good reply: take the history, add one record, hand it back.
 void SaveOneRecord(benchmark::State& state)
 {
     if (!maker().isUsable()) return state.SkipWithError("no sentence pairs");
-    Filled& file = filled(state.range(0));
-    platform::Defaults defaults(file.path());
-    CommonActionClass store(defaults, file.documents(), QString());
-    qint64 key = store.getTotalCount();
+    Copy copy(state.range(0));
+    qint64 key = copy.store->getTotalCount();
     std::vector<QString> records;
     for (int i = 0; i < 2000; ++i) records.push_back(maker().next());
     std::vector<double> samples;
     for (auto _ : state) {
         for (const QString& record : records) {
             const auto start = Clock::now();
-            platform::Dictionary history = *store.getHistoryDictionary();
+            platform::Dictionary history = *copy.store->getHistoryDictionary();
             history.insert(QString::number(key++), record);
-            store.setHistoryDictionary(history);
+            copy.store->setHistoryDictionary(history);
             samples.push_back(millisSince(start));
         }
     }
     bench::report(state, samples);
-    state.counters["entries"] = double(state.range(0));
-    state.counters["record_bytes"] = file.averageBytes;
 }
-BENCHMARK(SaveOneRecord)
-    ->Arg(1000)
-    ->Arg(10000)
+BENCHMARK(SaveOneRecord)->Apply(sizes);
+
+// Deleting one record from the list: take, remove, hand back; 200 deletes on a settled file.
+void DeleteOneRecord(benchmark::State& state)
+{
+    if (!maker().isUsable()) return state.SkipWithError("no sentence pairs");
+    Copy copy(state.range(0));
+    std::vector<double> samples;
+    qint64 key = state.range(0);
+    for (auto _ : state) {
+        for (int i = 0; i < 200; ++i) {
+            const auto start = Clock::now();
+            platform::Dictionary history = *copy.store->getHistoryDictionary();
+            history.remove(QString::number(key));
+            key -= 3;
+            copy.store->setHistoryDictionary(history);
+            samples.push_back(millisSince(start));
+        }
+    }
+    if (copy.store->getHistoryDictionary()->size() != state.range(0) - 200)
+        return state.SkipWithError("a delete was lost");
+    bench::report(state, samples);
+}
+BENCHMARK(DeleteOneRecord)->Apply(sizes);
+
+// Clearing the history while a copy of it is still held (as a list showing it holds one).
+void ClearHistory(benchmark::State& state)
+{
+    if (!maker().isUsable()) return state.SkipWithError("no sentence pairs");
+    std::vector<double> samples;
+    for (auto _ : state) {
+        for (int i = 0; i < 5; ++i) {
+            Copy copy(state.range(0));
+            // A store that has been written since it opened, as in a running app.
+            copy.store->setTotalCount(state.range(0) + 2);
+            const platform::Dictionary held = *copy.store->getHistoryDictionary();
+            const auto start = Clock::now();
+            copy.store->setHistoryDictionary(platform::Dictionary());
+            samples.push_back(millisSince(start));
+            if (held.size() != state.range(0) || !copy.store->getHistoryDictionary()->isEmpty())
+                return state.SkipWithError("the clear went wrong");
+        }
+    }
+    bench::report(state, samples);
+}
+BENCHMARK(ClearHistory)->Apply(sizes);
+
+// Saves spread over the whole background deletion of a cleared history: one save every 2 ms
+// from the clear until the last old row is gone. Reports the saves, and the purge's length.
+void SaveWhileAClearedHistoryIsPurged(benchmark::State& state)
+{
+    if (!maker().isUsable()) return state.SkipWithError("no sentence pairs");
+    Copy copy(state.range(0));
+    std::vector<double> samples;
+    double purgeMs = 0;
+    for (auto _ : state) {
+        copy.store->setHistoryDictionary(platform::Dictionary());
+        const auto cleared = Clock::now();
+        qint64 key = 1;
+        for (;;) {
+            const QString record = maker().next();
+            const auto start = Clock::now();
+            platform::Dictionary history = *copy.store->getHistoryDictionary();
+            history.insert(QString::number(key++), record);
+            copy.store->setHistoryDictionary(history);
+            samples.push_back(millisSince(start));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (key % 50 == 0 && copy.defaults->backgroundIdle() &&
+                queryNumber(copy.path, "SELECT count(*) FROM dropped") == 0)
+                break;
+            if (millisSince(cleared) > 600000) return state.SkipWithError("the purge never ended");
+        }
+        purgeMs = millisSince(cleared);
+    }
+    bench::report(state, samples);
+    state.counters["saves"] = double(samples.size());
+    state.counters["over_5ms"] =
+        double(std::count_if(samples.begin(), samples.end(), [](double ms) { return ms > 5; }));
+    state.counters["purge_ms"] = purgeMs;
+}
+BENCHMARK(SaveWhileAClearedHistoryIsPurged)
     ->Arg(100000)
+    ->Arg(1000000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// What the history list needs to open: the count, the first keys newest first, their rows;
+// and a window further down, as scrolling asks.
+void OpenHistoryWindow(benchmark::State& state)
+{
+    if (!maker().isUsable()) return state.SkipWithError("no sentence pairs");
+    Copy copy(state.range(0));
+    std::vector<double> first;
+    std::vector<double> middle;
+    for (auto _ : state) {
+        for (int i = 0; i < 30; ++i) {
+            auto start = Clock::now();
+            const platform::Dictionary history = *copy.store->getHistoryDictionary();
+            qsizetype shown = history.size();
+            for (const QString& key : history.keysByIntegerDescending(0, 12))
+                shown += history.value(key)->size();
+            first.push_back(millisSince(start));
+            start = Clock::now();
+            for (const QString& key : history.keysByIntegerDescending(history.size() / 2, 12))
+                shown += history.value(key)->size();
+            middle.push_back(millisSince(start));
+            benchmark::DoNotOptimize(shown);
+        }
+    }
+    bench::report(state, first);
+    bench::report(state, middle, "middle_");
+}
+BENCHMARK(OpenHistoryWindow)->Apply(sizes);
+
+// Reading every record newest first for the export, streamed from a worker thread.
+void StreamForExport(benchmark::State& state)
+{
+    if (!maker().isUsable()) return state.SkipWithError("no sentence pairs");
+    Copy copy(state.range(0));
+    std::vector<double> samples;
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) {
+            const auto start = Clock::now();
+            auto stream = copy.defaults->openStream(*copy.store->getHistoryDictionary());
+            qint64 rows = 0;
+            qint64 bytes = 0;
+            std::thread worker([&] {
+                QString key;
+                QString value;
+                while (stream->next(key, value)) {
+                    ++rows;
+                    bytes += value.size();
+                }
+            });
+            worker.join();
+            samples.push_back(millisSince(start));
+            if (rows != state.range(0)) return state.SkipWithError("export lost records");
+            benchmark::DoNotOptimize(bytes);
+        }
+    }
+    bench::report(state, samples);
+}
+BENCHMARK(StreamForExport)->Apply(sizes);
 
 // Opening the store as the app does at start (settings, counter, engine), history untouched.
 void OpenStore(benchmark::State& state)
 {
-    Filled& file = filled(state.range(0));
+    const QString path = storeTemplate(state.range(0)).path();
+    QTemporaryDir dir;
+    const QString own = dir.filePath(QStringLiteral("defaults.sqlite"));
+    QFile::copy(path, own);
     std::vector<double> samples;
     for (auto _ : state) {
         for (int i = 0; i < 30; ++i) {
             const auto start = Clock::now();
-            platform::Defaults defaults(file.path());
-            CommonActionClass store(defaults, file.documents(), QString());
+            platform::Defaults defaults(own);
+            CommonActionClass store(defaults, dir.filePath(QStringLiteral("Documents")), QString());
             benchmark::DoNotOptimize(store.mTotalCount());
             samples.push_back(millisSince(start));
         }
     }
     bench::report(state, samples);
 }
-BENCHMARK(OpenStore)->Arg(0)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenStore)->Arg(0)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(
+    benchmark::kMillisecond);
 
-// What the history list needs to open: the count, the keys newest first, the first rows.
-void OpenHistoryList(benchmark::State& state)
+// The file's size against the records' text: 100,000 realistic or long (1.2 KB) records.
+void FileSize(benchmark::State& state)
 {
-    Filled& file = filled(100000);
-    platform::Defaults defaults(file.path());
-    CommonActionClass store(defaults, file.documents(), QString());
-    std::vector<double> samples;
+    if (!maker().isUsable()) return state.SkipWithError("no sentence pairs");
+    const bool longRecords = state.range(0) != 0;
     for (auto _ : state) {
-        for (int i = 0; i < 30; ++i) {
-            const auto start = Clock::now();
-            const platform::Dictionary history = *store.getHistoryDictionary();
-            const QStringList keys = history.keysByIntegerDescending();
-            qsizetype shown = 0;
-            for (qsizetype row = 0; row < 12 && row < keys.size(); ++row)
-                shown += history.value(keys[row])->size();
-            benchmark::DoNotOptimize(shown + history.size());
-            samples.push_back(millisSince(start));
-        }
+        const Template& file = storeTemplate(100000, longRecords);
+        const double size = double(QFileInfo(file.path()).size());
+        state.counters["file_mb"] = size / 1e6;
+        state.counters["data_mb"] = double(file.dataBytes) / 1e6;
+        state.counters["times_data"] = size / double(file.dataBytes);
     }
-    bench::report(state, samples);
 }
-BENCHMARK(OpenHistoryList)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// Deleting one record from the list: take, remove, hand back.
-void RemoveOneRecord(benchmark::State& state)
-{
-    Filled& file = filled(100000);
-    platform::Defaults defaults(file.path());
-    CommonActionClass store(defaults, file.documents(), QString());
-    std::vector<double> samples;
-    qint64 key = 1;
-    for (auto _ : state) {
-        for (int i = 0; i < 200; ++i) {
-            const auto start = Clock::now();
-            platform::Dictionary history = *store.getHistoryDictionary();
-            history.remove(QString::number(key++));
-            store.setHistoryDictionary(history);
-            samples.push_back(millisSince(start));
-        }
-    }
-    bench::report(state, samples);
-}
-BENCHMARK(RemoveOneRecord)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// A copy, in `dir`, of the store holding 100,000 records, whole in its main file.
-QString copyOfFull(const QTemporaryDir& dir)
-{
-    const QString path = dir.filePath(QStringLiteral("defaults.sqlite"));
-    {
-        platform::Defaults source(filled(100000).path());
-        source.synchronize();
-    }
-    QFile::copy(filled(100000).path(), path);
-    return path;
-}
-
-// Export reads every record; clearing drops them all. Each on a fresh copy of the full file.
-void ExportAndClear(benchmark::State& state)
-{
-    std::vector<double> exports;
-    std::vector<double> clears;
-    for (auto _ : state) {
-        for (int i = 0; i < 5; ++i) {
-            QTemporaryDir dir;
-            const QString path = copyOfFull(dir);
-            platform::Defaults defaults(path);
-            CommonActionClass store(defaults, dir.filePath(QStringLiteral("Documents")), QString());
-            const qsizetype stored = store.getHistoryDictionary()->size();
-            auto start = Clock::now();
-            const platform::Dictionary::Map all = store.getHistoryDictionary()->toMap();
-            exports.push_back(millisSince(start));
-            if (stored < 100000 || all.size() != stored)
-                return state.SkipWithError("export lost records");
-            start = Clock::now();
-            store.setHistoryDictionary(platform::Dictionary());
-            clears.push_back(millisSince(start));
-        }
-    }
-    bench::report(state, exports, "export_");
-    bench::report(state, clears, "clear_");
-}
-BENCHMARK(ExportAndClear)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// Saving right after a history of 100,000 was cleared, while its old rows are being deleted in
-// the background.
-void SaveWhileAClearedHistoryIsPurged(benchmark::State& state)
-{
-    std::vector<double> samples;
-    for (auto _ : state) {
-        QTemporaryDir dir;
-        const QString path = copyOfFull(dir);
-        platform::Defaults defaults(path);
-        CommonActionClass store(defaults, dir.filePath(QStringLiteral("Documents")), QString());
-        store.setHistoryDictionary(platform::Dictionary());
-        qint64 key = 1;
-        for (int i = 0; i < 2000; ++i) {
-            const QString record = maker().next();
-            const auto start = Clock::now();
-            platform::Dictionary history = *store.getHistoryDictionary();
-            history.insert(QString::number(key++), record);
-            store.setHistoryDictionary(history);
-            samples.push_back(millisSince(start));
-        }
-    }
-    bench::report(state, samples);
-}
-BENCHMARK(SaveWhileAClearedHistoryIsPurged)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FileSize)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

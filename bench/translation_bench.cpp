@@ -18,11 +18,14 @@
 #include "platform/core/clock.h"
 #include "platform/core/configuration.h"
 #include "platform/core/device.h"
+#include "platform/core/notification_center.h"
 #include "platform/core/run_loop.h"
+#include "platform/media/speech_synthesizer.h"
 #include "platform/network/url_opener.h"
 #include "platform/storage/defaults.h"
 #include "platform/widgets/alert_view.h"
 #include "platform/widgets/navigation_controller.h"
+#include "platform/widgets/pasteboard.h"
 #include "platform/widgets/window.h"
 #include "rules/app_config.h"
 #include "rules/engine_choice.h"
@@ -89,9 +92,15 @@ void TranslateOnce(benchmark::State& state)
 
     platform::Window window(QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds));
     NetworkConnectionFactory connections;
-    const AppServices services{
-        &store,       &app_config::standard(),         &platform::Clock::current(),
-        &connections, &platform::Scheduler::current(), &platform::UrlOpener::shared()};
+    const AppServices services{&store,
+                               &app_config::standard(),
+                               &platform::Clock::current(),
+                               &connections,
+                               &platform::Scheduler::current(),
+                               &platform::UrlOpener::shared(),
+                               &platform::Pasteboard::general(),
+                               &platform::NotificationCenter::defaultCenter(),
+                               &platform::SpeechSynthesizer::sharedInstance()};
     auto* screen = new MainViewController(services);
     window.setRootViewController(new platform::NavigationController(screen));
     window.makeKeyAndVisible();

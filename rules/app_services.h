@@ -10,7 +10,10 @@ class QObject;
 namespace platform {
 class Clock;
 class Configuration;
+class NotificationCenter;
+class Pasteboard;
 class Scheduler;
+class SpeechSynthesizer;
 class UrlOpener;
 class UrlConnection;
 class UrlConnectionDelegate;
@@ -46,4 +49,7 @@ struct AppServices {
     ConnectionFactory* connections = nullptr;
     platform::Scheduler* scheduler = nullptr;  // timers and later passes of the main run loop
     platform::UrlOpener* urlOpener = nullptr;  // store links, share pages, mail, "sms:"
+    platform::Pasteboard* pasteboard = nullptr;             // the copy button, the MMS share
+    platform::NotificationCenter* notifications = nullptr;  // the keyboard's notices
+    platform::SpeechSynthesizer* synthesizer = nullptr;     // the process's one, shared by screens
 };

@@ -2,7 +2,10 @@
 
 #include <mutex>
 
+#include <sqlite3.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/core/bundle.h"
@@ -77,7 +80,7 @@ qint64 CommonActionClass::nextFreeRecordKey() const
     for (const QString& key : {keys::HistoryID, keys::MarkID}) {
         const std::optional<platform::Dictionary> records = mDefault.dictionaryForKey(key);
         if (!records || records->isEmpty()) continue;
-        const QStringList newest = records->keysByIntegerDescending();
+        const QStringList newest = records->keysByIntegerDescending(0, 1);
         if (!newest.isEmpty()) next = qMax(next, platform::integerValue(newest.first()) + 1);
     }
     return next;
@@ -167,30 +170,68 @@ void CommonActionClass::setEngineOrder(qint64 selection)
 
 void CommonActionClass::initDatabase()
 {
-    mDb = std::make_unique<SqliteDatabase>(mDatabasePath);
-    mDb->open();
+    if (mDb.isOpen()) return;
+    // A null path (the resource is missing) gives an empty database: every list reads empty.
+    const int rc = mDatabasePath.isNull()
+                       ? mDb.open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+                       : mDb.open(QFile::encodeName(mDatabasePath), SQLITE_OPEN_READONLY);
+    if (rc != SQLITE_OK) {
+        CONSOLE << "sqlite: cannot open" << mDatabasePath << ":" << mDb.error();
+        return;
+    }
     if (mDatabasePath.isNull()) return;
     // A damaged file can hold pages that lead back to themselves, and a query over them never
     // ends. The file is small: its structure is checked once, and a damaged one shows nothing.
-    auto check = mDb->executeQuery(QStringLiteral("PRAGMA quick_check"));
-    if (check && check->next() &&
-        check->stringForColumn(QStringLiteral("quick_check")) == QLatin1String("ok"))
-        return;
+    {
+        platform::sqlite::Statement check(mDb, "PRAGMA quick_check");
+        if (check && check.step() == SQLITE_ROW && check.text(0) == QLatin1String("ok")) return;
+    }
     CONSOLE << "The sentence database" << mDatabasePath << "is damaged; no sentences are shown";
-    mDb = std::make_unique<SqliteDatabase>(QString());
-    mDb->open();
+    mDb.close();
+    mDb.open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
+
+namespace {
+
+// The rows of a query with one integer argument (or none), read by column name; a failure is
+// said on the console and ends the rows.
+template <typename Row>
+void forEachRow(const platform::sqlite::Connection& db, const char* sql,
+                std::optional<qint64> argument, Row&& row)
+{
+    platform::sqlite::Statement statement(db, sql);
+    if (!statement) {
+        CONSOLE << "sqlite: cannot prepare" << sql << ":" << statement.error();
+        return;
+    }
+    if (argument) statement.bind(1, *argument);
+    int rc;
+    while ((rc = statement.step()) == SQLITE_ROW) row(statement);
+    if (rc != SQLITE_DONE) CONSOLE << "sqlite: step failed:" << statement.error();
+}
+
+QString textColumn(const platform::sqlite::Statement& row, const char* name)
+{
+    const int index = row.columnIndex(QString::fromLatin1(name));
+    return index < 0 ? QString() : row.text(index);
+}
+
+qint32 intColumn(const platform::sqlite::Statement& row, const char* name)
+{
+    const int index = row.columnIndex(QString::fromLatin1(name));
+    return index < 0 ? 0 : qint32(row.integer(index));
+}
+
+}  // namespace
 
 // A NULL text reads as an empty text, so a row with one still shows.
 QList<TitleInfo> CommonActionClass::getTypesFromDB() const
 {
     QList<TitleInfo> types;
-    auto rows = mDb->executeQuery(QStringLiteral("SELECT * FROM Title"));
-    while (rows && rows->next()) {
-        types.append({QString::number(rows->intForColumn(QStringLiteral("titleid"))),
-                      rows->stringForColumn(QStringLiteral("name")),
-                      rows->stringForColumn(QStringLiteral("detailinfo"))});
-    }
+    forEachRow(mDb, "SELECT * FROM Title", std::nullopt, [&](const auto& row) {
+        types.append({QString::number(intColumn(row, "titleid")), textColumn(row, "name"),
+                      textColumn(row, "detailinfo")});
+    });
     return types;
 }
 
@@ -199,19 +240,15 @@ QList<SubTitleGroup> CommonActionClass::getSentencesWithType(const QVariant& typ
     QList<SubTitleGroup> groups;
     // An id beyond 32 bits wraps the way a 32-bit column id would.
     const auto titleid = static_cast<qint32>(platform::integerValue(type));
-    auto rows = mDb->executeQuery(QStringLiteral("SELECT * FROM SubTitle where titleid=?"),
-                                  {QVariant::fromValue<qint64>(titleid)});
-    while (rows && rows->next()) {
+    forEachRow(mDb, "SELECT * FROM SubTitle where titleid=?", titleid, [&](const auto& row) {
         SubTitleGroup group;
-        group.name = rows->stringForColumn(QStringLiteral("name"));
-        const qint64 subtitleid = rows->intForColumn(QStringLiteral("subtitleid"));
-        auto sentences = mDb->executeQuery(
-            QStringLiteral("SELECT * FROM Sentence where subtitleid=?"), {subtitleid});
-        while (sentences && sentences->next()) {
-            group.sentences.append({sentences->stringForColumn(QStringLiteral("ens")),
-                                    sentences->stringForColumn(QStringLiteral("cns"))});
-        }
+        group.name = textColumn(row, "name");
+        forEachRow(
+            mDb, "SELECT * FROM Sentence where subtitleid=?", intColumn(row, "subtitleid"),
+            [&](const auto& sentence) {
+                group.sentences.append({textColumn(sentence, "ens"), textColumn(sentence, "cns")});
+            });
         groups.append(std::move(group));
-    }
+    });
     return groups;
 }

@@ -9,7 +9,7 @@
 
 #include "platform/storage/defaults.h"
 #include "platform/storage/dictionary.h"
-#include "platform/storage/sqlite_database.h"
+#include "platform/storage/sqlite.h"
 
 // A category of the daily-sentence browser.
 struct TitleInfo {
@@ -107,7 +107,7 @@ private:
     platform::Defaults& mDefault;
     QString mDocuments;
     QString mDatabasePath;
-    std::unique_ptr<SqliteDatabase> mDb;
+    platform::sqlite::Connection mDb;  // the sentence database, read-only
     bool m_isBackFromHis = false;
     QString m_inputStr;
     QString m_outputStr;

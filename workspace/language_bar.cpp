@@ -15,8 +15,9 @@ void MainViewController::doChangeType()
 {
     resignKeyboard();
     if (mLangView) mLangView->release();
-    mLangView = LanguageSettingView::initWithTitle(
-        platform::localized(QStringLiteral("Select Language")), this, store());
+    mLangView =
+        LanguageSettingView::initWithTitle(platform::localized(QStringLiteral("Select Language")),
+                                           this, store(), platform::DeviceProfile::current());
     if (!mLangView) return;
     connect(mLangView, &LanguageSettingView::pairChosen, this, &MainViewController::setFromLang);
     mLangView->showInView(view());

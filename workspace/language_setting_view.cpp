@@ -49,12 +49,13 @@ QString LanguageSettingView::layoutNameFor(platform::Idiom idiom)
 }
 
 LanguageSettingView* LanguageSettingView::initWithTitle(const QString& title, QObject* delegate,
-                                                        CommonActionClass& store)
+                                                        CommonActionClass& store,
+                                                        const platform::DeviceProfile& device)
 {
     platform::LayoutLoader loader;
     loader.registerClass(QStringLiteral("LanguageSettingView"),
                          [](QWidget* parent) { return new LanguageSettingView(parent); });
-    QWidget* top = loader.loadLayout(layoutNameFor(platform::DeviceProfile::current().idiom));
+    QWidget* top = loader.loadLayout(layoutNameFor(device.idiom));
     auto* panel = qobject_cast<LanguageSettingView*>(top);
     if (!panel) {
         delete top;
@@ -62,11 +63,11 @@ LanguageSettingView* LanguageSettingView::initWithTitle(const QString& title, QO
     }
     panel->mDelegate = delegate;
     panel->mStore = &store;
+    panel->mDeviceWidth = device.bounds.width();
     panel->setAccessibleName(platform::localized(QStringLiteral("Language picker")));
     panel->mTitleLabel = panel->findChild<QLabel*>(QStringLiteral("titleLabel"));
     if (panel->mTitleLabel) panel->mTitleLabel->setText(title);
     panel->mLocatePicker = panel->findChild<platform::PickerView*>(QStringLiteral("locatePicker"));
-    panel->mTypePicker = panel->findChild<platform::PickerView*>(QStringLiteral("mTypePicker"));
 
     const struct {
         const char* name;
@@ -229,7 +230,7 @@ QWidget* LanguageSettingView::viewForRow(platform::PickerView* /*pickerView*/, i
     const QString code = codes.value(row);
     QWidget* container = reusingView;
     if (!container) {
-        const qreal W = platform::DeviceProfile::current().bounds.width();
+        const qreal W = mDeviceWidth;
         container = new QWidget;
         platform::view::setFrame(container, QRectF(0, 0, 0.5 * W, kRowHeight));
         auto* name = new platform::Label(container);

@@ -40,11 +40,13 @@ public:
     LanguageSettingView(const LanguageSettingView&) = delete;
     LanguageSettingView& operator=(const LanguageSettingView&) = delete;
 
-    // A new panel from the layout file of the device's idiom, showing `title`, with its tables
-    // built from the pair in `store`; nullptr when the layout yields no panel. The panel has no
-    // parent until shown; whoever keeps it owns it (see `release`).
+    // A new panel from the layout file of `device`'s idiom, its rows as wide as the device,
+    // showing `title`, with its tables built from the pair in `store`; nullptr when the layout
+    // yields no panel. The panel has no parent until shown; whoever keeps it owns it (see
+    // `release`).
     static LanguageSettingView* initWithTitle(const QString& title, QObject* delegate,
-                                              CommonActionClass& store);
+                                              CommonActionClass& store,
+                                              const platform::DeviceProfile& device);
     // "LanguageSettingView-iPad" for a tablet, else "LanguageSettingView".
     static QString layoutNameFor(platform::Idiom idiom);
 
@@ -52,8 +54,6 @@ public:
     void setDelegate(QObject* delegate) { mDelegate = delegate; }
     QLabel* titleLabel() const { return mTitleLabel; }
     platform::PickerView* locatePicker() const { return mLocatePicker; }
-    // A second picker a layout may hold; nothing reads it.
-    platform::PickerView* typePicker() const { return mTypePicker; }
     const QMap<QString, QStringList>& typeDict() const { return mTypeDict; }
     const QStringList& leftArray() const { return mLeftArray; }
     const QStringList& rightArray() const { return mRightArray; }
@@ -106,7 +106,7 @@ private:
     CommonActionClass* mStore = nullptr;
     QLabel* mTitleLabel = nullptr;
     platform::PickerView* mLocatePicker = nullptr;
-    platform::PickerView* mTypePicker = nullptr;
+    qreal mDeviceWidth = 0;
     QMap<QString, QStringList> mTypeDict;
     QStringList mLeftArray;
     QStringList mRightArray;

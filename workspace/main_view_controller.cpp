@@ -8,8 +8,8 @@
 #include "platform/core/localization.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/view.h"
-#include "rating_and_promotion.h"
 #include "store/common_action_class.h"
+#include "voice_input.h"
 
 using platform::localized;
 namespace view = platform::view;
@@ -47,7 +47,7 @@ MainViewController::MainViewController(const AppServices& services, ScreenFactor
       mScreens(screens),
       mSession(new TranslationSession(services, this))
 {
-    connectSession();
+    makeHelpers();
 }
 
 MainViewController::~MainViewController()
@@ -92,43 +92,62 @@ platform::Button* MainViewController::makeImageButton(QWidget* parent, const QSt
 void MainViewController::viewDidLoad()
 {
     const platform::DeviceProfile& device = platform::DeviceProfile::current();
-    const bool pad = device.isPad();
     mLayout = mainScreenLayout(device.bounds, device.idiom, device.systemVersion);
-    const MainScreenLayout& l = mLayout;
     // Decoded on worker threads while the controls are made (and, at launch, the store opens).
     preloadImages();
-    CommonActionClass& shared = store();
-    QWidget* root = view();
-
     operationQueue = new QThreadPool(this);
     setTitle(localized(QStringLiteral("APP")));
-    initSpeechLib();
+    mVoice->initSpeechLib();
 
+    buildEngineSwitch();
+    buildInputArea();
+    buildLanguageBar();
+    buildResultArea();
+    buildBottomBar();
+    mVoice->makeRecognizers(view());
+    buildDailyButton();
+
+    // The text areas' pictures are the largest to decode; they are taken last, so that their
+    // decoding overlaps with building everything above.
+    mInputBG->setImage(platform::Bundle::main().imageNamed(QStringLiteral("srcbg.png")));
+    mOutputBG->setImage(platform::Bundle::main().imageNamed(QStringLiteral("destbg.png")));
+
+    mRating->schedulePromotion();
+    buildPhotoMode();
+}
+
+void MainViewController::buildEngineSwitch()
+{
     // The engine switch shows the stored engine; a selection outside 1-3 shows Google and
     // stays stored as it is.
+    const bool pad = platform::DeviceProfile::current().isPad();
     mSegmentedControl = new platform::SegmentedControl(
         {localized(QStringLiteral("Google")), localized(QStringLiteral("Bing")),
          localized(QStringLiteral("Baidu"))},
-        root);
+        view());
     view::setBackgroundColor(mSegmentedControl, platform::color::white());
     view::setCornerRadius(mSegmentedControl, 5);
     QFont segmentFont = view::systemFont(pad ? kPadSegmentSize : kPhoneSegmentSize);
     segmentFont.setWeight(QFont::DemiBold);
     mSegmentedControl->setFont(segmentFont);
-    const qint64 engine = shared.mEngineList();
+    const qint64 engine = store().mEngineList();
     mSegmentedControl->setSelectedSegmentIndex(engine >= 1 && engine <= 3 ? int(engine - 1) : 0);
     mSegmentedControl->setAccessibleName(localized(QStringLiteral("Engine")));
-    view::setFrame(mSegmentedControl, l.engineSwitch);
+    view::setFrame(mSegmentedControl, mLayout.engineSwitch);
     connect(mSegmentedControl, &platform::SegmentedControl::valueChanged, this,
             [this] { changeTranslatorEngine(mSegmentedControl); });
+}
 
-    // Input area and source text.
-    mInputBG = new platform::ImageView(root);
+void MainViewController::buildInputArea()
+{
+    const bool pad = platform::DeviceProfile::current().isPad();
+    const MainScreenLayout& l = mLayout;
+    mInputBG = new platform::ImageView(view());
     mInputBG->setUserInteractionEnabled(true);
     view::setCornerRadius(mInputBG, 10);
     view::setFrame(mInputBG, l.inputArea);
 
-    mInputView = new platform::TextView(root);
+    mInputView = new platform::TextView(view());
     view::setBackgroundColor(mInputView, platform::color::clear());
     view::setCornerRadius(mInputView, 10);
     mInputView->setFont(textFont(pad));
@@ -143,16 +162,19 @@ void MainViewController::viewDidLoad()
     mTransBtn = makeImageButton(nullptr, QStringLiteral("phototranslate.png"),
                                 QStringLiteral("Photo translation"), l.photoButton, 5);
     connect(mSoundBtn, &QAbstractButton::clicked, this, &MainViewController::doFromSound);
-    connect(mTransBtn, &QAbstractButton::clicked, this, &MainViewController::photoTranslate);
+    // The photo button is wired with the photo mode (buildPhotoMode).
     addOrRemoveSoundBtn();
     mTranslateBtn = makeImageButton(mInputBG, QStringLiteral("translate.png"),
                                     QStringLiteral("Translate"), l.translateButton, 5);
     connect(mTranslateBtn, &QAbstractButton::clicked, this,
             &MainViewController::doTranslatorWithAll);
+}
 
-    // The language bar.
-    const QString from = shared.getFromLanguage();
-    const QString to = shared.getToLanguage();
+void MainViewController::buildLanguageBar()
+{
+    const bool pad = platform::DeviceProfile::current().isPad();
+    const MainScreenLayout& l = mLayout;
+    QWidget* root = view();
     const auto makeLanguageButton = [&](const QRectF& frame, const QString& accessibleKey) {
         auto* button = new platform::Button(root);
         view::setBackgroundColor(button, kLanguageButtonGreen);
@@ -198,10 +220,15 @@ void MainViewController::viewDidLoad()
     mToBtn = makeLanguageButton(l.toButton, QStringLiteral("Target language"));
     mToView = makeFlag(mToBtn, l.toFlag);
     mToLabel = makeLanguageLabel(mToBtn, l.toLabel);
-    showLanguagePair(from, to);
+    showLanguagePair(store().getFromLanguage(), store().getToLanguage());
+}
 
-    // Result area: the text can be selected and copied, never edited, and brings up no keyboard.
-    mOutputBG = new platform::ImageView(root);
+void MainViewController::buildResultArea()
+{
+    // The text can be selected and copied, never edited, and brings up no keyboard.
+    const bool pad = platform::DeviceProfile::current().isPad();
+    const MainScreenLayout& l = mLayout;
+    mOutputBG = new platform::ImageView(view());
     mOutputBG->setUserInteractionEnabled(true);
     view::setCornerRadius(mOutputBG, 10);
     view::setFrame(mOutputBG, l.outputArea);
@@ -226,12 +253,14 @@ void MainViewController::viewDidLoad()
     connect(mCopyBtn, &QAbstractButton::clicked, this, &MainViewController::doCopyToClipboard);
     connect(mMarkBtn, &QAbstractButton::clicked, this, &MainViewController::doAddMark);
     connect(mPlayBtn, &QAbstractButton::clicked, this, &MainViewController::doPlayTextSound);
+}
 
-    // Bottom bar.
-    mBottomBar = new platform::Label(root);
+void MainViewController::buildBottomBar()
+{
+    mBottomBar = new platform::Label(view());
     view::setBackgroundColor(mBottomBar, platform::color::clear());
     mBottomBar->setUserInteractionEnabled(true);
-    view::setFrame(mBottomBar, l.bottomBar);
+    view::setFrame(mBottomBar, mLayout.bottomBar);
     const struct {
         const char* image;
         const char* accessibleKey;
@@ -241,29 +270,27 @@ void MainViewController::viewDidLoad()
         {"fonts.png", "Font size", &MainViewController::showSizeActionSheet},
         {"mark.png", "Marks", &MainViewController::gotoMarkVC},
         {"history.png", "History", &MainViewController::gotoHistoryVC},
-        {"share.png", "Share", &MainViewController::showShareActionSheet},
+        {"share.png", "Share", nullptr},  // the share sheet's own
     };
     for (std::size_t i = 0; i < mBottomButtons.size(); ++i) {
         mBottomButtons[i] =
             makeImageButton(mBottomBar, QLatin1String(bottom[i].image),
-                            QLatin1String(bottom[i].accessibleKey), l.bottomButtons[i], 0);
-        connect(mBottomButtons[i], &QAbstractButton::clicked, this, bottom[i].action);
+                            QLatin1String(bottom[i].accessibleKey), mLayout.bottomButtons[i], 0);
+        if (bottom[i].action)
+            connect(mBottomButtons[i], &QAbstractButton::clicked, this, bottom[i].action);
     }
-    makeVoiceRecognizers();
+    connect(mBottomButtons[4], &QAbstractButton::clicked, mSharing,
+            &ShareChannels::showShareActionSheet);
+}
 
+void MainViewController::buildDailyButton()
+{
     // The daily-sentence browser's only entry, in the room right of the engine switch.
-    platform::Button* dailyButton = makeImageButton(
-        root, QStringLiteral("book.png"), QStringLiteral("Daily Sentence"), l.dailyButton, 5);
+    platform::Button* dailyButton =
+        makeImageButton(view(), QStringLiteral("book.png"), QStringLiteral("Daily Sentence"),
+                        mLayout.dailyButton, 5);
     dailyButton->setObjectName(QStringLiteral("dailyButton"));
     connect(dailyButton, &QAbstractButton::clicked, this, &MainViewController::openDialyView);
-
-    // The text areas' pictures are the largest to decode; they are taken last, so that their
-    // decoding overlaps with building everything above.
-    mInputBG->setImage(platform::Bundle::main().imageNamed(QStringLiteral("srcbg.png")));
-    mOutputBG->setImage(platform::Bundle::main().imageNamed(QStringLiteral("destbg.png")));
-
-    rating().schedulePromotion(this, [this] { preGetOtherApp(); });
-    createOCRView();
 }
 
 platform::Toolbar* MainViewController::createToolbar()

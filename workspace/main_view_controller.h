@@ -7,24 +7,22 @@
 
 #include "language_setting_view.h"
 #include "main_screen_layout.h"
-#include "platform/media/speech_recognizers.h"
-#include "platform/network/url_connection.h"
 #include "platform/widgets/action_sheet.h"
 #include "platform/widgets/alert_view.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/text_view.h"
 #include "platform/widgets/view_controller.h"
+#include "rating_and_promotion.h"
 #include "rules/app_services.h"
 #include "rules/engine_choice.h"
 #include "rules/translation_record.h"
+#include "share_channels.h"
 #include "translation_session.h"
 
 class CommonActionClass;
 class PhotoTranslation;
 class QThreadPool;
 class ScreenFactory;
-class RatingAndPromotion;
-class ShareChannels;
 class VoiceInput;
 
 namespace platform {
@@ -36,17 +34,19 @@ struct Notification;
 // the bottom bar (settings, font size, marks, history, share). Its whole view is built when it
 // loads, from fractions of the main screen's size (main_screen_layout.h).
 //
-// The screen's operations live in one file per concern: building (main_view_controller.cpp),
-// showing and hiding, keyboard, engine, fonts and navigation (main_view_lifecycle.cpp), the
-// language bar (language_bar.cpp), and the translation road and the result's actions. The road
-// itself runs in a TranslationSession; the screen builds its requests and shows what it reports.
+// The screen builds its views and wires its helpers; each helper owns its work and reports by
+// signals carrying their values: the translation session (the road of one translation), voice
+// input (dictation and speech), photo translation (camera, countdown, recognition), rating and
+// promotion, and sharing. The screen's operations live in one file per concern: building
+// (main_view_controller.cpp), the helpers' wiring and the buttons that start their work
+// (main_view_helpers.cpp), showing and hiding, keyboard, engine, fonts and navigation
+// (main_view_lifecycle.cpp), the language bar (language_bar.cpp), the translation road
+// (main_view_dispatch.cpp), what the session reports (main_view_replies.cpp) and the result's
+// actions (main_view_record.cpp).
 class MainViewController final : public platform::ViewController,
                                  public platform::TextViewDelegate,
                                  public platform::AlertViewDelegate,
-                                 public platform::ActionSheetDelegate,
-                                 public platform::RecognizerDialogDelegate,
-                                 public platform::SpeechRecognizerDelegate,
-                                 public platform::SpeechSynthesizerDelegate {
+                                 public platform::ActionSheetDelegate {
     Q_OBJECT
 public:
     // `services` outlive the screen; `screens` (not owned, may be null) makes the screens the
@@ -97,9 +97,12 @@ public:
     // The translation road: the request value built and handed to the session
     // (main_view_dispatch.cpp), what the session reports shown (main_view_replies.cpp), and the
     // result's actions (main_view_record.cpp).
+    // The translate button: the typed text's checks, then the translation road with its rating
+    // gate.
     void doTranslatorWithAll();
-    // Hands the current text, pair and selection to the session as a new translation.
-    void transWithEngine();
+    // Hands `text` with the stored pair and selection to the session as a new translation,
+    // under the current counter.
+    void transWithEngine(const QString& text);
     // Whether today's Baidu requests have reached the daily limit.
     bool checkIfExceedTodayNumber();
     void addProgressView();
@@ -114,43 +117,17 @@ public:
     void doTranslatorWithBing();
     void doCopyToClipboard();
     void doAddMark();
-    void doPlayTextSound();
+    // The voice button: the keyboard goes, then dictation in the stored source language.
     void doFromSound();
-    // Dictation and speech (main_view_voice.cpp): forwards to the screen's VoiceInput.
-    VoiceInput* voiceInput();
-    void initSpeechLib();
-    void makeVoiceRecognizers();
-    void clearSpeechFiles();
-    void onResults(const QList<QVariantMap>& results, bool isLast) override;
-    void onError(const platform::SpeechError& error) override;
-    void didFinishRecognition(platform::SpeechRecognizer* recognizer,
-                              const platform::RecognitionResult& result) override;
-    void didFailRecognition(platform::SpeechRecognizer* recognizer,
-                            const platform::SpeechError& error) override;
-    void onCompleted(const platform::SpeechError& error) override;
-    void photoTranslate();
-    // Photo translation (main_view_photo.cpp); the mode itself is a PhotoTranslation.
-    void createOCRView();
-    void translateWithOCRResult();
-    void cancelTranslateOCRResult();
-    void backPhotoLib();
-    void minusOCRSeconds();
-    void addOCRProgressView();
-    void changeOCRModel();
-    void takePhotoOrVideo();
-    PhotoTranslation* photoTranslation() const { return mPhoto; }
-    void showShareActionSheet();
-    // The promotion request (main_view_rating.cpp) and the objects behind rating and sharing.
-    void preGetOtherApp();
-    void doGetOtherApp();
-    RatingAndPromotion& rating();
-    ShareChannels& sharing();
+    // The play button: the keyboard goes, then the result is spoken in the target language.
+    void doPlayTextSound();
 
     // The result text refuses every change.
     bool shouldChangeTextInRange(platform::TextView* textView, platform::TextRange range,
                                  const QString& replacement) override;
-    void clickedButtonAtIndex(platform::AlertView* alertView, int buttonIndex) override;
+    // Any alert of the screen or of its helpers going away cancels every open request of it.
     void didDismissWithButtonIndex(platform::AlertView* alertView, int buttonIndex) override;
+    // The font-size sheet.
     void clickedButtonAtIndex(platform::ActionSheet* actionSheet, int buttonIndex) override;
 
     // The screen's parts, for automation and tests.
@@ -183,16 +160,31 @@ public:
     LanguageSettingView* langView() const { return mLangView; }
     QThreadPool* queue() const { return operationQueue; }
     platform::AlertView* progressAlert() const { return mAlertView; }
-    platform::AlertView* rateAlert() const { return mRateAlertView; }
+    platform::AlertView* rateAlert() const { return mRating->ratingPrompt(); }
     TranslationSession* session() const { return mSession; }
+    VoiceInput* voiceInput() const { return mVoice; }
+    PhotoTranslation* photoTranslation() const { return mPhoto; }
+    RatingAndPromotion& rating() const { return *mRating; }
+    ShareChannels& sharing() const { return *mSharing; }
 
 private:
-    // The request for the text on the screen, the stored pair and selection, under the current
-    // counter.
-    TranslationRequest currentRequest() const;
-    // The text being translated: the photo panel's while photo mode is on, else the input's.
+    // Whether a translation's counter goes through the rating prompt first (typed text) or not
+    // (the photo panel's text).
+    enum class RatingGate { Applies, Skipped };
+
+    // The one road into a new translation: the counter counted and stored, the rating prompt
+    // when the gate applies and it is due, else every keyboard away, the result emptied and
+    // `text` handed to the session.
+    void startTranslation(const QString& text, RatingGate gate);
+    // The request for `text`, the stored pair and selection, under the current counter.
+    TranslationRequest requestFor(const QString& text) const;
+    // The text on the screen: the photo panel's while photo mode is on, else the input's.
     QString sourceText() const;
+    // Makes the helpers that need no view and wires every helper's reports.
+    void makeHelpers();
     void connectSession();
+    void connectVoice();
+    void connectPhoto();
     void askEngine(Engine engine);
     void showFailure(const QString& message);
     void showBaiduWarning();
@@ -200,6 +192,15 @@ private:
     void pushScreen(platform::ViewController* screen, bool animated);
     // An alert with one "OK" button and no delegate.
     void showNotice(const QString& title, const QString& message);
+
+    // The load's build steps, in order.
+    void buildEngineSwitch();
+    void buildInputArea();
+    void buildLanguageBar();
+    void buildResultArea();
+    void buildBottomBar();
+    void buildDailyButton();
+    void buildPhotoMode();
 
     void applyBackground();
     void showLanguagePair(const QString& from, const QString& to);
@@ -238,14 +239,12 @@ private:
     QPointer<platform::ImageView> mBackgroundView;
     QPointer<LanguageSettingView> mLangView;
     QThreadPool* operationQueue = nullptr;
-    VoiceInput* mVoice = nullptr;  // child of this screen
+    VoiceInput* mVoice = nullptr;
     PhotoTranslation* mPhoto = nullptr;
 
-    // The translation road.
-    QPointer<platform::AlertView> mAlertView;      // the progress alert last shown
-    QPointer<platform::AlertView> mRateAlertView;  // the rating prompt last shown
-    QPointer<platform::UrlConnection> mOtherConn;  // the promotion request
+    // The helpers: children of the screen; photo translation is made when the view loads.
+    QPointer<platform::AlertView> mAlertView;  // the progress alert last shown
     TranslationSession* mSession = nullptr;
-    RatingAndPromotion* mRating = nullptr;  // children of the screen, made on first use
+    RatingAndPromotion* mRating = nullptr;
     ShareChannels* mSharing = nullptr;
 };

@@ -1,12 +1,11 @@
-// The road from a tap on translate to the session that runs it: the text checks, the translation
-// counter, the rating gate, and the request value built from the screen's text and the stored
-// pair and selection.
+// The road from a tap on translate (or on the photo panel's "Translate") to the session that runs
+// it: the text checks, the translation counter, the rating gate, and the request value built from
+// the text and the stored pair and selection.
 #include "main_view_controller.h"
 
 #include "photo_translation.h"
 #include "platform/core/localization.h"
 #include "store/common_action_class.h"
-#include "store/settings_keys.h"
 
 using platform::localized;
 
@@ -23,39 +22,40 @@ void MainViewController::doTranslatorWithAll()
         showNotice(QString(), localized(QStringLiteral("text too long")));
         return;
     }
+    startTranslation(text, RatingGate::Applies);
+}
+
+void MainViewController::startTranslation(const QString& text, RatingGate gate)
+{
     ++mCurrIndex;
     store().setTotalCount(mCurrIndex);
-
-    const qint64 counter = store().getTotalCount();
-    const bool rated = store().defaults().boolForKey(keys::RatedCurrentVersion);
-    if (counter % 10 == 0 && !rated) {
-        mRateAlertView = new platform::AlertView(
-            QString(), localized(QStringLiteral("Rate us and thank you very much!")), this,
-            localized(QStringLiteral("Cancel")), {localized(QStringLiteral("OK"))}, this);
-        mRateAlertView->show();
+    if (gate == RatingGate::Applies && mRating->isRatingDue(store().getTotalCount())) {
+        // The translation waits for the next tap.
+        mRating->showRatingPrompt();
         return;
     }
+    if (mPhoto) mPhoto->resignKeyboard();
     resignKeyboard();
     mOutputView->setText(QString());
-    transWithEngine();
+    transWithEngine(text);
 }
 
-void MainViewController::transWithEngine()
+void MainViewController::transWithEngine(const QString& text)
 {
     // The session shows the progress alert first, then picks the engine.
-    mSession->translate(currentRequest());
+    mSession->translate(requestFor(text));
 }
 
-TranslationRequest MainViewController::currentRequest() const
+TranslationRequest MainViewController::requestFor(const QString& text) const
 {
     CommonActionClass& shared = *mServices.store;
-    return {sourceText(), shared.getFromLanguage(), shared.getToLanguage(), shared.mEngineList(),
+    return {text, shared.getFromLanguage(), shared.getToLanguage(), shared.mEngineList(),
             mCurrIndex};
 }
 
 void MainViewController::askEngine(Engine engine)
 {
-    mSession->ask(engine, currentRequest());
+    mSession->ask(engine, requestFor(sourceText()));
 }
 
 void MainViewController::doTranslatorWithGoogle()

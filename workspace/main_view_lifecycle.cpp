@@ -11,7 +11,6 @@
 #include "platform/widgets/navigation_controller.h"
 #include "platform/widgets/view.h"
 #include "screen_factory.h"
-#include "share_channels.h"
 #include "store/common_action_class.h"
 #include "store/settings_keys.h"
 
@@ -36,7 +35,7 @@ void MainViewController::viewDidAppear(bool /*animated*/)
 
     mCurrIndex = store().getTotalCount();
 
-    platform::NotificationCenter::defaultCenter().addObserver(
+    mServices.notifications->addObserver(
         this, platform::kKeyboardWillShowNotification, nullptr,
         [this](const platform::Notification& notification) { keyboardWillShow(notification); });
 
@@ -55,7 +54,7 @@ void MainViewController::viewDidAppear(bool /*animated*/)
 
 void MainViewController::viewDidDisappear(bool /*animated*/)
 {
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    mServices.notifications->removeObserver(this);
     if (platform::NavigationController* navigation = navigationController())
         navigation->setNavigationBarHidden(false, false);
 }
@@ -131,7 +130,6 @@ void MainViewController::clickedButtonAtIndex(platform::ActionSheet* actionSheet
         mInputView->setFont(arial);
         mOutputView->setFont(arial);
     }
-    sharing().clickedButtonAtIndex(actionSheet, buttonIndex);
 }
 
 // Each opens a new screen from the factory; nothing while that screen is not built.

@@ -9,7 +9,7 @@ using platform::localized;
 void MainViewController::saveTranslatorResult(ResultKind kind, const QString& result,
                                               RecordListType into)
 {
-    mSession->saveTranslatorResult(currentRequest(), kind, result, into);
+    mSession->saveTranslatorResult(requestFor(sourceText()), kind, result, into);
 }
 
 void MainViewController::doAddMark()
@@ -22,6 +22,6 @@ void MainViewController::doAddMark()
 
 void MainViewController::doCopyToClipboard()
 {
-    platform::Pasteboard::general().setString(mOutputView->text());
+    mServices.pasteboard->setString(mOutputView->text());
     showNotice(QString(), localized(QStringLiteral("Texts have been copied into clipboard.")));
 }

@@ -40,7 +40,7 @@ void MainViewController::updateResult(const QString& text)
 
 void MainViewController::showFailure(const QString& message)
 {
-    showNotice(localized(QStringLiteral("Fail")), localized(message));
+    showNotice(localized(QStringLiteral("Fail")), message);
 }
 
 void MainViewController::showBaiduWarning()
@@ -56,8 +56,8 @@ void MainViewController::showBaiduWarning()
 void MainViewController::cancelAllRequests()
 {
     mSession->cancel();
-    if (mOtherConn) mOtherConn->cancel();
-    if (mVoice) mVoice->cancelSpeechRequest();
+    mRating->cancelRequests();
+    mVoice->cancelSpeechRequest();
 }
 
 void MainViewController::didDismissWithButtonIndex(platform::AlertView* /*alertView*/,

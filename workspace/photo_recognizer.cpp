@@ -175,8 +175,10 @@ bool PhotoRecognizer::startLocked()
                        "using the default engine")
                        .arg(mAskedMode);
     }
-    // One line of print: the layout-only mode would find the line and return no text.
-    tess().setPageSegMode(api, tesseract::PSM_SINGLE_LINE);
+    // Page segmentation 2 (automatic, without orientation detection). Through the library it
+    // reads a printed line as the single-line mode does, and it finds no line at all in a blank,
+    // noisy or textured strip, where the single-line mode reads marks as letters ("BS", "-").
+    tess().setPageSegMode(api, tesseract::PSM_AUTO_ONLY);
     mMode = mode;
     mApi = api;
     return true;

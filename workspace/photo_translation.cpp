@@ -2,12 +2,12 @@
 
 #include <QCoreApplication>
 #include <QThreadPool>
-#include <QTimer>
 
 #include "language_setting_view.h"
 #include "photo_recognizer.h"
 #include "photo_strip.h"
 #include "platform/core/bundle.h"
+#include "platform/core/configuration.h"
 #include "platform/core/console.h"
 #include "platform/core/device.h"
 #include "platform/core/localization.h"
@@ -70,9 +70,14 @@ platform::Button* makeTitledButton(QWidget* parent, const QRectF& frame, const Q
 
 }  // namespace
 
-PhotoTranslation::PhotoTranslation(CommonActionClass& store, QThreadPool* queue, QWidget* screen,
+PhotoTranslation::PhotoTranslation(const AppServices& services, QThreadPool* queue, QWidget* screen,
                                    QObject* parent)
-    : QObject(parent), mStore(store), mQueue(queue), mScreen(screen)
+    : QObject(parent),
+      mStore(*services.store),
+      mScheduler(*services.scheduler),
+      mCaptureTimeoutMs(services.configuration->value(platform::config::RequestTimeoutMs)),
+      mQueue(queue),
+      mScreen(screen)
 {
     const QSizeF s = screenSize();
     mImageRect = QRectF(0.25 * s.width(), 0.45 * s.height(), 0.5 * s.width(), 0.1 * s.width());
@@ -80,13 +85,10 @@ PhotoTranslation::PhotoTranslation(CommonActionClass& store, QThreadPool* queue,
 
 PhotoTranslation::~PhotoTranslation()
 {
+    stopCountdown();
+    mScheduler.cancel(mCaptureDeadline);
     // The panel outlives every camera; while it hangs on none it is this object's own.
     if (mOCRView && !mOCRView->parentWidget()) delete mOCRView.data();
-}
-
-bool PhotoTranslation::isCounting() const
-{
-    return mOCRTimer && mOCRTimer->isActive();
 }
 
 qint64 PhotoTranslation::delaySeconds() const
@@ -107,10 +109,15 @@ void PhotoTranslation::photoTranslate()
         mOCRView->hide();
         mOCRView->setParent(nullptr);
     }
-    if (mOCRTimer) mOCRTimer->stop();
+    stopCountdown();
     delete mImagePicker.data();
     mImagePicker = new platform::CameraController(this, this);
-    if (!platform::CameraController::isCameraAvailable()) return;
+    if (!platform::CameraController::isCameraAvailable()) {
+        // Photo mode is not entered and nothing shows; the console says why.
+        CONSOLE << "photo translation: no camera is available (no camera device and no images"
+                << "in the CameraStandInFolder setting's folder)";
+        return;
+    }
 
     mIsOCR = true;
     platform::CameraController* picker = mImagePicker;
@@ -141,12 +148,23 @@ void PhotoTranslation::photoTranslate()
 void PhotoTranslation::startCountdown()
 {
     mOCRSeconds = delaySeconds();
-    delete mOCRTimer.data();
-    auto* timer = new QTimer(this);
-    timer->setInterval(kTickMs);
-    connect(timer, &QTimer::timeout, this, &PhotoTranslation::minusOCRSeconds);
-    timer->start();
-    mOCRTimer = timer;
+    stopCountdown();
+    scheduleTick();
+}
+
+void PhotoTranslation::scheduleTick()
+{
+    mTick = mScheduler.schedule(kTickMs, this, [this] {
+        // The next tick first: the one that ends the countdown cancels it.
+        scheduleTick();
+        minusOCRSeconds();
+    });
+}
+
+void PhotoTranslation::stopCountdown()
+{
+    mScheduler.cancel(mTick);
+    mTick = 0;
 }
 
 void PhotoTranslation::restartCountdown()
@@ -164,9 +182,23 @@ void PhotoTranslation::minusOCRSeconds()
         platform::runloop::postToMainThread(this, [this, text] { updateOCRSecondStr(text); });
         if (mOCRSeconds > 0) return;
     }
-    if (mOCRTimer) mOCRTimer->stop();
-    if (mImagePicker) mImagePicker->takePicture();
+    stopCountdown();
+    capture();
     addOCRProgressView();
+}
+
+void PhotoTranslation::capture()
+{
+    mScheduler.cancel(mCaptureDeadline);
+    mCaptureDeadline = mScheduler.schedule(mCaptureTimeoutMs, this, [this] { captureTimedOut(); });
+    if (mImagePicker) mImagePicker->takePicture();
+}
+
+void PhotoTranslation::captureTimedOut()
+{
+    mCaptureDeadline = 0;
+    CONSOLE << QStringLiteral("camera: no picture within %1 ms").arg(mCaptureTimeoutMs);
+    finishRecognition(std::nullopt);
 }
 
 void PhotoTranslation::updateOCRSecondStr(const QString& text)
@@ -180,7 +212,6 @@ void PhotoTranslation::updateOCRSecondStr(const QString& text)
 
 void PhotoTranslation::addOCRProgressView()
 {
-    mRecognizing = true;
     emit recognitionAlertRequested();
 }
 
@@ -245,6 +276,12 @@ QWidget* PhotoTranslation::customImagePickerView(platform::CameraController* /*c
 void PhotoTranslation::didFinishPickingPhoto(platform::CameraController* /*camera*/,
                                              const platform::Photo& photo)
 {
+    if (!mCaptureDeadline) {
+        CONSOLE << "camera: a picture came after its deadline or unasked; dropped";
+        return;
+    }
+    mScheduler.cancel(mCaptureDeadline);
+    mCaptureDeadline = 0;
     recognizeImageWithTesseract(getSubImage(mImageRect, photo));
 }
 
@@ -271,7 +308,6 @@ void PhotoTranslation::recognizeImageWithTesseract(const QImage& strip)
         mRecognizer = std::make_shared<PhotoRecognizer>(QStringLiteral("eng"), mOCRModelType);
         mRecognizerMode = mOCRModelType;
     }
-    mRecognizing = true;
     QPointer<PhotoTranslation> self = this;
     QThreadPool* pool = mQueue ? mQueue : QThreadPool::globalInstance();
     pool->start([recognizer = mRecognizer, copy, self] {
@@ -291,7 +327,6 @@ void PhotoTranslation::recognizeImageWithTesseract(const QImage& strip)
 
 void PhotoTranslation::finishRecognition(const std::optional<QString>& text)
 {
-    mRecognizing = false;
     CONSOLE << text.value_or(QString());
     emit recognitionEnded();
     if (!text || text->isEmpty()) {
@@ -384,7 +419,7 @@ void PhotoTranslation::cancelTranslateOCRResult()
 
 void PhotoTranslation::backPhotoLib()
 {
-    if (mOCRTimer) mOCRTimer->stop();
+    stopCountdown();
     mIsOCR = false;
     if (mImagePicker) mImagePicker->dismiss(true);
     emit closed();
@@ -410,5 +445,5 @@ void PhotoTranslation::clickedButtonAtIndex(platform::ActionSheet* actionSheet, 
 
 void PhotoTranslation::takePhotoOrVideo()
 {
-    if (mImagePicker) mImagePicker->takePicture();
+    if (mImagePicker) capture();
 }

@@ -7,13 +7,14 @@
 #include <QRectF>
 #include <QString>
 
+#include "platform/core/run_loop.h"
 #include "platform/media/camera.h"
 #include "platform/widgets/action_sheet.h"
+#include "rules/app_services.h"
 
 class CommonActionClass;
 class PhotoRecognizer;
 class QThreadPool;
-class QTimer;
 
 namespace platform {
 class Button;
@@ -26,14 +27,17 @@ class TextView;
 // panel over the camera, where the user corrects the text and asks for its translation.
 //
 // The screen keeps the alerts and the translation road: this object asks for them through its
-// signals, which it emits on the main thread and which the screen connects directly.
+// signals, which carry what they are about, are emitted on the main thread and are connected by
+// the screen directly. The countdown's ticks and the capture's deadline are the services'
+// scheduler's.
 class PhotoTranslation final : public QObject,
                                public platform::CameraControllerDelegate,
                                public platform::ActionSheetDelegate {
     Q_OBJECT
 public:
-    // `screen` is the main screen's view, which the camera covers; `queue` runs recognitions.
-    PhotoTranslation(CommonActionClass& store, QThreadPool* queue, QWidget* screen,
+    // `services` outlive this object; `screen` is the main screen's view, which the camera
+    // covers; `queue` runs recognitions.
+    PhotoTranslation(const AppServices& services, QThreadPool* queue, QWidget* screen,
                      QObject* parent = nullptr);
     ~PhotoTranslation() override;
 
@@ -42,11 +46,12 @@ public:
     void photoTranslate();
     // A new overlay of the screen's size for `camera`.
     QWidget* customImagePickerView(platform::CameraController* camera);
-    // One second of the countdown.
+    // One second of the countdown; its end takes the picture.
     void minusOCRSeconds();
     void updateOCRSecondStr(const QString& text);
     void addOCRProgressView();
-    // The camera's picture: its strip goes to recognition.
+    // The camera's picture: its strip goes to recognition. A picture that comes after its
+    // deadline, or that nothing asked for, is dropped.
     void didFinishPickingPhoto(platform::CameraController* camera,
                                const platform::Photo& photo) override;
     // Builds the result panel (once).
@@ -58,6 +63,7 @@ public:
     // The overlay's back button: photo mode ends and the camera closes.
     void backPhotoLib();
     // The recognition-mode sheet and an immediate picture; nothing in the app invokes them.
+    // A picture asked for and not delivered within the request time-out ends as no text.
     void changeOCRModel();
     void takePhotoOrVideo();
     void clickedButtonAtIndex(platform::ActionSheet* actionSheet, int buttonIndex) override;
@@ -71,7 +77,7 @@ public:
     static void progressImageRecognitionForTesseract(int percent);
     static bool shouldCancelImageRecognitionForTesseract();
 
-    // Whether photo mode is on: the translation road then takes the panel's text.
+    // Whether photo mode is on.
     bool isPhotoMode() const { return mIsOCR; }
     // The panel's (possibly corrected) recognised text.
     QString panelText() const;
@@ -92,11 +98,11 @@ public:
     platform::Button* backButton() const { return mBackBtn; }
     platform::Button* languageCaption() const { return mLanguageCaption; }
     platform::ActionSheet* modelSheet() const { return mModelSheet; }
-    qint64 secondsLeft() const { return mOCRSeconds; }
-    bool isCounting() const;
+    bool isCounting() const { return mTick != 0; }
+    // Whether a picture has been asked of the camera and has not come yet.
+    bool isAwaitingPicture() const { return mCaptureDeadline != 0; }
     int ocrModelType() const { return mOCRModelType; }
     QRectF imageRect() const { return mImageRect; }
-    bool isRecognizing() const { return mRecognizing; }
 
 Q_SIGNALS:
     // The photo button was tapped before the app was rated.
@@ -107,7 +113,7 @@ Q_SIGNALS:
     void recognitionEnded();
     // Text was recognised (shown in the panel and given to the main input).
     void textRecognized(const QString& text);
-    // The panel's text is to be translated by the translation road.
+    // The panel's (possibly corrected) text is to be translated by the translation road.
     void translateRequested(const QString& text);
     // The camera has closed and the main screen shows again.
     void closed();
@@ -115,17 +121,25 @@ Q_SIGNALS:
 private:
     void startCountdown();
     void restartCountdown();
+    void scheduleTick();
+    void stopCountdown();
+    // Asks the camera for a picture, under the request time-out.
+    void capture();
+    void captureTimedOut();
     void finishRecognition(const std::optional<QString>& text);
     qint64 delaySeconds() const;
 
     CommonActionClass& mStore;
+    platform::Scheduler& mScheduler;
+    const int mCaptureTimeoutMs;
     QThreadPool* mQueue = nullptr;
     QPointer<QWidget> mScreen;
     std::shared_ptr<PhotoRecognizer> mRecognizer;  // kept warm between pictures
     int mRecognizerMode = -1;
 
     QPointer<platform::CameraController> mImagePicker;
-    QPointer<QTimer> mOCRTimer;
+    platform::Scheduler::TaskId mTick = 0;             // the countdown's next tick
+    platform::Scheduler::TaskId mCaptureDeadline = 0;  // while a picture is awaited
     qint64 mOCRSeconds = 0;
     QPointer<platform::Label> mTimeLabel;
     QPointer<platform::Button> mModelBtn;
@@ -133,7 +147,6 @@ private:
     int mOCRModelType = 0;
     QRectF mImageRect;
     bool mIsOCR = false;
-    bool mRecognizing = false;
     QPointer<QWidget> mOCRView;
     QPointer<platform::TextView> mOCRResultView;
     QPointer<platform::TextView> mOCRTranView;

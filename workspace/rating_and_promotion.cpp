@@ -3,63 +3,97 @@
 #include "contact/app_mail.h"
 #include "contact/store_links.h"
 #include "platform/core/configuration.h"
+#include "platform/core/console.h"
 #include "platform/core/device.h"
 #include "platform/core/localization.h"
-#include "platform/core/run_loop.h"
 #include "platform/network/url_opener.h"
 #include "platform/storage/defaults.h"
+#include "rules/app_config.h"
+#include "store/common_action_class.h"
 #include "store/settings_keys.h"
 #include "workspace/rating_rules.h"
 
 using platform::localized;
 
-RatingAndPromotion::RatingAndPromotion(platform::Defaults& defaults, platform::UrlOpener& opener,
-                                       const platform::Configuration& configuration,
-                                       platform::AlertViewDelegate* alertDelegate, QObject* parent)
-    : QObject(parent),
-      mDefaults(defaults),
-      mOpener(opener),
-      mConfiguration(configuration),
-      mAlertDelegate(alertDelegate),
-      mDelayedCall(&platform::runloop::performAfterDelay)
+RatingAndPromotion::RatingAndPromotion(const AppServices& services, QObject* parent)
+    : QObject(parent), mServices(services)
 {
+}
+
+RatingAndPromotion::~RatingAndPromotion()
+{
+    // The connection reports to this object: it may not outlive it still running.
+    cancelRequests();
+    mServices.scheduler->cancel(mPromotionTask);
+}
+
+bool RatingAndPromotion::isRatingDue(qint64 counter) const
+{
+    return counter % 10 == 0 && !mServices.store->defaults().boolForKey(keys::RatedCurrentVersion);
+}
+
+void RatingAndPromotion::showRatingPrompt()
+{
+    showRatingPromptSaying(localized(QStringLiteral("Rate us and thank you very much!")));
+}
+
+void RatingAndPromotion::showPhotoRatingPrompt()
+{
+    showRatingPromptSaying(localized(QStringLiteral("Please rate us and thank you very much!")));
+}
+
+void RatingAndPromotion::showRatingPromptSaying(const QString& message)
+{
+    mRateAlertView =
+        new platform::AlertView(QString(), message, this, localized(QStringLiteral("Cancel")),
+                                {localized(QStringLiteral("OK"))}, this);
+    mRateAlertView->show();
 }
 
 void RatingAndPromotion::rateAccepted()
 {
     // The flag is kept even when no program opens the store page.
-    mDefaults.setBool(keys::RatedCurrentVersion, true);
-    mDefaults.synchronize();
-    mOpener.openURL(contact::reviewPageLinkForThisApp(mConfiguration));
+    platform::Defaults& defaults = mServices.store->defaults();
+    defaults.setBool(keys::RatedCurrentVersion, true);
+    defaults.synchronize();
+    mServices.urlOpener->openURL(contact::reviewPageLinkForThisApp(*mServices.configuration));
 }
 
 void RatingAndPromotion::showFeedbackPrompt()
 {
-    mRejectAlertView = new platform::AlertView(QString(), kFeedbackMessage, mAlertDelegate,
+    mRejectAlertView = new platform::AlertView(QString(), kFeedbackMessage, this,
                                                kFeedbackMailButton, {kFeedbackDeclineButton}, this);
     mRejectAlertView->show();
 }
 
-bool RatingAndPromotion::clickedButtonAtIndex(platform::AlertView* alertView, int buttonIndex)
+void RatingAndPromotion::clickedButtonAtIndex(platform::AlertView* alertView, int buttonIndex)
 {
-    if (!alertView) return false;
-    if (alertView == mRejectAlertView) {
+    if (!alertView) return;
+    if (alertView == mRateAlertView) {
+        if (buttonIndex != 0)
+            rateAccepted();
+        else
+            showFeedbackPrompt();
+    } else if (alertView == mRejectAlertView) {
         if (buttonIndex == 0) sendEmail(true);
-        return true;
-    }
-    if (alertView == mDownloadOtherAlert) {
+    } else if (alertView == mDownloadOtherAlert) {
         if (buttonIndex != 0 && !mOtherAppID.isEmpty())
-            mOpener.openURL(contact::reviewPageLink(
-                mOtherAppID, platform::DeviceProfile::current().systemVersion, mConfiguration));
-        return true;
+            mServices.urlOpener->openURL(contact::reviewPageLink(
+                mOtherAppID, platform::DeviceProfile::current().systemVersion,
+                *mServices.configuration));
     }
-    return false;
+}
+
+void RatingAndPromotion::didDismissWithButtonIndex(platform::AlertView* /*alertView*/,
+                                                   int /*buttonIndex*/)
+{
+    emit alertDismissed();
 }
 
 void RatingAndPromotion::sendEmail(bool withRecipient)
 {
-    if (auto* composer =
-            contact::presentAppMail(mOpener, mConfiguration, withRecipient, this, this))
+    if (auto* composer = contact::presentAppMail(*mServices.urlOpener, *mServices.configuration,
+                                                 withRecipient, this, this))
         mMailComposer = composer;
 }
 
@@ -70,20 +104,45 @@ void RatingAndPromotion::didFinishWithResult(platform::MailComposeViewController
     if (controller) controller->dismiss(true);
 }
 
-void RatingAndPromotion::schedulePromotion(QObject* context, std::function<void()> preGetOtherApp)
+void RatingAndPromotion::schedulePromotion()
 {
     mOtherAppID.clear();
     if (mPromotionScheduled) return;
     mPromotionScheduled = true;
-    mDelayedCall(kPromotionDelayMs, context, std::move(preGetOtherApp));
+    mPromotionTask =
+        mServices.scheduler->schedule(kPromotionDelayMs, this, [this] { preGetOtherApp(); });
 }
 
-platform::UrlConnection* RatingAndPromotion::doGetOtherApp()
+void RatingAndPromotion::preGetOtherApp()
 {
-    const int timeout = mConfiguration.value(platform::config::RequestTimeoutMs);
-    mOtherConn =
-        platform::UrlConnection::start(buildPromotionRequest(mConfiguration), this, timeout);
-    return mOtherConn;
+    platform::runloop::postToMainThread(this, [this] { doGetOtherApp(); });
+}
+
+void RatingAndPromotion::doGetOtherApp()
+{
+    const platform::HttpRequest request = buildPromotionRequest(*mServices.configuration);
+    if (!request.url.isValid()) {
+        // The default: no own server. The promotion is asked for once per launch, so this is
+        // said once.
+        CONSOLE << QStringLiteral(
+                       "promotion: not asked for, %1 is not set (in %2 or the environment "
+                       "variable %3)")
+                       .arg(QLatin1String(app_config::OwnServerHost.name),
+                            mServices.configuration->filePath(),
+                            platform::Configuration::environmentName(
+                                QLatin1String(app_config::OwnServerHost.name)));
+        return;
+    }
+    const platform::Configuration& config = *mServices.configuration;
+    cancelRequests();
+    mOtherConn = mServices.connections->start(request, this,
+                                              config.value(platform::config::RequestTimeoutMs),
+                                              config.value(platform::config::MaxReplyBytes));
+}
+
+void RatingAndPromotion::cancelRequests()
+{
+    if (mOtherConn) mOtherConn->cancel();
 }
 
 void RatingAndPromotion::didReceiveResponse(platform::UrlConnection* connection,
@@ -96,7 +155,7 @@ void RatingAndPromotion::didReceiveResponse(platform::UrlConnection* connection,
     if (!answer) return;
     mOtherAppID = answer->appId;
     if (answer->message.isEmpty()) return;
-    mDownloadOtherAlert = new platform::AlertView(QString(), answer->message, mAlertDelegate,
+    mDownloadOtherAlert = new platform::AlertView(QString(), answer->message, this,
                                                   localized(QStringLiteral("Cancel")),
                                                   {localized(QStringLiteral("OK"))}, this);
     mDownloadOtherAlert->show();

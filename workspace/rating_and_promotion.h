@@ -1,50 +1,47 @@
 #pragma once
 
-#include <functional>
-
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>  // alert_view.h holds its overlay in a QPointer<QWidget>
 
+#include "platform/core/run_loop.h"
 #include "platform/network/url_connection.h"
 #include "platform/widgets/alert_view.h"
 #include "platform/widgets/mail_composer.h"
+#include "rules/app_services.h"
 
-namespace platform {
-class Configuration;
-class Defaults;
-class UrlOpener;
-}  // namespace platform
-
-// The main screen's rating prompt answers, feedback prompt and mail, and promotion message.
+// The main screen's rating prompts, feedback prompt and mail, and promotion message.
 //
-// The alerts made here have the main screen as their delegate (`alertDelegate`), so that their
-// going away cancels the screen's requests like every alert of it; the screen hands their taps
-// back here. Main thread only.
+// It is the delegate of every alert it shows and answers their taps itself; each of them going
+// away is reported by `alertDismissed`, so that the screen can cancel its requests as it does
+// for every alert of it. Time comes from the services' scheduler, requests from their
+// connection factory. Main thread only.
 class RatingAndPromotion final : public QObject,
+                                 public platform::AlertViewDelegate,
                                  public platform::UrlConnectionDelegate,
                                  public platform::MailComposeViewControllerDelegate {
     Q_OBJECT
 public:
-    // Runs `fn` once after `ms` unless `context` has gone (tests run time forward with their own).
-    using DelayedCall = std::function<void(int ms, QObject* context, std::function<void()> fn)>;
+    // `services` outlive this object.
+    explicit RatingAndPromotion(const AppServices& services, QObject* parent = nullptr);
+    ~RatingAndPromotion() override;
 
-    RatingAndPromotion(platform::Defaults& defaults, platform::UrlOpener& opener,
-                       const platform::Configuration& configuration,
-                       platform::AlertViewDelegate* alertDelegate, QObject* parent = nullptr);
-
-    void setDelayedCall(DelayedCall delayedCall) { mDelayedCall = std::move(delayedCall); }
-
+    // Whether the translation counted as `counter` asks for a rating first: every tenth one
+    // while this version is not rated.
+    bool isRatingDue(qint64 counter) const;
+    // The rating prompt of the translate button ("Rate us ...").
+    void showRatingPrompt();
+    // The rating prompt of the photo button ("Please rate us ...").
+    void showPhotoRatingPrompt();
     // "OK" on a rating prompt: marks this version as rated, saves at once, then opens the app's
     // store page. Nothing else starts.
     void rateAccepted();
     // "Cancel" on a rating prompt: a new feedback prompt.
     void showFeedbackPrompt();
 
-    // A tap on an alert of the main screen; false when the alert is none of the feedback prompt
-    // or the promotion alert.
-    bool clickedButtonAtIndex(platform::AlertView* alertView, int buttonIndex);
+    void clickedButtonAtIndex(platform::AlertView* alertView, int buttonIndex) override;
+    void didDismissWithButtonIndex(platform::AlertView* alertView, int buttonIndex) override;
 
     // The mail composer, to the support address when `withRecipient`; the "Fail" alert where no
     // mail program is set up.
@@ -53,10 +50,15 @@ public:
                              platform::MailComposeResult result, const QString& error) override;
 
     // At the end of the main screen's load: clears the promoted id and, once per object, calls
-    // `preGetOtherApp` after the promotion delay (with `context` as the delayed call's context).
-    void schedulePromotion(QObject* context, std::function<void()> preGetOtherApp);
-    // Starts the promotion request and returns its connection (the screen's `mOtherConn`).
-    platform::UrlConnection* doGetOtherApp();
+    // `preGetOtherApp` after the promotion delay.
+    void schedulePromotion();
+    // Asks for the promotion on a later pass of the main run loop.
+    void preGetOtherApp();
+    // Starts the promotion request; without an own server set up nothing is sent and the
+    // console says which setting is missing.
+    void doGetOtherApp();
+    // Cancels the promotion request if it is open.
+    void cancelRequests();
 
     void didReceiveResponse(platform::UrlConnection* connection,
                             const platform::UrlResponse& response) override;
@@ -64,19 +66,25 @@ public:
     void connectionDidFinishLoading(platform::UrlConnection* connection) override;
     void didFailWithError(platform::UrlConnection* connection, const QString& error) override;
 
+    platform::AlertView* ratingPrompt() const { return mRateAlertView; }
     platform::AlertView* rejectAlert() const { return mRejectAlertView; }
     platform::AlertView* downloadOtherAlert() const { return mDownloadOtherAlert; }
     platform::MailComposeViewController* mailComposer() const { return mMailComposer; }
+    platform::UrlConnection* promotionConnection() const { return mOtherConn; }
     QString otherAppId() const { return mOtherAppID; }
 
+Q_SIGNALS:
+    // An alert shown here has left the screen.
+    void alertDismissed();
+
 private:
-    platform::Defaults& mDefaults;
-    platform::UrlOpener& mOpener;
-    const platform::Configuration& mConfiguration;
-    platform::AlertViewDelegate* mAlertDelegate;
-    DelayedCall mDelayedCall;
+    void showRatingPromptSaying(const QString& message);
+
+    AppServices mServices;
+    platform::Scheduler::TaskId mPromotionTask = 0;
     bool mPromotionScheduled = false;
 
+    QPointer<platform::AlertView> mRateAlertView;       // the rating prompt last shown
     QPointer<platform::AlertView> mRejectAlertView;     // the feedback prompt last shown
     QPointer<platform::AlertView> mDownloadOtherAlert;  // the promotion alert last shown
     QPointer<platform::MailComposeViewController> mMailComposer;

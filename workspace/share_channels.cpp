@@ -25,14 +25,12 @@ enum ChannelRow {
 
 ShareChannels::ShareChannels(platform::ViewController& screen, platform::UrlOpener& opener,
                              const platform::Configuration& configuration,
-                             platform::AlertViewDelegate* alertDelegate,
-                             platform::ActionSheetDelegate* sheetDelegate, QObject* parent)
+                             platform::Pasteboard& pasteboard, QObject* parent)
     : QObject(parent),
       mScreen(screen),
       mOpener(opener),
       mConfiguration(configuration),
-      mAlertDelegate(alertDelegate),
-      mSheetDelegate(sheetDelegate)
+      mPasteboard(pasteboard)
 {
 }
 
@@ -40,16 +38,16 @@ void ShareChannels::showShareActionSheet()
 {
     QStringList titles;
     for (const ShareChannel& channel : shareChannels()) titles.append(localized(channel.titleKey));
-    mShareSheet = new platform::ActionSheet(localized(kShareSheetTitle), mSheetDelegate,
+    mShareSheet = new platform::ActionSheet(localized(kShareSheetTitle), this,
                                             localized(QStringLiteral("Cancel")), titles, this);
     const QSizeF bounds = platform::DeviceProfile::current().bounds;
     mShareSheet->showFromRect(QRectF(0, bounds.height() - 49, bounds.width(), 49), mScreen.view(),
                               true);
 }
 
-bool ShareChannels::clickedButtonAtIndex(platform::ActionSheet* actionSheet, int buttonIndex)
+void ShareChannels::clickedButtonAtIndex(platform::ActionSheet* actionSheet, int buttonIndex)
 {
-    if (!actionSheet || actionSheet != mShareSheet) return false;
+    if (!actionSheet || actionSheet != mShareSheet) return;
     switch (buttonIndex) {
     case FacebookRow:
         sharePhotoWithFacebook();
@@ -69,7 +67,6 @@ bool ShareChannels::clickedButtonAtIndex(platform::ActionSheet* actionSheet, int
     default:
         break;  // the cancel button
     }
-    return true;
 }
 
 bool ShareChannels::sharePhotoWithType(platform::SocialService service)
@@ -117,17 +114,22 @@ void ShareChannels::sharePhotoTencentWeibo()
 
 void ShareChannels::sharePhotosWithMMS()
 {
-    platform::Pasteboard::general().setString(recommendationText(kMmsSentenceKey));
+    mPasteboard.setString(recommendationText(kMmsSentenceKey));
     mOpenMMSAlertView = new platform::AlertView(
-        localized(kMmsAlertTitle), localized(kMmsAlertMessage), mAlertDelegate,
+        localized(kMmsAlertTitle), localized(kMmsAlertMessage), this,
         localized(QStringLiteral("Cancel")), {localized(kOpenMessageAppButton)}, this);
     mOpenMMSAlertView->show();
 }
 
-bool ShareChannels::clickedButtonAtIndex(platform::AlertView* alertView, int buttonIndex)
+void ShareChannels::clickedButtonAtIndex(platform::AlertView* alertView, int buttonIndex)
 {
-    if (!alertView || alertView != mOpenMMSAlertView) return false;
+    if (!alertView || alertView != mOpenMMSAlertView) return;
     // No recipient and no body: the user pastes the text there.
     if (buttonIndex == 1) mOpener.openURL(QUrl(QStringLiteral("sms:")));
-    return true;
+}
+
+void ShareChannels::didDismissWithButtonIndex(platform::AlertView* /*alertView*/,
+                                              int /*buttonIndex*/)
+{
+    emit alertDismissed();
 }

@@ -10,6 +10,7 @@
 
 namespace platform {
 class Configuration;
+class Pasteboard;
 class UrlOpener;
 class ViewController;
 }  // namespace platform
@@ -17,22 +18,23 @@ class ViewController;
 // The main screen's share sheet and its channels: four social services through the social
 // composer, and MMS through the pasteboard and the Messages app ("sms:").
 //
-// The sheet and the MMS alert have the main screen as their delegate (the MMS alert's going away
-// cancels the screen's requests like every alert of it); the screen hands their taps back here.
-// Main thread only.
-class ShareChannels final : public QObject {
+// It is the delegate of its sheet and of the MMS alert and answers their taps itself; the MMS
+// alert going away is reported by `alertDismissed`, so that the screen can cancel its requests as
+// it does for every alert of it. Main thread only.
+class ShareChannels final : public QObject,
+                            public platform::AlertViewDelegate,
+                            public platform::ActionSheetDelegate {
     Q_OBJECT
 public:
+    // `screen` is the main screen, over whose view the sheet and the composers show.
     ShareChannels(platform::ViewController& screen, platform::UrlOpener& opener,
-                  const platform::Configuration& configuration,
-                  platform::AlertViewDelegate* alertDelegate,
-                  platform::ActionSheetDelegate* sheetDelegate, QObject* parent = nullptr);
+                  const platform::Configuration& configuration, platform::Pasteboard& pasteboard,
+                  QObject* parent = nullptr);
 
     // The "Share With" sheet, from the foot of the screen.
     void showShareActionSheet();
-    // A tap on a sheet of the main screen: for the share sheet, buttons 0 to 4 run their channel
-    // and the cancel button nothing. False when the sheet is not the share sheet.
-    bool clickedButtonAtIndex(platform::ActionSheet* actionSheet, int buttonIndex);
+    // A tap on the share sheet: buttons 0 to 4 run their channel, the cancel button nothing.
+    void clickedButtonAtIndex(platform::ActionSheet* actionSheet, int buttonIndex) override;
 
     // The composer for `service` with the recommendation text; false when the service is not
     // available.
@@ -43,13 +45,17 @@ public:
     void sharePhotoTencentWeibo();
     void sharePhotosWithMMS();
 
-    // A tap on an alert of the main screen: for the MMS alert, "Open Message App" opens "sms:".
-    // False when the alert is not the MMS alert.
-    bool clickedButtonAtIndex(platform::AlertView* alertView, int buttonIndex);
+    // A tap on the MMS alert: "Open Message App" opens "sms:".
+    void clickedButtonAtIndex(platform::AlertView* alertView, int buttonIndex) override;
+    void didDismissWithButtonIndex(platform::AlertView* alertView, int buttonIndex) override;
 
     platform::ActionSheet* shareSheet() const { return mShareSheet; }
     platform::SocialComposeViewController* composer() const { return mShareVC; }
     platform::AlertView* openMMSAlert() const { return mOpenMMSAlertView; }
+
+Q_SIGNALS:
+    // The MMS alert has left the screen.
+    void alertDismissed();
 
 private:
     // One social channel: the composer, or the channel's "Please Login ..." alert.
@@ -58,8 +64,7 @@ private:
     platform::ViewController& mScreen;
     platform::UrlOpener& mOpener;
     const platform::Configuration& mConfiguration;  // the share pages
-    platform::AlertViewDelegate* mAlertDelegate;
-    platform::ActionSheetDelegate* mSheetDelegate;
+    platform::Pasteboard& mPasteboard;
 
     QPointer<platform::ActionSheet> mShareSheet;
     QPointer<platform::SocialComposeViewController> mShareVC;

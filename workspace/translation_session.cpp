@@ -3,6 +3,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/configuration.h"
 #include "platform/core/console.h"
+#include "platform/core/localization.h"
 #include "platform/core/run_loop.h"
 #include "platform/storage/defaults.h"
 #include "rules/app_config.h"
@@ -13,6 +14,36 @@
 #include "store/common_action_class.h"
 
 using platform::UrlConnection;
+
+EngineFailure EngineFailure::ofConnectionError(const QString& error)
+{
+    // The connection's own words for its deadline.
+    return {error == QLatin1String("timed out") ? Cause::TimedOut : Cause::NoConnection, {}};
+}
+
+QString EngineFailure::message(const QString& configFile) const
+{
+    using platform::localized;
+    switch (cause) {
+    case Cause::NoConnection:
+        return localized(QStringLiteral(
+            "No engine could translate the text: the translation service could not be reached. "
+            "Check the network connection."));
+    case Cause::TimedOut:
+        return localized(QStringLiteral(
+            "No engine could translate the text: the translation service did not answer in "
+            "time."));
+    case Cause::Refused:
+        return localized(QStringLiteral(
+            "No engine could translate the text: the translation service refused the request."));
+    case Cause::NotConfigured:
+        return localized(QStringLiteral(
+                             "No engine could translate the text: the setting %1 is empty. Set "
+                             "it in %2."))
+            .arg(setting, configFile);
+    }
+    return {};
+}
 
 TranslationSession::TranslationSession(const AppServices& services, QObject* parent)
     : QObject(parent), mServices(services)
@@ -35,7 +66,8 @@ void TranslationSession::translate(const TranslationRequest& request)
         chooseEngine(request.selection, request.from, request.to, checkIfExceedTodayNumber());
     if (decision.unsupported) {
         emit progressEnded();
-        emit failed(QStringLiteral("Current Tanslator Engine DO NOT support selected languages"));
+        emit failed(platform::localized(
+            QStringLiteral("Current Tanslator Engine DO NOT support selected languages")));
         return;
     }
     if (decision.baiduWarning) emit baiduLimitWarning();
@@ -59,13 +91,6 @@ bool TranslationSession::checkIfExceedTodayNumber() const
 {
     const QString key = todayNumberKey(mServices.clock->now().date());
     return isBaiduLimitReached(mServices.store->defaults().stringForKey(key));
-}
-
-platform::UrlConnection* TranslationSession::connectionOf(Engine engine) const
-{
-    for (const Reply& reply : mReplies)
-        if (reply.engine == engine) return reply.conn;
-    return nullptr;
 }
 
 TranslationSession::Reply& TranslationSession::fieldOf(Engine engine)
@@ -95,7 +120,7 @@ void TranslationSession::startEngine(Engine engine)
             CONSOLE << row.word << "is not asked:" << missing.join(QStringLiteral(" and "))
                     << (missing.size() == 1 ? "is" : "are") << "not set";
         }
-        fallOverFrom(engine, false);
+        fallOverFrom(engine, false, {EngineFailure::Cause::NotConfigured, missing.first()});
         return;
     }
     if (row.urlFromOwnServer) {
@@ -117,6 +142,12 @@ void TranslationSession::getBingURLFromOwnServer()
 {
     using namespace app_config;
     const platform::Configuration& config = *mServices.configuration;
+    if (config.value(OwnServerHost).trimmed().isEmpty()) {
+        // Nothing to ask: no request is sent, and the user is told which setting is missing.
+        fallOverFrom(Engine::Bing, false,
+                     {EngineFailure::Cause::NotConfigured, QLatin1String(OwnServerHost.name)});
+        return;
+    }
     platform::HttpRequest request;
     request.url = serviceUrl(config.value(OwnServerHost) + u':' + config.value(BingUrlPort),
                              QStringLiteral("/AAAAAppID"));
@@ -163,7 +194,7 @@ void TranslationSession::didReceiveResponse(UrlConnection* connection,
         connection->cancel();
         if (!response.isSuccess()) {
             // No URL to use, but nothing says the cached one is bad: it stays.
-            fallOverFrom(Engine::Bing, false);
+            fallOverFrom(Engine::Bing, false, {EngineFailure::Cause::Refused, {}});
             return;
         }
         const OwnServerAnswer answer = readOwnServerAnswer(
@@ -190,16 +221,17 @@ void TranslationSession::connectionDidFinishLoading(UrlConnection* connection)
     if (result)
         takeResult(reply->engine, *result);
     else
-        fallOverFrom(reply->engine, true);
+        fallOverFrom(reply->engine, true, {EngineFailure::Cause::Refused, {}});
 }
 
-void TranslationSession::didFailWithError(UrlConnection* connection, const QString& /*error*/)
+void TranslationSession::didFailWithError(UrlConnection* connection, const QString& error)
 {
     // A request that ends without a reply counts as an unusable reply: the next engine is asked.
+    const EngineFailure why = EngineFailure::ofConnectionError(error);
     if (Reply* reply = replyOf(connection))
-        fallOverFrom(reply->engine, true);
+        fallOverFrom(reply->engine, true, why);
     else if (connection && connection == mBingConn1)
-        fallOverFrom(Engine::Bing, false);
+        fallOverFrom(Engine::Bing, false, why);
 }
 
 void TranslationSession::takeResult(Engine engine, const QString& result)
@@ -211,15 +243,16 @@ void TranslationSession::takeResult(Engine engine, const QString& result)
     mServices.scheduler->schedule(0, this, [this, shown] { emit resultReady(shown); });
 }
 
-void TranslationSession::fallOverFrom(Engine engine, bool dropCachedUrl)
+void TranslationSession::fallOverFrom(Engine engine, bool dropCachedUrl, const EngineFailure& why)
 {
     const EngineRow& row = engineRow(engine);
     if (dropCachedUrl && row.urlFromOwnServer) mServices.store->setBingRecord(std::nullopt);
     // Without the language checks and the daily limit. No engine is asked twice for one
-    // translation: when the next one has been asked already, no engine could translate the text.
+    // translation: when the next one has been asked already, no engine could translate the text,
+    // and the user is told why the last one could not.
     if (mAskedEngines.contains(row.fallOver)) {
         emit progressEnded();
-        emit failed(QStringLiteral("No engine could translate the text."));
+        emit failed(why.message(mServices.configuration->filePath()));
         return;
     }
     startEngine(row.fallOver);

@@ -23,6 +23,24 @@ struct TranslationRequest {
     qint64 recordKey = 0;  // the translation counter its results are filed under
 };
 
+// Why the last engine asked could not translate: what the "Fail" alert tells the user when no
+// engine is left.
+struct EngineFailure {
+    enum class Cause {
+        NoConnection,   // the service could not be reached (refused, closed, host not found)
+        TimedOut,       // no complete reply within the request time-out
+        Refused,        // a reply that is an error page or holds no translation
+        NotConfigured,  // a setting the request needs is empty: nothing was sent
+    };
+    Cause cause = Cause::Refused;
+    QString setting;  // NotConfigured: the setting's name
+
+    // The cause of a request that ended without a reply, from the connection's reason.
+    static EngineFailure ofConnectionError(const QString& error);
+    // The text shown under "Fail", in the user's language; `configFile` is where settings live.
+    QString message(const QString& configFile) const;
+};
+
 // The road of one translation without a widget in it: the engine choice, the requests and their
 // replies (failure, then status, then body), the bounded fall-over, the day's count of Baidu
 // requests and the history record. Whatever a user should see comes out as a signal.
@@ -55,10 +73,6 @@ public:
                               const QString& result, RecordListType into);
 
     const TranslationRequest& request() const { return mRequest; }
-    // The open connection of an engine's translation request, and the one asking the app's own
-    // server for the Bing request URL; nullptr when none.
-    platform::UrlConnection* connectionOf(Engine engine) const;
-    platform::UrlConnection* serviceUrlConnection() const { return mBingConn1; }
 
     void didReceiveResponse(platform::UrlConnection* connection,
                             const platform::UrlResponse& response) override;
@@ -69,8 +83,8 @@ public:
 Q_SIGNALS:
     void progressShown();
     void progressEnded();
-    // The translation ended without a result; `message` is a key of the string table, shown
-    // under the title "Fail".
+    // The translation ended without a result; `message`, in the user's language, says why and
+    // goes under the title "Fail".
     void failed(const QString& message);
     // The day's Baidu limit sent a Baidu selection elsewhere; the request goes on.
     void baiduLimitWarning();
@@ -100,9 +114,10 @@ private:
     void translatorWithBing(const QString& url);
     void countBaiduRequest();
     void takeResult(Engine engine, const QString& result);
-    // The engine's reply was unusable or its request failed: the next engine is asked, unless
-    // it has been asked already in this translation. `dropCachedUrl` drops the BingRecord.
-    void fallOverFrom(Engine engine, bool dropCachedUrl);
+    // The engine's reply was unusable or its request failed (for `why`): the next engine is
+    // asked, unless it has been asked already in this translation. `dropCachedUrl` drops the
+    // BingRecord.
+    void fallOverFrom(Engine engine, bool dropCachedUrl, const EngineFailure& why);
 
     AppServices mServices;
     TranslationRequest mRequest;

@@ -16,18 +16,18 @@ namespace {
 constexpr int kFreeFormDictation = 3;
 }  // namespace
 
-VoiceInput::VoiceInput(AppendText appendText, CommonActionClass& store,
-                       const platform::Configuration& config, QString documentsDirectory,
+VoiceInput::VoiceInput(CommonActionClass& store, const platform::Configuration& config,
+                       platform::SpeechSynthesizer& synthesizer, QString documentsDirectory,
                        QObject* parent)
     : QObject(parent),
-      mAppendText(std::move(appendText)),
       mStore(store),
       mConfig(config),
+      mSynthesizer(synthesizer),
       mDocuments(std::move(documentsDirectory))
 {
     connect(&mDecoder, &platform::AudioClipDecoder::decoded, this,
             [this](const platform::PcmAudio& audio) {
-                mSynthesizer->playSamples(audio.samples, audio.sampleRate, audio.channels);
+                mSynthesizer.playSamples(audio.samples, audio.sampleRate, audio.channels);
             });
     connect(&mDecoder, &platform::AudioClipDecoder::failed, this, [this](const QString& why) {
         CONSOLE << "speech clip not playable:" << why;
@@ -40,26 +40,26 @@ VoiceInput::~VoiceInput()
     cancelSpeechRequest();
 }
 
-void VoiceInput::initSpeechLib(platform::SpeechSynthesizerDelegate* delegate)
+void VoiceInput::initSpeechLib()
 {
-    mSynthesizer = &platform::SpeechSynthesizer::sharedInstance();
-    mSynthesizer->setDelegate(delegate);
-    mSynthesizer->setParameter(QStringLiteral("xiaoyan"), QStringLiteral("voice_name"));
+    mSynthesizer.setDelegate(this);
+    mSynthesizer.setParameter(QStringLiteral("xiaoyan"), QStringLiteral("voice_name"));
 }
 
-void VoiceInput::makeRecognizers(QWidget* host, platform::RecognizerDialogDelegate* dialogDelegate,
-                                 platform::SpeechRecognizerDelegate* secondDelegate)
+void VoiceInput::makeRecognizers(QWidget* host)
 {
     const QPointF centre = host ? QPointF(host->width() / 2.0, host->height() / 2.0) : QPointF();
     mDialog = std::make_unique<platform::RecognizerDialog>(centre, host);
-    mDialog->setDelegate(dialogDelegate);
+    mDialog->setDelegate(this);
     mDialog->setParameter(QStringLiteral("iat"), QStringLiteral("domain"));
     mDialog->setParameter(QStringLiteral("plain"), QStringLiteral("result_type"));
     mDialog->setParameter(QStringLiteral("0"), QStringLiteral("asr_ptt"));
+    mDialog->setRecognitionTimeoutMs(kSpeechClientTimeoutMs);
 
     mSecond = std::make_unique<platform::SpeechRecognizer>();
     mSecond->setFreeFormType(kFreeFormDictation);
-    mSecond->setDelegate(secondDelegate);
+    mSecond->setDelegate(this);
+    mSecond->setRecognitionTimeoutMs(kSpeechClientTimeoutMs);
 }
 
 void VoiceInput::doFromSound()
@@ -84,14 +84,14 @@ void VoiceInput::doFromSound()
     }
 }
 
-void VoiceInput::append(const QString& text)
+void VoiceInput::report(const QString& text)
 {
-    if (mAppendText && !text.isEmpty()) mAppendText(text);
+    if (!text.isEmpty()) emit textRecognized(text);
 }
 
 void VoiceInput::onResults(const QList<QVariantMap>& results, bool /*isLast*/)
 {
-    append(joinResultKeys(results));
+    report(joinResultKeys(results));
     clearSpeechFiles();
 }
 
@@ -100,12 +100,16 @@ void VoiceInput::onError(const platform::SpeechError& /*error*/)
     clearSpeechFiles();
 }
 
-void VoiceInput::onRecognitionResult(const platform::RecognitionResult& result)
+void VoiceInput::didFinishRecognition(platform::SpeechRecognizer* /*recognizer*/,
+                                      const platform::RecognitionResult& result)
 {
-    append(result.recognitionText);
+    report(result.recognitionText);
 }
 
-void VoiceInput::onRecognitionFailure(const platform::SpeechError& /*error*/) {}
+void VoiceInput::didFailRecognition(platform::SpeechRecognizer* /*recognizer*/,
+                                    const platform::SpeechError& /*error*/)
+{
+}
 
 void VoiceInput::onCompleted(const platform::SpeechError& error)
 {
@@ -160,8 +164,7 @@ void VoiceInput::cancelSpeechRequest()
 
 void VoiceInput::speakLocally()
 {
-    if (!mSynthesizer) mSynthesizer = &platform::SpeechSynthesizer::sharedInstance();
-    mSynthesizer->startSpeaking(mSpeakText, mSpeakLanguage);
+    mSynthesizer.startSpeaking(mSpeakText, mSpeakLanguage);
 }
 
 void VoiceInput::didReceiveResponse(platform::UrlConnection* connection,
@@ -186,7 +189,6 @@ void VoiceInput::connectionDidFinishLoading(platform::UrlConnection* connection)
         speakLocally();
         return;
     }
-    if (!mSynthesizer) mSynthesizer = &platform::SpeechSynthesizer::sharedInstance();
     mDecoder.decode(mClip);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include <QObject>
@@ -20,27 +19,28 @@ class Configuration;
 }  // namespace platform
 
 // The main screen's dictation and speech: it owns the two recognisers, holds the shared
-// synthesiser, appends what is recognised to the source text, removes the dialog recogniser's
-// recording file, and speaks the result text for the play button. The screen stays the
-// delegate of the speech clients (the synthesiser reports to one screen at a time) and forwards
-// their callbacks here.
-class VoiceInput final : public QObject, private platform::UrlConnectionDelegate {
+// synthesiser, reports what is recognised by `textRecognized`, removes the dialog recogniser's
+// recording file, and speaks the result text for the play button. It is the delegate of the
+// speech clients itself (the synthesiser reports to one delegate at a time: the screen that
+// loaded last).
+class VoiceInput final : public QObject,
+                         public platform::RecognizerDialogDelegate,
+                         public platform::SpeechRecognizerDelegate,
+                         public platform::SpeechSynthesizerDelegate,
+                         private platform::UrlConnectionDelegate {
     Q_OBJECT
 public:
-    // Adds recognised text to the end of the source text.
-    using AppendText = std::function<void(const QString&)>;
-
-    // `documentsDirectory` holds the dialog recogniser's recording file.
-    VoiceInput(AppendText appendText, CommonActionClass& store,
-               const platform::Configuration& config, QString documentsDirectory,
+    // `synthesizer` is the process's shared one and outlives this object; `documentsDirectory`
+    // holds the dialog recogniser's recording file.
+    VoiceInput(CommonActionClass& store, const platform::Configuration& config,
+               platform::SpeechSynthesizer& synthesizer, QString documentsDirectory,
                QObject* parent = nullptr);
     ~VoiceInput() override;
 
-    // Load steps: the shared synthesiser with `delegate` and its voice; then the two
-    // recognisers, the dialog centred on `host`'s centre.
-    void initSpeechLib(platform::SpeechSynthesizerDelegate* delegate);
-    void makeRecognizers(QWidget* host, platform::RecognizerDialogDelegate* dialogDelegate,
-                         platform::SpeechRecognizerDelegate* secondDelegate);
+    // Load steps: the synthesiser reporting here, with its voice; then the two recognisers, the
+    // dialog centred on `host`'s centre.
+    void initSpeechLib();
+    void makeRecognizers(QWidget* host);
 
     // Starts a dictation for the stored source code (the screen has closed its keyboard).
     void doFromSound();
@@ -50,12 +50,14 @@ public:
     // Cancels the speech request in flight, if any; no fallback speech follows.
     void cancelSpeechRequest();
 
-    // The clients' callbacks, forwarded by the screen.
-    void onResults(const QList<QVariantMap>& results, bool isLast);
-    void onError(const platform::SpeechError& error);
-    void onRecognitionResult(const platform::RecognitionResult& result);
-    void onRecognitionFailure(const platform::SpeechError& error);
-    void onCompleted(const platform::SpeechError& error);
+    // The clients' callbacks.
+    void onResults(const QList<QVariantMap>& results, bool isLast) override;
+    void onError(const platform::SpeechError& error) override;
+    void didFinishRecognition(platform::SpeechRecognizer* recognizer,
+                              const platform::RecognitionResult& result) override;
+    void didFailRecognition(platform::SpeechRecognizer* recognizer,
+                            const platform::SpeechError& error) override;
+    void onCompleted(const platform::SpeechError& error) override;
 
     // Removes the dialog recogniser's recording file when there is one.
     void clearSpeechFiles();
@@ -63,11 +65,15 @@ public:
 
     platform::RecognizerDialog* dialogRecognizer() const { return mDialog.get(); }
     platform::SpeechRecognizer* secondRecognizer() const { return mSecond.get(); }
-    platform::SpeechSynthesizer* synthesizer() const { return mSynthesizer; }
+    platform::SpeechSynthesizer* synthesizer() const { return &mSynthesizer; }
     platform::UrlConnection* speechConnection() const { return mSpeakConn; }
 
+Q_SIGNALS:
+    // Text a recogniser heard, never empty: the screen adds it to the end of the source text.
+    void textRecognized(const QString& text);
+
 private:
-    void append(const QString& text);
+    void report(const QString& text);
     void speakLocally();
     void didReceiveResponse(platform::UrlConnection* connection,
                             const platform::UrlResponse& response) override;
@@ -75,11 +81,10 @@ private:
     void connectionDidFinishLoading(platform::UrlConnection* connection) override;
     void didFailWithError(platform::UrlConnection* connection, const QString& error) override;
 
-    AppendText mAppendText;
     CommonActionClass& mStore;
     const platform::Configuration& mConfig;
+    platform::SpeechSynthesizer& mSynthesizer;
     QString mDocuments;
-    platform::SpeechSynthesizer* mSynthesizer = nullptr;
     std::unique_ptr<platform::RecognizerDialog> mDialog;
     std::unique_ptr<platform::SpeechRecognizer> mSecond;
 

@@ -24,6 +24,10 @@ struct VoiceRoute {
 // The second recogniser listens for at most this long.
 constexpr double kSecondRecognizerTimeoutSeconds = 10.0;
 
+// The speech clients' time-out, handed to the speech service at launch ("timeout=" of its init
+// text) and to both recognisers for their recognition requests.
+constexpr int kSpeechClientTimeoutMs = 20'000;
+
 // The route for a stored source code; codes outside the voice table get None.
 VoiceRoute voiceRouteFor(const QString& sourceCode);
 

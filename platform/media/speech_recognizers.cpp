@@ -3,12 +3,13 @@
 #include <functional>
 
 #include <QDir>
-#include <QTimer>
+#include <QFile>
 #include <QWidget>
 
 #include "platform/core/configuration.h"
 #include "platform/core/localization.h"
 #include "platform/core/paths.h"
+#include "platform/core/run_loop.h"
 #include "platform/media/audio_capture.h"
 #include "platform/network/transcription.h"
 #include "platform/widgets/listening_panel.h"
@@ -40,21 +41,31 @@ QString keyInTheClearMessage()
 
 // One dictation: the panel, the capture and the transcription of what was captured. `done`
 // is called exactly once, unless the session is destroyed first.
+//
+// The panel's title says where the dictation is: listening (its button "Done" ends it), then
+// recognising (its button "Cancel" abandons the request and the recording), then, on a failure,
+// why (its button "Close"). Its meter shows the input's level while listening and rests at zero
+// otherwise.
 class ListeningSession : public QObject {
 public:
     using Done = std::function<void(bool ok, const QString& textOrMessage, int code)>;
 
+    // `recognitionTimeoutMs` bounds the recognition request (0: the configured request
+    // time-out).
     ListeningSession(QWidget* host, const QPointF& centre, const QString& title, QString language,
-                     QString recordingPath, Done done)
+                     QString recordingPath, int recognitionTimeoutMs, Done done)
         : mPanel(std::make_unique<ListeningPanel>(host, centre, title)),
           mLanguage(std::move(language)),
           mRecordingPath(std::move(recordingPath)),
+          mRecognitionTimeoutMs(recognitionTimeoutMs),
           mDone(std::move(done))
     {
         mPanel->setMessage(QStringLiteral("Speak now"));
         connect(mPanel.get(), &ListeningPanel::buttonTapped, this, [this] {
             if (mState == State::Listening)
                 finishListening();
+            else if (mState == State::Recognising)
+                cancel();
             else if (mState == State::Ended)
                 mPanel.reset();
         });
@@ -66,12 +77,12 @@ public:
                 mPanel.reset();
         });
         connect(&mCapture, &AudioCapture::levelChanged, this, [this](qreal level) {
-            if (mPanel) mPanel->setLevel(level);
+            if (mPanel && mState == State::Listening) mPanel->setLevel(level);
         });
         connect(&mCapture, &AudioCapture::ended, this, &ListeningSession::finishListening);
-        mTimer.setSingleShot(true);
-        connect(&mTimer, &QTimer::timeout, this, &ListeningSession::finishListening);
     }
+
+    ~ListeningSession() override { Scheduler::current().cancel(mListenDeadline); }
 
     // Starts listening, for at most `timeoutMs` when that is above 0. On failure the panel shows
     // why and stays until closed.
@@ -89,7 +100,11 @@ public:
                 paths::makeOwnerOnlyPath(QFileInfo(mRecordingPath).absolutePath());
             if (mCapture.start(mRecordingPath, message)) {
                 mState = State::Listening;
-                if (timeoutMs > 0) mTimer.start(timeoutMs);
+                if (timeoutMs > 0)
+                    mListenDeadline = Scheduler::current().schedule(timeoutMs, this, [this] {
+                        mListenDeadline = 0;
+                        finishListening();
+                    });
                 return true;
             }
             *code = recognition_error::kNoInput;
@@ -101,7 +116,7 @@ public:
     void finishListening()
     {
         if (mState != State::Listening) return;
-        mTimer.stop();
+        stopListenDeadline();
         const PcmAudio audio = mCapture.stop();
         if (audio.isEmpty()) {
             end(false, QStringLiteral("Nothing was heard."), recognition_error::kNothingHeard);
@@ -109,10 +124,15 @@ public:
         }
         mState = State::Recognising;
         if (mPanel) {
+            // Nothing is recorded any more; the request can be abandoned at any moment.
+            mPanel->setTitle(QStringLiteral("Recognising"));
+            mPanel->setLevel(0);
             mPanel->setMessage(QStringLiteral("Recognising…"));
-            mPanel->setButtonEnabled(false);
+            mPanel->setButtonTitle(QStringLiteral("Cancel"));
+            mPanel->setButtonEnabled(true);
         }
-        mTranscription = std::make_unique<Transcription>(mEndpoint, mLanguage, audio);
+        mTranscription =
+            std::make_unique<Transcription>(mEndpoint, mLanguage, audio, mRecognitionTimeoutMs);
         connect(mTranscription.get(), &Transcription::recognized, this,
                 [this](const QString& text) { end(true, text, 0); });
         connect(mTranscription.get(), &Transcription::failed, this,
@@ -120,12 +140,15 @@ public:
         mTranscription->start();
     }
 
+    // Abandons the dictation: no request goes on, the recording is removed, nothing is
+    // reported but the cancellation.
     void cancel()
     {
         if (mState != State::Listening && mState != State::Recognising) return;
-        mTimer.stop();
+        stopListenDeadline();
         mCapture.stop();
         if (mTranscription) mTranscription->cancel();
+        if (!mRecordingPath.isEmpty()) QFile::remove(mRecordingPath);
         mPanel.reset();
         end(false, QStringLiteral("Cancelled."), recognition_error::kCancelled);
     }
@@ -136,10 +159,17 @@ public:
 private:
     enum class State { Idle, Listening, Recognising, Ended };
 
+    void stopListenDeadline()
+    {
+        Scheduler::current().cancel(mListenDeadline);
+        mListenDeadline = 0;
+    }
+
     void showEnded(const QString& message)
     {
         mState = State::Ended;
         if (!mPanel) return;
+        mPanel->setTitle(QStringLiteral("Not recognised"));
         mPanel->setLevel(0);
         mPanel->setMessage(message);
         mPanel->setButtonTitle(QStringLiteral("Close"));
@@ -160,11 +190,12 @@ private:
 
     std::unique_ptr<ListeningPanel> mPanel;
     AudioCapture mCapture;
-    QTimer mTimer;
+    Scheduler::TaskId mListenDeadline = 0;
     std::unique_ptr<Transcription> mTranscription;
     TranscriptionEndpoint mEndpoint;
     QString mLanguage;
     QString mRecordingPath;
+    int mRecognitionTimeoutMs = 0;
     Done mDone;
     State mState = State::Idle;
 };
@@ -222,16 +253,17 @@ bool RecognizerDialog::start()
     if (isListening()) return false;
     // The earlier dictation's card goes too; later, as this may run inside its last callback.
     if (mSession) mSession.release()->deleteLater();
-    mSession = std::make_unique<Session>(
-        mHost.data(), mCentre, QStringLiteral("Listening"),
-        transcriptionLanguage(parameter(QStringLiteral("language")),
-                              parameter(QStringLiteral("accent"))),
-        recordingPath(), [this](bool ok, const QString& textOrMessage, int code) {
-            if (ok)
-                report(textOrMessage);
-            else
-                fail(code, textOrMessage);
-        });
+    mSession =
+        std::make_unique<Session>(mHost.data(), mCentre, QStringLiteral("Listening"),
+                                  transcriptionLanguage(parameter(QStringLiteral("language")),
+                                                        parameter(QStringLiteral("accent"))),
+                                  recordingPath(), mRecognitionTimeoutMs,
+                                  [this](bool ok, const QString& textOrMessage, int code) {
+                                      if (ok)
+                                          report(textOrMessage);
+                                      else
+                                          fail(code, textOrMessage);
+                                  });
     QString message;
     int code = 0;
     if (mSession->begin(0, &message, &code)) return true;
@@ -290,7 +322,7 @@ bool SpeechRecognizer::listenAndRecognizeWithTimeout(double seconds, QString* er
     const QPointF centre = host ? QPointF(host->width() / 2.0, host->height() / 2.0) : QPointF();
     mSession = std::make_unique<Session>(
         host, centre, QStringLiteral("Recording"), mLocale.section(u'-', 0, 0).toLower(), QString(),
-        [this](bool ok, const QString& textOrMessage, int code) {
+        mRecognitionTimeoutMs, [this](bool ok, const QString& textOrMessage, int code) {
             auto* d = delegate();
             if (!d) return;
             if (ok)

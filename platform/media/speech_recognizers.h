@@ -13,7 +13,6 @@
 #include "platform/core/weak_delegate.h"
 #include "platform/media/speech_synthesizer.h"
 
-class QTimer;
 class QWidget;
 
 namespace platform {
@@ -57,12 +56,18 @@ public:
     bool setParameter(const QString& value, const QString& key);
     QString parameter(const QString& key) const { return mParameters.value(key); }
     QPointF centre() const { return mCentre; }
+    // The deadline of each recognition request; 0 (the default) is the configured request
+    // time-out.
+    void setRecognitionTimeoutMs(int ms) { mRecognitionTimeoutMs = ms; }
+    int recognitionTimeoutMs() const { return mRecognitionTimeoutMs; }
 
     // Opens the dialog and starts listening; false when it is already listening.
     bool start();
     // Stops listening and recognises what was heard (the dialog's "Done").
     void stopListening();
-    // Abandons the dictation: no result follows; an error with kCancelled does.
+    // Abandons the dictation, listening or recognising (the dialog's "Cancel" while it
+    // recognises): the request ends, the recording file is removed, no result follows; an error
+    // with kCancelled does.
     void cancel();
     bool isListening() const;
     ListeningPanel* panel() const;
@@ -81,6 +86,7 @@ private:
     QPointer<QWidget> mHost;
     WeakDelegate<RecognizerDialogDelegate> mDelegate;
     QHash<QString, QString> mParameters;
+    int mRecognitionTimeoutMs = 0;
     std::unique_ptr<Session> mSession;
 };
 
@@ -114,6 +120,10 @@ public:
     void setDelegate(SpeechRecognizerDelegate* delegate) { mDelegate.set(delegate); }
     void setLocale(const QString& locale) { mLocale = locale; }
     QString locale() const { return mLocale; }
+    // The deadline of each recognition request; 0 (the default) is the configured request
+    // time-out.
+    void setRecognitionTimeoutMs(int ms) { mRecognitionTimeoutMs = ms; }
+    int recognitionTimeoutMs() const { return mRecognitionTimeoutMs; }
 
     // Starts listening. False, with `error` set and the reason shown in the popup, when it
     // cannot (already listening, no recogniser set up, nothing to listen with); later failures
@@ -133,6 +143,7 @@ private:
     int mFreeFormType = 0;
     QString mLocale;
     double mLastTimeout = 0;
+    int mRecognitionTimeoutMs = 0;
     std::unique_ptr<Session> mSession;
 };
 

@@ -231,9 +231,10 @@ bool readTranscriptionReply(const QByteArray& body, QString* text, QString* erro
 }
 
 Transcription::Transcription(const TranscriptionEndpoint& endpoint, const QString& language,
-                             const PcmAudio& audio, QObject* parent)
+                             const PcmAudio& audio, int timeoutMs, QObject* parent)
     : QObject(parent),
-      mRequest(buildTranscriptionRequest(endpoint, language, wavFile(audio), randomBoundary()))
+      mRequest(buildTranscriptionRequest(endpoint, language, wavFile(audio), randomBoundary())),
+      mTimeoutMs(timeoutMs)
 {
 }
 
@@ -244,7 +245,8 @@ Transcription::~Transcription()
 
 void Transcription::start()
 {
-    const int timeout = Configuration::forPlatform().value(config::RequestTimeoutMs);
+    const int timeout =
+        mTimeoutMs > 0 ? mTimeoutMs : Configuration::forPlatform().value(config::RequestTimeoutMs);
     mConnection = UrlConnection::start(mRequest, this, timeout);
 }
 

@@ -61,11 +61,12 @@ HttpRequest buildTranscriptionRequest(const TranscriptionEndpoint& endpoint,
 bool readTranscriptionReply(const QByteArray& body, QString* text, QString* error);
 
 // One transcription in flight. Emits exactly one of `recognized` or `failed`, unless cancelled.
+// A reply not complete within `timeoutMs` (above 0; else the configured request time-out) fails.
 class Transcription final : public QObject, private UrlConnectionDelegate {
     Q_OBJECT
 public:
     Transcription(const TranscriptionEndpoint& endpoint, const QString& language,
-                  const PcmAudio& audio, QObject* parent = nullptr);
+                  const PcmAudio& audio, int timeoutMs = 0, QObject* parent = nullptr);
     ~Transcription() override;
     void start();
     void cancel();
@@ -81,6 +82,7 @@ private:
     void didFailWithError(UrlConnection*, const QString& error) override;
 
     HttpRequest mRequest;
+    int mTimeoutMs = 0;
     QPointer<UrlConnection> mConnection;
     QByteArray mBody;
     int mStatus = 0;

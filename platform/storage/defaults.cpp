@@ -5,11 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 #include <QDateTime>
@@ -21,33 +16,18 @@
 #include "platform/core/console.h"
 #include "platform/core/paths.h"
 #include "platform/core/values.h"
+#include "platform/storage/background_purge.h"
+#include "platform/storage/defaults_salvage.h"
+#include "platform/storage/defaults_schema.h"
+#include "platform/storage/sqlite.h"
 
 namespace platform {
 
+using namespace defaults_schema;
+
 namespace {
 
-enum Kind { KindText = 1, KindInteger = 2, KindBool = 3, KindDictionary = 4 };
-
-// `setting.value` of a dictionary holds its number of entries (NULL in files written before
-// the count was kept; it is counted once then). The entries of a dictionary live under its key,
-// or under the space `space` names for it: a dictionary replaced whole moves to a new space, and
-// the old space goes to `trash`, whose rows are deleted a few at a time off the main thread.
-// `entry_name` lets the keys of a dictionary be read without reading its values.
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS setting(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)"
-    " WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS entry(key TEXT NOT NULL, name TEXT NOT NULL,"
-    " value TEXT NOT NULL, PRIMARY KEY(key, name)) WITHOUT ROWID;"
-    "CREATE INDEX IF NOT EXISTS entry_name ON entry(key, name);"
-    "CREATE TABLE IF NOT EXISTS space(key TEXT PRIMARY KEY, name TEXT NOT NULL) WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS trash(name TEXT PRIMARY KEY) WITHOUT ROWID;";
-
 const char* const kSideFiles[] = {"", "-wal", "-shm"};
-
-QString errorText(sqlite3* db)
-{
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
-}
 
 // Marks a file SQLite found damaged while the app ran; the next start checks it in full.
 QString checkMarkerPath(const QString& path)
@@ -55,320 +35,120 @@ QString checkMarkerPath(const QString& path)
     return path + QStringLiteral(".check");
 }
 
+std::optional<qint64> numberOf(const QString& name)
+{
+    return integerKey(name);
+}
+
+void bindNumber(sqlite::Statement& statement, int index, const QString& name)
+{
+    if (const auto number = numberOf(name))
+        statement.bind(index, *number);
+    else
+        statement.bindNull(index);
+}
+
+// A stream over a copy in memory.
+class CopyStream final : public DictionaryStream {
+public:
+    explicit CopyStream(const Dictionary& dictionary)
+        : mKeys(dictionary.keysByIntegerDescending()), mEntries(dictionary.toMap())
+    {
+    }
+    qsizetype size() const override { return mKeys.size(); }
+    bool next(QString& key, QString& value) override
+    {
+        while (mNext < mKeys.size()) {
+            key = mKeys.at(mNext++);
+            if (const auto it = mEntries.constFind(key); it != mEntries.cend()) {
+                value = *it;
+                return true;
+            }
+        }
+        return false;
+    }
+    QString error() const override { return {}; }
+
+private:
+    QStringList mKeys;
+    Dictionary::Map mEntries;
+    qsizetype mNext = 0;
+};
+
+// A stream over the file: a read transaction of its own connection, begun when the stream is
+// opened, so that it reads the file as it was then, whatever is written meanwhile.
+class FileStream final : public DictionaryStream {
+public:
+    FileStream(const QString& path, qint64 space, qsizetype size) : mSize(size)
+    {
+        if (mDb.open(QFile::encodeName(path), SQLITE_OPEN_READONLY) != SQLITE_OK) {
+            mError = mDb.error();
+            return;
+        }
+        mDb.setBusyTimeout(2000);
+        if (mDb.exec("BEGIN") != SQLITE_OK) {
+            mError = mDb.error();
+            return;
+        }
+        mRows = sqlite::Statement(mDb,
+                                  "SELECT name, value FROM record WHERE space = ?1"
+                                  " ORDER BY number DESC, name");
+        if (!mRows) {
+            mError = mRows.error();
+            return;
+        }
+        mRows.bind(1, space);
+        // The first step starts the read: from here on the stream sees this moment's file.
+        mLast = mRows.step();
+        mPrimed = true;
+    }
+    qsizetype size() const override { return mSize; }
+    bool next(QString& key, QString& value) override
+    {
+        if (!mRows) return false;
+        const int rc = mPrimed ? mLast : mRows.step();
+        mPrimed = false;
+        if (rc == SQLITE_ROW) {
+            key = mRows.text(0);
+            value = mRows.text(1);
+            return true;
+        }
+        if (rc != SQLITE_DONE) mError = mRows.error();
+        mRows = sqlite::Statement();
+        mDb.exec("COMMIT");
+        return false;
+    }
+    QString error() const override { return mError; }
+
+private:
+    sqlite::Connection mDb;
+    sqlite::Statement mRows;
+    qsizetype mSize;
+    int mLast = SQLITE_DONE;
+    bool mPrimed = false;
+    QString mError;
+};
+
 }  // namespace
 
-// One prepared statement, finalized when it goes out of scope.
-class Defaults::Statement {
-public:
-    Statement(sqlite3* db, const char* sql)
-    {
-        if (!db || sqlite3_prepare_v2(db, sql, -1, &mStmt, nullptr) != SQLITE_OK) mStmt = nullptr;
-    }
-    ~Statement() { sqlite3_finalize(mStmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    explicit operator bool() const { return mStmt != nullptr; }
-
-    void bind(int index, const QString& text)
-    {
-        const QByteArray utf8 = text.toUtf8();
-        sqlite3_bind_text(mStmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    }
-    void bind(int index, qint64 value) { sqlite3_bind_int64(mStmt, index, value); }
-    void bindNull(int index) { sqlite3_bind_null(mStmt, index); }
-    int step() { return mStmt ? sqlite3_step(mStmt) : SQLITE_MISUSE; }
-    // Clears the bindings and ends the statement's read, so that it holds no lock.
-    void reset()
-    {
-        sqlite3_reset(mStmt);
-        sqlite3_clear_bindings(mStmt);
-    }
-    // Runs a statement that returns no rows: SQLITE_DONE or the error.
-    int run()
-    {
-        const int rc = step();
-        reset();
-        return rc;
-    }
-    QString text(int column) const
-    {
-        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(mStmt, column));
-        return QString::fromUtf8(data, sqlite3_column_bytes(mStmt, column));
-    }
-    qint64 integer(int column) const { return sqlite3_column_int64(mStmt, column); }
-    bool isNull(int column) const { return sqlite3_column_type(mStmt, column) == SQLITE_NULL; }
-
-private:
-    sqlite3_stmt* mStmt = nullptr;
-};
-
-struct Defaults::Statements {
-    explicit Statements(sqlite3* db)
-        : readEntry(db, "SELECT value FROM entry WHERE key = ?1 AND name = ?2"),
-          readNames(db, "SELECT name FROM entry WHERE key = ?1"),
-          readAll(db, "SELECT name, value FROM entry WHERE key = ?1"),
-          putEntry(db, "INSERT OR REPLACE INTO entry(key, name, value) VALUES(?1, ?2, ?3)"),
-          dropEntry(db, "DELETE FROM entry WHERE key = ?1 AND name = ?2"),
-          putSpace(db, "INSERT OR REPLACE INTO space(key, name) VALUES(?1, ?2)"),
-          dropSpace(db, "DELETE FROM space WHERE key = ?1"),
-          trashSpace(db, "INSERT OR IGNORE INTO trash(name) VALUES(?1)"),
-          putSetting(db, "INSERT OR REPLACE INTO setting(key, kind, value) VALUES(?1, ?2, ?3)"),
-          dropSetting(db, "DELETE FROM setting WHERE key = ?1")
-    {
-    }
-    bool ok() const
-    {
-        return readEntry && readNames && readAll && putEntry && dropEntry && putSpace &&
-               dropSpace && trashSpace && putSetting && dropSetting;
-    }
-    mutable Statement readEntry, readNames, readAll;
-    Statement putEntry, dropEntry, putSpace, dropSpace, trashSpace, putSetting, dropSetting;
-};
-
-// A dictionary as the file held it when the source was made. Later writes through the store
-// record here the values they replace (`shadow`), so the source keeps its content without
-// holding a copy; a source whose rows are replaced wholesale takes a full copy first (`frozen`).
-class Defaults::DiskSource final : public Dictionary::Source {
-public:
-    DiskSource(const Defaults* owner, QString key, qsizetype size)
-        : mOwner(owner), mKey(std::move(key)), mSize(size)
-    {
-    }
-
-    qsizetype size() const override { return mSize; }
-
-    std::optional<QString> value(const QString& name) const override
-    {
-        if (mFrozen) {
-            const auto it = mFrozen->constFind(name);
-            return it == mFrozen->cend() ? std::nullopt : std::optional<QString>(*it);
-        }
-        if (const auto it = mShadow.constFind(name); it != mShadow.cend()) return *it;
-        return mOwner ? mOwner->readEntry(mKey, name) : std::nullopt;
-    }
-
-    QStringList unorderedKeys() const override
-    {
-        if (mFrozen) return mFrozen->keys();
-        QStringList names = mOwner ? mOwner->readNames(mKey) : QStringList();
-        if (mShadow.isEmpty()) return names;
-        QSet<QString> all(names.cbegin(), names.cend());
-        for (auto it = mShadow.cbegin(); it != mShadow.cend(); ++it) {
-            if (it.value())
-                all.insert(it.key());
-            else
-                all.remove(it.key());
-        }
-        return QStringList(all.cbegin(), all.cend());
-    }
-
-    Dictionary::Map toMap() const override
-    {
-        if (mFrozen) return *mFrozen;
-        Dictionary::Map map = mOwner ? mOwner->readAll(mKey) : Dictionary::Map();
-        for (auto it = mShadow.cbegin(); it != mShadow.cend(); ++it) {
-            if (it.value())
-                map.insert(it.key(), *it.value());
-            else
-                map.remove(it.key());
-        }
-        return map;
-    }
-
-    // Outside its shadow a source reads what the file holds now, so two sources of one
-    // dictionary can differ only where either has recorded a change.
-    std::optional<QSet<QString>> keysDifferingFrom(const Source& other) const override
-    {
-        const auto* disk = dynamic_cast<const DiskSource*>(&other);
-        if (!disk || mFrozen || disk->mFrozen || !mOwner || disk->mOwner != mOwner ||
-            disk->mKey != mKey)
-            return std::nullopt;
-        QSet<QString> keys;
-        for (auto it = mShadow.cbegin(); it != mShadow.cend(); ++it) keys.insert(it.key());
-        for (auto it = disk->mShadow.cbegin(); it != disk->mShadow.cend(); ++it)
-            keys.insert(it.key());
-        return keys;
-    }
-
-    // The file's entry `name` is about to change from `old`.
-    void recordOld(const QString& name, const std::optional<QString>& old)
-    {
-        if (!mFrozen && !mShadow.contains(name)) mShadow.insert(name, old);
-    }
-
-    void freeze()
-    {
-        if (mFrozen) return;
-        mFrozen = toMap();
-        mShadow.clear();
-        mOwner = nullptr;
-    }
-
-private:
-    const Defaults* mOwner;
-    const QString mKey;
-    const qsizetype mSize;
-    QHash<QString, std::optional<QString>> mShadow;
-    std::optional<Dictionary::Map> mFrozen;
-};
-
-// Copies the log into the main file, and deletes the entries of replaced dictionaries, on a
-// thread of its own. Done inside a save, either would stall it: SQLite checkpoints in the
-// commit that passes the threshold, and deleting 100,000 entries takes a third of a second.
-class Defaults::Checkpointer {
-public:
-    static constexpr int kThresholdPages = 1000;
-    static constexpr int kPurgeRows = 50;  // per transaction: the app's saves wait at most that
-
-    explicit Checkpointer(const QString& path) : mPath(QFile::encodeName(path))
-    {
-        mThread = std::thread([this] { run(); });
-    }
-    ~Checkpointer()
-    {
-        {
-            std::lock_guard lock(mMutex);
-            mStop = true;
-        }
-        mWake.notify_one();
-        mThread.join();
-    }
-    Checkpointer(const Checkpointer&) = delete;
-    Checkpointer& operator=(const Checkpointer&) = delete;
-
-    // Installed as the connections' log hook, which also turns off SQLite's own checkpoints.
-    static int onCommit(void* self, sqlite3* /*db*/, const char* /*name*/, int pages)
-    {
-        if (pages >= kThresholdPages) static_cast<Checkpointer*>(self)->request(false);
-        return SQLITE_OK;
-    }
-
-    // The app's writer announces itself, and the clean-up steps aside until it is done.
-    void setAppWriting(bool writing) { mAppWriting.store(writing); }
-
-    void request(bool purge)
-    {
-        {
-            std::lock_guard lock(mMutex);
-            mRequested = true;
-            mPurge = mPurge || purge;
-        }
-        mWake.notify_one();
-    }
-
-private:
-    bool stopping()
-    {
-        std::lock_guard lock(mMutex);
-        return mStop;
-    }
-
-    // Deletes the trashed spaces' entries until none is left or the store closes; what is left
-    // is taken up at the next start.
-    void purge(sqlite3* db)
-    {
-        Statement next(db, "SELECT name FROM trash LIMIT 1");
-        Statement chunk(db,
-                        "DELETE FROM entry WHERE key = ?1 AND name IN"
-                        " (SELECT name FROM entry WHERE key = ?1 LIMIT ?2)");
-        Statement done(db, "DELETE FROM trash WHERE name = ?1");
-        if (!next || !chunk || !done) return;
-        while (!stopping()) {
-            while (mAppWriting.load() && !stopping())
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            if (next.step() != SQLITE_ROW) {
-                next.reset();
-                return;
-            }
-            const QString space = next.text(0);
-            next.reset();
-            chunk.bind(1, space);
-            chunk.bind(2, qint64(kPurgeRows));
-            if (chunk.run() != SQLITE_DONE) return;
-            if (sqlite3_changes(db) == 0) {
-                done.bind(1, space);
-                if (done.run() != SQLITE_DONE) return;
-            }
-            // Keep the log short while deleting: one huge copy and sync at the end would stall
-            // the file system under the app's saves.
-            bool checkpointDue = false;
-            {
-                std::lock_guard lock(mMutex);
-                checkpointDue = std::exchange(mRequested, false);
-            }
-            if (checkpointDue)
-                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        }
-    }
-
-    void run()
-    {
-        sqlite3* db = nullptr;
-        std::unique_lock lock(mMutex);
-        for (;;) {
-            mWake.wait(lock, [this] { return mStop || mRequested; });
-            if (mStop) break;
-            mRequested = false;
-            const bool purging = std::exchange(mPurge, false);
-            lock.unlock();
-            if (!db) {
-                if (sqlite3_open_v2(mPath.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-                    SQLITE_OK) {
-                    sqlite3_busy_timeout(db, 2000);
-                    sqlite3_wal_hook(db, &Checkpointer::onCommit, this);
-                } else {
-                    sqlite3_close_v2(db);
-                    db = nullptr;
-                }
-            }
-            if (db && purging) purge(db);
-            // A passive checkpoint never waits for the app's writes; what it cannot copy now
-            // is copied by the next one.
-            if (db)
-                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-            lock.lock();
-        }
-        lock.unlock();
-        if (db) sqlite3_close_v2(db);
-    }
-
-    const QByteArray mPath;
-    std::mutex mMutex;
-    std::condition_variable mWake;
-    bool mRequested = false;
-    bool mPurge = false;
-    bool mStop = false;
-    std::atomic<bool> mAppWriting{false};
-    std::thread mThread;
-};
-
-// Tells the clean-up thread that the app wants the file, for as long as it lives.
-class Defaults::AppWriting {
-public:
-    explicit AppWriting(Checkpointer* checkpointer) : mCheckpointer(checkpointer)
-    {
-        if (mCheckpointer) mCheckpointer->setAppWriting(true);
-    }
-    ~AppWriting()
-    {
-        if (mCheckpointer) mCheckpointer->setAppWriting(false);
-    }
-    AppWriting(const AppWriting&) = delete;
-    AppWriting& operator=(const AppWriting&) = delete;
-
-private:
-    Checkpointer* mCheckpointer;
+// What one flush changed: places moved or gone, counts, and the old values of single entries,
+// applied to the state in memory once the transaction has committed.
+struct Defaults::Written {
+    QHash<QString, std::optional<Place>> places;
+    QHash<QString, qsizetype> counts;
+    QList<std::pair<qint64, std::pair<QString, std::optional<QString>>>> olds;
+    bool dropped = false;
 };
 
 Defaults& Defaults::standard()
 {
-    static Defaults instance(QDir(paths::dataDirectory()).filePath(QStringLiteral("defaults.sqlite")));
+    static Defaults instance(
+        QDir(paths::dataDirectory()).filePath(QStringLiteral("defaults.sqlite")));
     return instance;
 }
 
 Defaults::Defaults(QString filePath, int busyTimeoutMs)
-    : mPath(std::move(filePath)), mBusyTimeoutMs(busyTimeoutMs), mBusyLimitMs(busyTimeoutMs)
+    : mPath(std::move(filePath)), mBusyTimeoutMs(busyTimeoutMs)
 {
     QDir().mkpath(QFileInfo(mPath).absolutePath());
     const QByteArray native = QFile::encodeName(mPath);
@@ -391,9 +171,11 @@ Defaults::Defaults(QString filePath, int busyTimeoutMs)
     if (result == OpenResult::Ok) result = load();
     if (result == OpenResult::Damaged) {
         forgetLoadedState();
-        if (moveDamagedFileAside(mOpenError)) {
+        QString aside;
+        if (moveDamagedFileAside(mOpenError, aside)) {
             result = open(false);
             if (result == OpenResult::Ok) result = load();
+            if (result == OpenResult::Ok) carryOverFrom(aside);
         } else {
             result = OpenResult::Failed;
         }
@@ -440,34 +222,35 @@ Defaults::Defaults(QString filePath, int busyTimeoutMs)
 // for writing is reported at start rather than at the first save.
 void Defaults::checkWritable()
 {
-    const AppWriting writing(mCheckpointer.get());
-    const int rc = execCode("BEGIN IMMEDIATE");
+    const BackgroundPurge::AppWrite writing(mPurge.get());
+    const int rc = mDb->exec("BEGIN IMMEDIATE");
     if (rc == SQLITE_OK) {
-        exec("ROLLBACK");
+        mDb->exec("ROLLBACK");
         return;
     }
+    const QString why = mDb->error();
     const OpenResult kind = classify(rc);
     if (kind != OpenResult::Busy && kind != OpenResult::ReadOnly) return;
     mStatus = kind == OpenResult::Busy ? Status::InUse : Status::ReadOnly;
-    if (kind == OpenResult::Busy) mBusyLimitMs = 50;
+    if (kind == OpenResult::Busy) setBusyLimit(50);
     CONSOLE << "defaults: the store" << mPath
             << (kind == OpenResult::Busy ? "is being written by another program ("
                                          : "cannot be written (")
-            << errorText(mDb) << "); changes are kept in memory until they can be written";
+            << why << "); changes are kept in memory until they can be written";
 }
 
 void Defaults::forgetLoadedState()
 {
     mValues.clear();
-    mDisk.clear();
+    mPlaces.clear();
     mPending.clear();
-    mSpaces.clear();
+    mLastSpace = 0;
 }
 
 Defaults::~Defaults()
 {
     // Nobody is left to tell on screen.
-    mSavingObserver = nullptr;
+    mWriteStateObserver = nullptr;
     mClosing = true;
     synchronize();
     if (!mPending.isEmpty())
@@ -475,27 +258,25 @@ Defaults::~Defaults()
                 << mPath << "and are lost";
     // Copies handed out that outlive the store keep their content.
     mValues.clear();
-    for (auto it = mDisk.begin(); it != mDisk.end(); ++it)
-        for (const auto& weak : it->sources)
-            if (const auto source = weak.lock()) source->freeze();
+    freezeSources();
     closeDatabase();
 }
 
-// Retries often and briefly: the other writer is usually this store's own clean-up, which holds
-// the lock for a millisecond at a time. SQLite's own handler would sleep ever longer between tries.
-int Defaults::onBusy(void* self, int attempts)
+void Defaults::freezeSources()
 {
-    auto* defaults = static_cast<Defaults*>(self);
-    const auto now = std::chrono::steady_clock::now();
-    if (attempts == 0) defaults->mBusySince = now;
-    if (now - defaults->mBusySince >= std::chrono::milliseconds(defaults->mBusyLimitMs)) return 0;
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
-    return 1;
+    for (const auto& weak : std::as_const(mSources))
+        if (const auto source = weak.lock()) source->freeze();
+    mSources.clear();
 }
 
-Defaults::OpenResult Defaults::failed(int rc)
+void Defaults::setBusyLimit(int ms)
 {
-    mOpenError = mDb ? errorText(mDb) : QString::fromUtf8(sqlite3_errstr(rc));
+    if (mDb) mDb->setBusyTimeout(ms);
+}
+
+Defaults::OpenResult Defaults::failed(int rc, const QString& why)
+{
+    mOpenError = why.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : why;
     return classify(rc);
 }
 
@@ -522,7 +303,6 @@ Defaults::OpenResult Defaults::classify(int rc) const
 Defaults::OpenResult Defaults::open(bool readOnly)
 {
     closeDatabase();
-    const QByteArray native = QFile::encodeName(mPath);
     // SQLite would take a file of text for an empty database only after reading it; a header
     // check is free and catches a file that is plainly not a database.
     {
@@ -535,63 +315,100 @@ Defaults::OpenResult Defaults::open(bool readOnly)
             }
         }
     }
+    mDb = std::make_unique<sqlite::Connection>();
     const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    QByteArray name = native;
+    QByteArray name = QFile::encodeName(mPath);
     if (readOnly && mImmutable) name = QUrl::fromLocalFile(mPath).toEncoded() + "?immutable=1";
-    int rc = sqlite3_open_v2(name.constData(), &mDb,
-                             mImmutable && readOnly ? flags | SQLITE_OPEN_URI : flags, nullptr);
-    if (rc != SQLITE_OK) return failed(rc == SQLITE_CANTOPEN ? SQLITE_ERROR : rc);
-    sqlite3_extended_result_codes(mDb, 1);
-    sqlite3_busy_handler(mDb, &Defaults::onBusy, this);
+    int rc = mDb->open(name, mImmutable && readOnly ? flags | SQLITE_OPEN_URI : flags);
+    if (rc != SQLITE_OK) {
+        const QString why = mDb->error();
+        mDb.reset();
+        return failed(rc == SQLITE_CANTOPEN ? SQLITE_ERROR : rc, why);
+    }
+    // Another program's lock: SQLite's own waiting. The store's own background work never
+    // meets the app's writes on the lock (see BackgroundPurge).
+    setBusyLimit(mBusyTimeoutMs);
     if (!readOnly) {
-        if (sqlite3_db_readonly(mDb, "main") == 1) {
+        if (sqlite3_db_readonly(mDb->handle(), "main") == 1) {
             mOpenError = QStringLiteral("the file is read-only");
             return OpenResult::ReadOnly;
         }
-        for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", kSchema})
-            if ((rc = execCode(sql)) != SQLITE_OK) return failed(rc);
+        // A new file takes 8 KB pages: records of 1 to 2 KB then fill their pages (1.16 times
+        // the data, against 1.38 with 4 KB pages), and a save still writes few bytes. A file
+        // that exists keeps its page size.
+        for (const char* sql :
+             {"PRAGMA page_size=8192", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"})
+            if ((rc = mDb->exec(sql)) != SQLITE_OK) return failed(rc, mDb->error());
+        QString why;
+        if ((rc = prepare(*mDb, why)) != SQLITE_OK) return failed(rc, why);
+    } else {
+        QString why;
+        if ((rc = prepareReadOnly(*mDb, why)) != SQLITE_OK) return failed(rc, why);
     }
 
     // A damage noticed while the app last ran is checked in full, once.
     const QString marker = checkMarkerPath(mPath);
     if (QFile::exists(marker)) {
-        Statement check(mDb, "PRAGMA quick_check");
+        sqlite::Statement check(*mDb, "PRAGMA quick_check");
         rc = check.step();
         if (rc == SQLITE_ROW && check.text(0) != QLatin1String("ok")) {
             mOpenError = QStringLiteral("the integrity check failed: ") + check.text(0);
             return OpenResult::Damaged;
         }
-        if (rc != SQLITE_ROW) return failed(rc);
+        if (rc != SQLITE_ROW) return failed(rc, check.error());
+        // A count that disagrees with the rows that can be read is damage too.
+        sqlite::Statement counts(*mDb,
+                                 "SELECT s.key, s.value, (SELECT count(*) FROM record r"
+                                 " WHERE r.space = p.space) FROM setting s JOIN place p"
+                                 " ON p.key = s.key WHERE s.kind = 4");
+        while ((rc = counts.step()) == SQLITE_ROW) {
+            if (counts.integer(1) != counts.integer(2)) {
+                mOpenError = QStringLiteral("%1 counts %2 records, the file holds %3")
+                                 .arg(counts.text(0))
+                                 .arg(counts.integer(1))
+                                 .arg(counts.integer(2));
+                return OpenResult::Damaged;
+            }
+        }
+        if (counts && rc != SQLITE_DONE) return failed(rc, counts.error());
         if (!readOnly) QFile::remove(marker);
     }
 
-    mStatements = std::make_unique<Statements>(mDb);
-    if (!mStatements->ok()) return failed(sqlite3_extended_errcode(mDb));
+    mStatements = std::make_unique<Statements>(*mDb);
+    if (!mStatements->ok(!readOnly)) {
+        sqlite::Statement probe(*mDb, "SELECT 1 FROM record, place, setting LIMIT 1");
+        const int code = sqlite3_extended_errcode(mDb->handle());
+        return failed(code == SQLITE_OK ? SQLITE_ERROR : code, probe.error());
+    }
+    mPinned = std::make_shared<PinnedSpaces>();
     if (!readOnly) {
-        mCheckpointer = std::make_unique<Checkpointer>(mPath);
-        sqlite3_wal_hook(mDb, &Checkpointer::onCommit, mCheckpointer.get());
-        Statement trash(mDb, "SELECT 1 FROM trash LIMIT 1");
-        if (trash.step() == SQLITE_ROW) mCheckpointer->request(true);
+        mPurge = std::make_unique<BackgroundPurge>(QFile::encodeName(mPath), mPinned);
+        // A copy let go of frees its old space for the purge.
+        BackgroundPurge* purge = mPurge.get();
+        mPinned->setOnReleased([purge] { purge->request(true); });
+        sqlite3_wal_hook(mDb->handle(), &BackgroundPurge::onCommit, mPurge.get());
+        sqlite::Statement dropped(*mDb, "SELECT 1 FROM dropped LIMIT 1");
+        if (dropped.step() == SQLITE_ROW) mPurge->request(true);
     }
     return OpenResult::Ok;
 }
 
 Defaults::OpenResult Defaults::load()
 {
-    mSpaces.clear();
+    QHash<QString, qint64> spaces;
     {
-        Statement spaces(mDb, "SELECT key, name FROM space");
-        // A file written before spaces were kept has none: every dictionary under its key.
-        if (spaces) {
-            int rc;
-            while ((rc = spaces.step()) == SQLITE_ROW)
-                mSpaces.insert(spaces.text(0), spaces.text(1));
-            if (rc != SQLITE_DONE) return failed(rc);
-        }
+        sqlite::Statement places(*mDb, "SELECT key, space FROM place");
+        int rc;
+        while ((rc = places.step()) == SQLITE_ROW) spaces.insert(places.text(0), places.integer(1));
+        if (rc != SQLITE_DONE) return failed(rc, places.error());
+        sqlite::Statement last(*mDb,
+                               "SELECT max(coalesce((SELECT max(space) FROM place), 0),"
+                               " coalesce((SELECT max(space) FROM dropped), 0))");
+        if ((rc = last.step()) != SQLITE_ROW) return failed(rc, last.error());
+        mLastSpace = last.integer(0);
     }
-    Statement settings(mDb, "SELECT key, kind, value FROM setting");
-    if (!settings) return failed(sqlite3_extended_errcode(mDb));
-    QStringList uncounted;
+    sqlite::Statement settings(*mDb, "SELECT key, kind, value FROM setting");
+    if (!settings) return failed(sqlite3_extended_errcode(mDb->handle()), settings.error());
     int rc;
     while ((rc = settings.step()) == SQLITE_ROW) {
         const QString key = settings.text(0);
@@ -605,47 +422,48 @@ Defaults::OpenResult Defaults::load()
         case KindBool:
             mValues.insert(key, settings.integer(2) != 0);
             break;
-        case KindDictionary:
-            if (settings.isNull(2))
-                uncounted.append(key);
-            else
-                mValues.insert(key, Dictionary(newSource(key, settings.integer(2))));
+        case KindDictionary: {
+            const auto space = spaces.constFind(key);
+            if (space == spaces.cend()) {
+                // A dictionary without a place has no entries.
+                mValues.insert(key, Dictionary());
+                break;
+            }
+            Place place{*space, qsizetype(settings.integer(2))};
+            if (settings.isNull(2)) {
+                // Only a file of an earlier version read without carrying it over has no count.
+                sqlite::Statement count(*mDb, "SELECT count(*) FROM record WHERE space = ?1");
+                count.bind(1, place.space);
+                if ((rc = count.step()) != SQLITE_ROW) return failed(rc, count.error());
+                place.count = count.integer(0);
+            }
+            mPlaces.insert(key, place);
+            mValues.insert(key, Dictionary(newSource(place.space, place.count)));
             break;
-        default: CONSOLE << "defaults: ignoring" << key << "of unknown kind";
+        }
+        default:
+            CONSOLE << "defaults: ignoring" << key << "of unknown kind";
         }
     }
-    if (rc != SQLITE_DONE) return failed(rc);
-
-    // A file from before the counts were kept: count once and keep the count.
-    Statement count(mDb, "SELECT count(*) FROM entry WHERE key = ?1");
-    for (const QString& key : uncounted) {
-        count.bind(1, spaceOf(key));
-        rc = count.step();
-        if (rc != SQLITE_ROW) return failed(rc);
-        const qint64 entries = count.integer(0);
-        count.reset();
-        mValues.insert(key, Dictionary(newSource(key, entries)));
-        if (!mReadOnly) mPending[key];  // an empty change list writes the count
-    }
-    if (!uncounted.isEmpty() && !mReadOnly) flush();
+    if (rc != SQLITE_DONE) return failed(rc, settings.error());
     return OpenResult::Ok;
 }
 
-std::shared_ptr<Defaults::DiskSource> Defaults::newSource(const QString& key, qsizetype count)
+std::shared_ptr<DiskSource> Defaults::newSource(qint64 space, qsizetype count)
 {
-    auto source = std::make_shared<DiskSource>(this, spaceOf(key), count);
-    DiskDictionary& disk = mDisk[key];
-    disk.count = count;
-    disk.sources.removeIf([](const std::weak_ptr<DiskSource>& weak) { return weak.expired(); });
-    disk.sources.append(source);
+    const SpaceReads* reads = this;
+    auto source = std::make_shared<DiskSource>(reads, space, count, mPinned);
+    mSources.removeIf([](const std::weak_ptr<DiskSource>& weak) { return weak.expired(); });
+    mSources.append(source);
     return source;
 }
 
-bool Defaults::moveDamagedFileAside(const QString& why)
+bool Defaults::moveDamagedFileAside(const QString& why, QString& aside)
 {
     closeDatabase();
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
-    const QString aside = mPath + QStringLiteral(".damaged-") + stamp;
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+    aside = mPath + QStringLiteral(".damaged-") + stamp;
     bool moved = true;
     for (const char* suffix : kSideFiles) {
         const QString from = mPath + QLatin1String(suffix);
@@ -661,7 +479,7 @@ bool Defaults::moveDamagedFileAside(const QString& why)
     }
     QFile::remove(checkMarkerPath(mPath));
     CONSOLE << "defaults: the store" << mPath << "is damaged (" << why << "); it was moved to"
-            << aside << "and the app starts afresh";
+            << aside << "; what can still be read from it is carried over";
     // The new file is made owner-only like the first one.
     const int fd =
         ::open(QFile::encodeName(mPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -669,23 +487,42 @@ bool Defaults::moveDamagedFileAside(const QString& why)
     return true;
 }
 
+void Defaults::carryOverFrom(const QString& damaged)
+{
+    const defaults_salvage::Salvaged salvaged = defaults_salvage::salvage(damaged);
+    Recovery recovery;
+    recovery.damagedFile = damaged;
+    recovery.records = salvaged.records;
+    recovery.recordsBefore = salvaged.claimed;
+    // One transaction: a crash in between leaves the new store empty and the damaged file
+    // where it is.
+    beginBatch();
+    for (auto it = salvaged.values.cbegin(); it != salvaged.values.cend(); ++it) {
+        if (const auto* map = std::get_if<Dictionary::Map>(&*it)) {
+            setObject(it.key(), Dictionary(*map));
+        } else {
+            ++recovery.settings;
+            std::visit(
+                [&](const auto& value) {
+                    if constexpr (!std::is_same_v<std::decay_t<decltype(value)>, Dictionary::Map>)
+                        setObject(it.key(), value);
+                },
+                *it);
+        }
+    }
+    endBatch();
+    CONSOLE << "defaults: carried over" << recovery.settings << "settings and" << recovery.records
+            << "of" << recovery.recordsBefore << "records from" << damaged;
+    mRecovery = recovery;
+}
+
 void Defaults::closeDatabase()
 {
-    if (mDb) sqlite3_wal_hook(mDb, nullptr, nullptr);
-    mCheckpointer.reset();
+    if (mDb && mDb->isOpen()) sqlite3_wal_hook(mDb->handle(), nullptr, nullptr);
+    if (mPinned) mPinned->setOnReleased(nullptr);
+    mPurge.reset();
     mStatements.reset();
-    if (mDb) sqlite3_close_v2(mDb);
-    mDb = nullptr;
-}
-
-int Defaults::execCode(const char* sql)
-{
-    return mDb ? sqlite3_exec(mDb, sql, nullptr, nullptr, nullptr) : SQLITE_MISUSE;
-}
-
-bool Defaults::exec(const char* sql)
-{
-    return execCode(sql) == SQLITE_OK;
+    mDb.reset();
 }
 
 std::optional<Defaults::Value> Defaults::objectForKey(const QString& key) const
@@ -745,7 +582,7 @@ void Defaults::recordPending(const QString& key, const Value* before, const Valu
     if (pending.whole) return;
     const auto* older = before ? std::get_if<Dictionary>(before) : nullptr;
     const auto* newer = after ? std::get_if<Dictionary>(after) : nullptr;
-    if (older && newer && mDisk.contains(key)) {
+    if (older && newer && mPlaces.contains(key)) {
         if (const auto changes = newer->changesSince(*older)) {
             for (const auto& [name, entry] : *changes) pending.entries.insert(name, entry);
             return;
@@ -782,35 +619,20 @@ bool Defaults::endBatch()
     return mBatchDepth > 0 || flush();
 }
 
-void Defaults::freezeSources(const QString& key)
-{
-    const auto disk = mDisk.find(key);
-    if (disk == mDisk.end()) return;
-    for (const auto& weak : disk->sources)
-        if (const auto source = weak.lock()) source->freeze();
-    mDisk.erase(disk);
-}
+// Runs one statement of a write; on failure keeps SQLite's text for it.
+#define WRITE_OR_FAIL(statement)           \
+    do {                                   \
+        const int rc_ = (statement).run(); \
+        if (rc_ != SQLITE_DONE) {          \
+            why = (statement).error();     \
+            return rc_;                    \
+        }                                  \
+    } while (false)
 
-QString Defaults::spaceOf(const QString& key) const
-{
-    return mSpaces.value(key, key);
-}
-
-QString Defaults::newSpaceName(const QString& key)
-{
-    // Unique within the file: a space is never reused, and trashed ones keep their names until
-    // their rows are gone.
-    return key + QStringLiteral("\x1f") + QString::number(QDateTime::currentMSecsSinceEpoch(), 36) +
-           QLatin1Char('.') + QString::number(++mSpaceSerial, 36);
-}
-
-int Defaults::writePending(
-    QList<std::pair<QString, std::pair<QString, std::optional<QString>>>>& olds,
-    QHash<QString, qsizetype>& counts, QHash<QString, std::optional<QString>>& spaces,
-    bool& trashed)
+int Defaults::writePending(Written& written, QString& why)
 {
     Statements& s = *mStatements;
-    int rc;
+    qint64 nextSpace = mLastSpace;
     for (auto it = mPending.cbegin(); it != mPending.cend(); ++it) {
         const QString& key = it.key();
         const auto value = mValues.constFind(key);
@@ -819,55 +641,79 @@ int Defaults::writePending(
         // Single entries are only ever pending for a dictionary held now.
         if (!it->whole && !dictionary) continue;
         if (it->whole) {
-            // The old entries go with their space; whatever comes next starts in a new one.
-            s.trashSpace.bind(1, spaceOf(key));
-            if ((rc = s.trashSpace.run()) != SQLITE_DONE) return rc;
-            trashed = true;
-            if (!dictionary) {
-                s.dropSpace.bind(1, key);
-                if ((rc = s.dropSpace.run()) != SQLITE_DONE) return rc;
-                spaces.insert(key, std::nullopt);
+            // A dictionary's old entries go with their space, deleted in the background; a
+            // plain value has no entries and costs its one row.
+            const bool hadPlace = written.places.contains(key)
+                                      ? written.places.value(key).has_value()
+                                      : mPlaces.contains(key);
+            if (hadPlace) {
+                const qint64 old = written.places.contains(key) ? written.places.value(key)->space
+                                                                : mPlaces.value(key).space;
+                s.dropSpace.bind(1, old);
+                WRITE_OR_FAIL(s.dropSpace);
+                s.dropPlace.bind(1, key);
+                WRITE_OR_FAIL(s.dropPlace);
+                written.places.insert(key, std::nullopt);
+                written.dropped = true;
             }
             if (value == mValues.cend()) {
                 s.dropSetting.bind(1, key);
-                if ((rc = s.dropSetting.run()) != SQLITE_DONE) return rc;
+                WRITE_OR_FAIL(s.dropSetting);
                 continue;
             }
             if (dictionary) {
-                const QString space = newSpaceName(key);
-                s.putSpace.bind(1, key);
-                s.putSpace.bind(2, space);
-                if ((rc = s.putSpace.run()) != SQLITE_DONE) return rc;
-                spaces.insert(key, space);
                 const Dictionary::Map entries = dictionary->toMap();
-                for (auto e = entries.cbegin(); e != entries.cend(); ++e) {
-                    s.putEntry.bind(1, space);
-                    s.putEntry.bind(2, e.key());
-                    s.putEntry.bind(3, e.value());
-                    if ((rc = s.putEntry.run()) != SQLITE_DONE) return rc;
+                if (!entries.isEmpty()) {
+                    const qint64 space = ++nextSpace;
+                    s.putPlace.bind(1, key);
+                    s.putPlace.bind(2, space);
+                    WRITE_OR_FAIL(s.putPlace);
+                    for (auto e = entries.cbegin(); e != entries.cend(); ++e) {
+                        s.insertRecord.bind(1, space);
+                        s.insertRecord.bind(2, e.key());
+                        bindNumber(s.insertRecord, 3, e.key());
+                        s.insertRecord.bind(4, e.value());
+                        WRITE_OR_FAIL(s.insertRecord);
+                    }
+                    written.places.insert(key, Place{space, entries.size()});
                 }
-                counts.insert(key, entries.size());
+                written.counts.insert(key, entries.size());
             }
         } else {
-            qsizetype count = mDisk.value(key).count;
-            const QString space = spaceOf(key);
-            for (auto e = it->entries.cbegin(); e != it->entries.cend(); ++e) {
-                const std::optional<QString> old = readEntry(space, e.key());
-                if (e.value()) {
-                    s.putEntry.bind(1, space);
-                    s.putEntry.bind(2, e.key());
-                    s.putEntry.bind(3, *e.value());
-                    if ((rc = s.putEntry.run()) != SQLITE_DONE) return rc;
-                    if (!old) ++count;
-                } else if (old) {
-                    s.dropEntry.bind(1, space);
-                    s.dropEntry.bind(2, e.key());
-                    if ((rc = s.dropEntry.run()) != SQLITE_DONE) return rc;
-                    --count;
-                }
-                if (old != e.value()) olds.append({key, {e.key(), old}});
+            std::optional<Place> place = written.places.contains(key)
+                                             ? written.places.value(key)
+                                             : std::optional<Place>(mPlaces.value(key));
+            if (!place) {
+                // Emptied whole in this same flush: the entries start a space of their own.
+                place = Place{++nextSpace, 0};
+                s.putPlace.bind(1, key);
+                s.putPlace.bind(2, place->space);
+                WRITE_OR_FAIL(s.putPlace);
             }
-            counts.insert(key, count);
+            for (auto e = it->entries.cbegin(); e != it->entries.cend(); ++e) {
+                const auto found = findRecord(place->space, e.key());
+                const std::optional<QString> old =
+                    found ? std::optional<QString>(found->second) : std::nullopt;
+                if (e.value() && found) {
+                    s.updateRecord.bind(1, found->first);
+                    s.updateRecord.bind(2, *e.value());
+                    WRITE_OR_FAIL(s.updateRecord);
+                } else if (e.value()) {
+                    s.insertRecord.bind(1, place->space);
+                    s.insertRecord.bind(2, e.key());
+                    bindNumber(s.insertRecord, 3, e.key());
+                    s.insertRecord.bind(4, *e.value());
+                    WRITE_OR_FAIL(s.insertRecord);
+                    ++place->count;
+                } else if (found) {
+                    s.dropRecord.bind(1, found->first);
+                    WRITE_OR_FAIL(s.dropRecord);
+                    --place->count;
+                }
+                if (old != e.value()) written.olds.append({place->space, {e.key(), old}});
+            }
+            written.places.insert(key, place);
+            written.counts.insert(key, place->count);
         }
         s.putSetting.bind(1, key);
         if (const auto* text = std::get_if<QString>(&*value)) {
@@ -881,81 +727,82 @@ int Defaults::writePending(
             s.putSetting.bind(3, qint64(*flag ? 1 : 0));
         } else {
             s.putSetting.bind(2, qint64(KindDictionary));
-            s.putSetting.bind(3, qint64(counts.value(key)));
+            s.putSetting.bind(3, qint64(written.counts.value(key)));
         }
-        if ((rc = s.putSetting.run()) != SQLITE_DONE) return rc;
+        WRITE_OR_FAIL(s.putSetting);
     }
     return SQLITE_OK;
 }
+
+#undef WRITE_OR_FAIL
 
 bool Defaults::flush()
 {
     if (mPending.isEmpty()) return true;
     if (!mDb || mReadOnly) return false;
 
-    // Values replaced whole take their rows with them: copies handed out keep a full copy.
-    for (auto it = mPending.cbegin(); it != mPending.cend(); ++it)
-        if (it->whole) freezeSources(it.key());
-
-    // While the app waits for the lock, the clean-up thread takes no more.
-    const AppWriting writing(mCheckpointer.get());
-    int rc = execCode("BEGIN IMMEDIATE");
+    // While the app writes, the background purge starts no chunk of its own.
+    const BackgroundPurge::AppWrite writing(mPurge.get());
+    int rc = mDb->exec("BEGIN IMMEDIATE");
     if (rc != SQLITE_OK) {
-        noteWriteFailure(rc, mPending.firstKey(), errorText(mDb));
+        noteWriteFailure(rc, mPending.firstKey(), mDb->error());
         return false;
     }
-    QList<std::pair<QString, std::pair<QString, std::optional<QString>>>> olds;
-    QHash<QString, qsizetype> counts;
-    QHash<QString, std::optional<QString>> spaces;
-    bool trashed = false;
-    rc = writePending(olds, counts, spaces, trashed);
-    if (rc == SQLITE_OK) rc = execCode("COMMIT");
+    Written written;
+    QString why;
+    rc = writePending(written, why);
+    if (rc == SQLITE_OK && (rc = mDb->exec("COMMIT")) != SQLITE_OK) why = mDb->error();
     if (rc != SQLITE_OK) {
-        const QString why = errorText(mDb);
-        exec("ROLLBACK");
+        // The text is SQLite's for the statement that failed, taken before the rollback.
+        mDb->exec("ROLLBACK");
         noteWriteFailure(rc, mPending.firstKey(), why);
         return false;
     }
 
-    for (auto it = spaces.cbegin(); it != spaces.cend(); ++it) {
-        if (it.value())
-            mSpaces.insert(it.key(), *it.value());
-        else
-            mSpaces.remove(it.key());
+    for (auto it = written.places.cbegin(); it != written.places.cend(); ++it) {
+        if (it.value()) {
+            mPlaces.insert(it.key(), *it.value());
+            mLastSpace = std::max(mLastSpace, it.value()->space);
+        } else {
+            mPlaces.remove(it.key());
+        }
     }
-    if (trashed && mCheckpointer) mCheckpointer->request(true);
-    for (const auto& [key, change] : olds) {
-        const auto disk = mDisk.find(key);
-        if (disk == mDisk.end()) continue;
-        for (const auto& weak : disk->sources)
-            if (const auto source = weak.lock()) source->recordOld(change.first, change.second);
+    if (written.dropped && mPurge) mPurge->request(true);
+    for (const auto& [space, change] : written.olds) {
+        for (const auto& weak : std::as_const(mSources)) {
+            const auto source = weak.lock();
+            if (source && source->space() == space) source->recordOld(change.first, change.second);
+        }
     }
     for (auto it = mPending.cbegin(); it != mPending.cend(); ++it) {
         const auto value = mValues.find(it.key());
-        if (value != mValues.end() && std::holds_alternative<Dictionary>(*value))
-            *value = Dictionary(newSource(it.key(), counts.value(it.key())));
-        else
-            freezeSources(it.key());
+        if (value == mValues.end() || !std::holds_alternative<Dictionary>(*value)) continue;
+        const auto place = mPlaces.constFind(it.key());
+        *value = place == mPlaces.cend() ? Dictionary()
+                                         : Dictionary(newSource(place->space, place->count));
     }
     mPending.clear();
-    noteSaving(true);
-    if (mStatus == Status::InUse) {
-        CONSOLE << "defaults: the store" << mPath << "can be written again; nothing was lost";
-        mStatus = Status::Ready;
-        mBusyLimitMs = mBusyTimeoutMs;
-    }
+    noteWritesWork();
     return true;
 }
 
-void Defaults::noteSaving(bool saving)
+void Defaults::noteWritesWork()
 {
-    if (saving == mSaving) return;
-    mSaving = saving;
-    if (mSavingObserver) mSavingObserver(saving);
+    if (mStatus == Status::InUse) {
+        CONSOLE << "defaults: the store" << mPath << "can be written again; nothing was lost";
+        mStatus = Status::Ready;
+        setBusyLimit(mBusyTimeoutMs);
+    }
+    if (mWritesFailing) {
+        mWritesFailing = false;
+        if (mWriteStateObserver) mWriteStateObserver(true);
+    }
 }
 
 void Defaults::noteWriteFailure(int rc, const QString& what, const QString& why)
 {
+    const bool first = !mWritesFailing;
+    mWritesFailing = true;
     const OpenResult kind = classify(rc);
     if (kind == OpenResult::Busy) {
         if (mStatus != Status::InUse && !mClosing)
@@ -963,70 +810,134 @@ void Defaults::noteWriteFailure(int rc, const QString& what, const QString& why)
                     << "program; the change is kept in memory and written once it is free";
         // Do not stall every later write for the full wait while the lock lasts.
         mStatus = Status::InUse;
-        mBusyLimitMs = 50;
+        setBusyLimit(50);
     } else {
         // Closing, no later write will come: the store's last line says what is lost.
         CONSOLE << "defaults: could not write" << what << "-" << why
                 << (mClosing ? ""
                              : "; the change is kept in memory and written with the next write");
         if (kind == OpenResult::ReadOnly) mStatus = Status::ReadOnly;
-        if (kind == OpenResult::Damaged) noteReadFailure(rc);
+        if (kind == OpenResult::Damaged) noteReadFailure(rc, why);
     }
-    noteSaving(false);
+    if (first && mWriteStateObserver) mWriteStateObserver(false);
 }
 
-void Defaults::noteReadFailure(int rc) const
+void Defaults::noteReadFailure(int rc, const QString& why) const
 {
     if (classify(rc) != OpenResult::Damaged) {
-        CONSOLE << "defaults: could not read the store -" << errorText(mDb);
+        CONSOLE << "defaults: could not read the store -" << why;
         return;
     }
     const QString marker = checkMarkerPath(mPath);
     if (QFile::exists(marker)) return;
     QFile file(marker);
     if (file.open(QIODevice::WriteOnly)) file.close();
-    CONSOLE << "defaults: the store" << mPath << "reports damage (" << errorText(mDb)
+    CONSOLE << "defaults: the store" << mPath << "reports damage (" << why
             << "); it will be checked at the next start";
 }
 
-std::optional<QString> Defaults::readEntry(const QString& key, const QString& name) const
+std::optional<std::pair<qint64, QString>> Defaults::findRecord(qint64 space,
+                                                               const QString& name) const
 {
     if (!mStatements) return std::nullopt;
-    Statement& read = mStatements->readEntry;
-    read.bind(1, key);
-    read.bind(2, name);
-    std::optional<QString> value;
+    sqlite::Statement& read = mStatements->readRecord;
+    read.bind(1, space);
+    bindNumber(read, 2, name);
+    read.bind(3, name);
+    std::optional<std::pair<qint64, QString>> found;
     const int rc = read.step();
-    if (rc == SQLITE_ROW) value = read.text(0);
+    if (rc == SQLITE_ROW) found = std::pair(read.integer(0), read.text(1));
+    const QString why = read.error();
     read.reset();
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) noteReadFailure(rc);
-    return value;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) noteReadFailure(rc, why);
+    return found;
 }
 
-QStringList Defaults::readNames(const QString& key) const
+std::optional<QString> Defaults::readRecord(qint64 space, const QString& name) const
+{
+    auto found = findRecord(space, name);
+    if (!found) return std::nullopt;
+    return std::move(found->second);
+}
+
+QStringList Defaults::readNames(qint64 space) const
 {
     QStringList names;
     if (!mStatements) return names;
-    Statement& read = mStatements->readNames;
-    read.bind(1, key);
+    sqlite::Statement& read = mStatements->readNames;
+    read.bind(1, space);
     int rc;
     while ((rc = read.step()) == SQLITE_ROW) names.append(read.text(0));
+    const QString why = read.error();
     read.reset();
-    if (rc != SQLITE_DONE) noteReadFailure(rc);
+    if (rc != SQLITE_DONE)
+        noteReadFailure(rc, why);
+    else
+        checkCount(space, names.size());
     return names;
 }
 
-Dictionary::Map Defaults::readAll(const QString& key) const
+void Defaults::checkCount(qint64 space, qsizetype read) const
+{
+    for (auto it = mPlaces.cbegin(); it != mPlaces.cend(); ++it) {
+        if (it->space != space || it->count == read) continue;
+        noteReadFailure(SQLITE_CORRUPT, QStringLiteral("%1 counts %2 records, %3 could be read")
+                                            .arg(it.key())
+                                            .arg(it->count)
+                                            .arg(read));
+        return;
+    }
+}
+
+QStringList Defaults::readNamesInOrder(qint64 space, qsizetype offset, qsizetype limit) const
+{
+    QStringList names;
+    if (!mStatements) return names;
+    sqlite::Statement& read = mStatements->readOrdered;
+    read.bind(1, space);
+    read.bind(2, qint64(offset));
+    read.bind(3, qint64(limit < 0 ? -1 : limit));
+    int rc;
+    while ((rc = read.step()) == SQLITE_ROW) names.append(read.text(0));
+    const QString why = read.error();
+    read.reset();
+    if (rc != SQLITE_DONE)
+        noteReadFailure(rc, why);
+    else if (offset == 0 && limit < 0)
+        checkCount(space, names.size());
+    return names;
+}
+
+Dictionary::Map Defaults::readRecords(qint64 space) const
 {
     Dictionary::Map map;
     if (!mStatements) return map;
-    Statement& read = mStatements->readAll;
-    read.bind(1, key);
+    sqlite::Statement& read = mStatements->readRecords;
+    read.bind(1, space);
     int rc;
     while ((rc = read.step()) == SQLITE_ROW) map.insert(read.text(0), read.text(1));
+    const QString why = read.error();
     read.reset();
-    if (rc != SQLITE_DONE) noteReadFailure(rc);
+    if (rc != SQLITE_DONE)
+        noteReadFailure(rc, why);
+    else
+        checkCount(space, map.size());
     return map;
+}
+
+std::unique_ptr<DictionaryStream> Defaults::openStream(const Dictionary& dictionary) const
+{
+    const auto* disk = dynamic_cast<const DiskSource*>(dictionary.source().get());
+    if (mDb && !mImmutable && disk && dictionary.overlaySize() == 0 && disk->readsTheFileAsItIs()) {
+        auto stream = std::make_unique<FileStream>(mPath, disk->space(), dictionary.size());
+        if (stream->error().isEmpty()) return stream;
+    }
+    return std::make_unique<CopyStream>(dictionary);
+}
+
+bool Defaults::backgroundIdle() const
+{
+    return !mPurge || mPurge->isIdle();
 }
 
 bool Defaults::synchronize()
@@ -1034,12 +945,12 @@ bool Defaults::synchronize()
     if (!mDb || mReadOnly) return false;
     if (!flush()) return false;
     // A full checkpoint writes the log into the main file and syncs it. It waits for writers,
-    // so the clean-up thread steps aside.
-    const AppWriting writing(mCheckpointer.get());
-    const int rc = execCode("PRAGMA wal_checkpoint(FULL)");
+    // so the background purge starts no chunk meanwhile.
+    const BackgroundPurge::AppWrite writing(mPurge.get());
+    const int rc = mDb->exec("PRAGMA wal_checkpoint(FULL)");
     if (rc != SQLITE_OK) {
         // Nothing is lost: what was written stays in the log until a later copy succeeds.
-        CONSOLE << "defaults: could not copy the log into" << mPath << "-" << errorText(mDb)
+        CONSOLE << "defaults: could not copy the log into" << mPath << "-" << mDb->error()
                 << "; what was written stays in the log";
         return false;
     }

@@ -29,7 +29,8 @@ const std::shared_ptr<const Dictionary::Source>& emptyBase()
     return base;
 }
 
-// A key such as "42" or "-7": an optional minus sign and decimal digits that fit 64 bits.
+}  // namespace
+
 std::optional<qint64> integerKey(const QString& key)
 {
     if (key.isEmpty()) return std::nullopt;
@@ -42,8 +43,6 @@ std::optional<qint64> integerKey(const QString& key)
     if (!ok) return std::nullopt;
     return number;
 }
-
-}  // namespace
 
 Dictionary::Dictionary() : mBase(emptyBase()) {}
 
@@ -114,8 +113,18 @@ QStringList Dictionary::keys() const
     return keys;
 }
 
+QStringList Dictionary::keysByIntegerDescending(qsizetype offset, qsizetype limit) const
+{
+    offset = std::max<qsizetype>(offset, 0);
+    if (mDelta.isEmpty())
+        if (auto window = mBase->keysByIntegerDescending(offset, limit)) return *window;
+    return keysByIntegerDescending().mid(offset, limit < 0 ? -1 : limit);
+}
+
 QStringList Dictionary::keysByIntegerDescending() const
 {
+    if (mDelta.isEmpty())
+        if (auto all = mBase->keysByIntegerDescending(0, -1)) return *all;
     struct Key {
         std::optional<qint64> number;
         QString text;

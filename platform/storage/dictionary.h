@@ -24,6 +24,10 @@ namespace platform {
 // The base is either a map in memory or a `Source` that answers from elsewhere (the defaults
 // store keeps its dictionaries on disk): counting, reading one entry and listing the keys then
 // never load the whole dictionary; only `toMap` does.
+// A key such as "42" or "-7": an optional minus sign and decimal digits that fit 64 bits. The
+// order of `Dictionary::keysByIntegerDescending` puts these first, largest number first.
+std::optional<qint64> integerKey(const QString& key);
+
 class Dictionary {
 public:
     using Map = QMap<QString, QString>;
@@ -40,6 +44,13 @@ public:
         // All keys, in any order.
         virtual QStringList unorderedKeys() const = 0;
         virtual Map toMap() const = 0;
+        // A window of the keys in the order of `keysByIntegerDescending`, when the source can
+        // give it without reading and sorting every key; nothing otherwise.
+        virtual std::optional<QStringList> keysByIntegerDescending(qsizetype /*offset*/,
+                                                                   qsizetype /*limit*/) const
+        {
+            return std::nullopt;
+        }
         // The keys whose values may differ between this source and `other`, when the two can
         // tell without reading everything; nothing otherwise.
         virtual std::optional<QSet<QString>> keysDifferingFrom(const Source& /*other*/) const
@@ -65,6 +76,11 @@ public:
     // All keys, largest integer first ("100", "10", "9"); keys that are not integers follow in
     // ascending text order. Reads the keys only.
     QStringList keysByIntegerDescending() const;
+    // At most `limit` keys of that order from position `offset` on (`limit` < 0: all from
+    // `offset` on). A dictionary read from the defaults store and not changed since gets them
+    // from the file's index, a window at a time, whatever its size; any other reads and sorts
+    // every key.
+    QStringList keysByIntegerDescending(qsizetype offset, qsizetype limit) const;
     Map toMap() const;
 
     // The entries that differ from `older`, computed from the overlays alone when both share

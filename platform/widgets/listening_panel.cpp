@@ -82,6 +82,12 @@ QString ListeningPanel::title() const
 {
     return mOverlay ? mTitle->text() : QString();
 }
+void ListeningPanel::setTitle(const QString& title)
+{
+    if (!mOverlay) return;
+    mTitle->setText(localized(title));
+    mTitle->setAccessibleName(localized(title));
+}
 QString ListeningPanel::message() const
 {
     return mOverlay ? mMessage->text() : QString();

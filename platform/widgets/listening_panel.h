@@ -31,6 +31,7 @@ public:
     ListeningPanel& operator=(const ListeningPanel&) = delete;
 
     QString title() const;
+    void setTitle(const QString& title);
     QString message() const;
     void setMessage(const QString& message);
     // 0 to 1.

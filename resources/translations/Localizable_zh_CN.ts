@@ -224,8 +224,20 @@
         <translation>文本已复制到剪贴板。</translation>
     </message>
     <message>
-        <source>No engine could translate the text.</source>
-        <translation>没有引擎能翻译此文本。</translation>
+        <source>No engine could translate the text: the translation service could not be reached. Check the network connection.</source>
+        <translation>没有引擎能翻译此文本：无法连接翻译服务。请检查网络连接。</translation>
+    </message>
+    <message>
+        <source>No engine could translate the text: the translation service did not answer in time.</source>
+        <translation>没有引擎能翻译此文本：翻译服务未能及时响应。</translation>
+    </message>
+    <message>
+        <source>No engine could translate the text: the translation service refused the request.</source>
+        <translation>没有引擎能翻译此文本：翻译服务拒绝了请求。</translation>
+    </message>
+    <message>
+        <source>No engine could translate the text: the setting %1 is empty. Set it in %2.</source>
+        <translation>没有引擎能翻译此文本：设置项 %1 为空。请在 %2 中设置。</translation>
     </message>
     <message>
         <source>Engine</source>
@@ -547,6 +559,14 @@
         <translation>TranscriptionApiKey 只通过 https 或发送到本机。请在 %1 中把 TranscriptionHost 设为 https:// 地址，或设置环境变量 %2。</translation>
     </message>
     <message>
+        <source>History damaged</source>
+        <translation>历史记录已损坏</translation>
+    </message>
+    <message>
+        <source>The saved history was damaged. %1 of %2 records were recovered.</source>
+        <translation>保存的历史记录已损坏。已恢复 %2 条记录中的 %1 条。</translation>
+    </message>
+    <message>
         <source>Baidu Engine</source>
         <translation>百度引擎</translation>
     </message>
@@ -605,6 +625,14 @@
     <message>
         <source>Speak now</source>
         <translation>请说话</translation>
+    </message>
+    <message>
+        <source>Recognising</source>
+        <translation>正在识别</translation>
+    </message>
+    <message>
+        <source>Not recognised</source>
+        <translation>未能识别</translation>
     </message>
     <message>
         <source>Recognising…</source>

@@ -19,6 +19,7 @@
 #include "store/common_action_class.h"
 #include "support/manual_scheduler.h"
 #include "support/recording_url_opener.h"
+#include "support/shared_platform_services.h"
 #include "support/temporary_home.h"
 #include "support/test_configuration.h"
 #include "workspace/main_view_controller.h"
@@ -39,9 +40,9 @@ TEST(EngineSwitchAccessibility, EachSegmentsActionChoosesItsEngineAsAClickDoes)
         platform::Window window(QRectF(QPointF(0, 0), phone.bounds));
         NetworkConnectionFactory connections;
         testsupport::RecordingUrlOpener opener;
-        const AppServices services{
-            &store,       &config.configuration(),         &platform::Clock::current(),
-            &connections, &platform::Scheduler::current(), &opener};
+        const AppServices services = testsupport::withSharedPlatformServices(
+            {&store, &config.configuration(), &platform::Clock::current(), &connections,
+             &platform::Scheduler::current(), &opener});
         auto* screen = new MainViewController(services);
         window.setRootViewController(new platform::NavigationController(screen));
         window.makeKeyAndVisible();

@@ -26,6 +26,8 @@
 #include "screens/export_to_computer_view_controller.h"
 #include "store/common_action_class.h"
 #include "support/manual_scheduler.h"
+#include "support/recording_url_opener.h"
+#include "support/shared_platform_services.h"
 #include "support/temporary_home.h"
 #include "support/test_configuration.h"
 #include "workspace/language_setting_view.h"
@@ -80,7 +82,7 @@ TEST_F(LanguagePickerDevicesTest, EveryNameIsShownWholeOnEveryDevice)
             view::setFrame(&screen, QRectF(QPointF(0, 0), profile.bounds));
             screen.show();
             std::unique_ptr<LanguageSettingView> panel(LanguageSettingView::initWithTitle(
-                QStringLiteral("Select Language"), nullptr, *store));
+                QStringLiteral("Select Language"), nullptr, *store, profile));
             ASSERT_NE(panel, nullptr);
             const qreal height = view::frame(panel.get()).height();
             panel->showInView(&screen);
@@ -213,6 +215,7 @@ protected:
 
     testsupport::TestConfiguration config;
     NetworkConnectionFactory connections;
+    testsupport::RecordingUrlOpener opener;
     AppServices services;
     std::unique_ptr<AppScreenFactory> screens;
     std::unique_ptr<platform::Window> window;
@@ -229,9 +232,9 @@ TEST_F(ScreenTextsDevicesTest, TitlesBarsAndTheExportHelpAreShownWholeOnEveryDev
                          << profile.name.toStdString() << ", " << locale.name().toStdString());
             platform::DeviceProfile::setCurrent(profile);
             window.reset();
-            services =
-                AppServices{store.get(), &config.configuration(), &platform::Clock::current(),
-                            &connections, &platform::Scheduler::current()};
+            services = testsupport::withSharedPlatformServices(
+                {store.get(), &config.configuration(), &platform::Clock::current(), &connections,
+                 &platform::Scheduler::current(), &opener});
             screens = std::make_unique<AppScreenFactory>(services);
             window = std::make_unique<platform::Window>(QRectF(QPointF(0, 0), profile.bounds));
             auto* main = new MainViewController(services, screens.get());

@@ -35,6 +35,7 @@
 #include "store/common_action_class.h"
 #include "support/manual_scheduler.h"
 #include "support/recording_url_opener.h"
+#include "support/shared_platform_services.h"
 #include "support/temporary_home.h"
 #include "support/test_configuration.h"
 #include "workspace/main_view_controller.h"
@@ -100,9 +101,9 @@ protected:
         defaults = std::make_unique<platform::Defaults>(home.file(QStringLiteral("d.sqlite")));
         store = std::make_unique<CommonActionClass>(
             *defaults, home.file(QStringLiteral(".local/share/parlance/Documents")), QString());
-        services =
-            AppServices{store.get(),  &config.configuration(),         &platform::Clock::current(),
-                        &connections, &platform::Scheduler::current(), &opener};
+        services = testsupport::withSharedPlatformServices(
+            {store.get(), &config.configuration(), &platform::Clock::current(), &connections,
+             &platform::Scheduler::current(), &opener});
         screens = std::make_unique<AppScreenFactory>(services);
         window = std::make_unique<platform::Window>(QRectF(QPointF(0, 0), profile.bounds));
         main = new MainViewController(services, screens.get());
@@ -265,9 +266,16 @@ TEST(ChineseStringTable, TranslatesTheKeysAsTheScreensLookThemUp)
         {"History and settings are in use by another program. Nothing will be kept until it is "
          "closed.",
          "历史记录和设置正被另一个程序使用。在该程序关闭之前，所做的一切都不会被保存。"},
+        {"History damaged", "历史记录已损坏"},
+        {"The saved history was damaged. %1 of %2 records were recovered.",
+         "保存的历史记录已损坏。已恢复 %2 条记录中的 %1 条。"},
         {"Google Engine", "谷歌引擎"},
         {"Daily Sentence", "每日一句"},
         {"Export failed", "导出失败"},
+        {"No engine could translate the text: the translation service did not answer in time.",
+         "没有引擎能翻译此文本：翻译服务未能及时响应。"},
+        {"No engine could translate the text: the setting %1 is empty. Set it in %2.",
+         "没有引擎能翻译此文本：设置项 %1 为空。请在 %2 中设置。"},
         {"zh-CHS", "中文（简体）"},
         {"A text no table holds", "A text no table holds"},
     };

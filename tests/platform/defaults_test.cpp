@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <thread>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -329,7 +330,7 @@ TEST_F(DefaultsTest, AReadOnlyStoreIsReadAndKept)
     const QByteArray before = fileHash();
     const QByteArray out = storetest::runHelper({"status", path}).trimmed();
     EXPECT_EQ(out, QByteArray("status=") + QByteArray::number(int(Defaults::Status::ReadOnly)) +
-                       " value=en pending=1");
+                       " value=en pending=1 history=2 newest=2");
     EXPECT_TRUE(movedAside().isEmpty());
     EXPECT_EQ(fileHash(), before);
 }
@@ -531,7 +532,7 @@ TEST_F(DefaultsTest, AClearedDictionaryLeavesNoRowsBehind)
     qint64 rows = -1;
     // The clean-up of the earlier rows runs in the background.
     testsupport::waitUntil([&] {
-        rows = countRows(path, "SELECT count(*) FROM entry");
+        rows = countRows(path, "SELECT count(*) FROM record");
         return rows == 1;
     });
     EXPECT_EQ(rows, 1);
@@ -547,6 +548,162 @@ QStringList& consoleLines()
 void keepConsoleLine(QtMsgType, const QMessageLogContext&, const QString& text)
 {
     consoleLines().append(text);
+}
+
+// Runs SQL on the store's file from a connection of its own, as another program would.
+bool execOnFile(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK;
+    sqlite3_busy_timeout(db, 2000);
+    ok = ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+TEST_F(DefaultsTest, KeysComeNewestFirstFromTheFileAWindowAtATime)
+{
+    struct Case {
+        const char* name;
+        QStringList keys;
+    };
+    const QList<Case> cases = {
+        {"counters", {"9", "10", "100", "1", "0"}},
+        {"beyond 32 bits and negative", {"4294967296", "-7", "2", "-4294967296"}},
+        {"equal numbers and texts", {"007", "7", "07", "x", "", "7a", "b", "+5"}},
+        {"beyond 64 bits", {"9223372036854775807", "9223372036854775808", "-9223372036854775808"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        Dictionary made;
+        for (const QString& key : c.keys) made.insert(key, QStringLiteral("value of ") + key);
+        const QStringList expected = made.keysByIntegerDescending();
+        {
+            Defaults defaults(path);
+            defaults.setDictionary("HistoryID", made);
+        }
+        Defaults defaults(path);
+        const Dictionary stored = *defaults.dictionaryForKey("HistoryID");
+        EXPECT_EQ(stored.keysByIntegerDescending(), expected);
+        for (qsizetype offset = 0; offset <= expected.size(); ++offset)
+            EXPECT_EQ(stored.keysByIntegerDescending(offset, 2), expected.mid(offset, 2)) << offset;
+        EXPECT_EQ(stored.keysByIntegerDescending(1, -1), expected.mid(1));
+
+        // The stream gives the same order, with the values.
+        auto stream = defaults.openStream(stored);
+        EXPECT_EQ(stream->size(), expected.size());
+        QStringList streamed;
+        QString key;
+        QString value;
+        while (stream->next(key, value)) {
+            streamed.append(key);
+            EXPECT_EQ(value, QStringLiteral("value of ") + key);
+        }
+        EXPECT_EQ(streamed, expected);
+        EXPECT_TRUE(stream->error().isEmpty());
+    }
+}
+
+TEST_F(DefaultsTest, AStreamReadsTheFileAsItWasWhenOpenedFromAnotherThread)
+{
+    writeHistory(2000);
+    Defaults defaults(path);
+    const Dictionary history = *defaults.dictionaryForKey("HistoryID");
+    auto stream = defaults.openStream(history);
+    // Written after the stream was opened: not in it.
+    Dictionary more = history;
+    more.insert("5000", "later");
+    more.remove("1");
+    defaults.setDictionary("HistoryID", more);
+    QStringList keys;
+    std::thread reader([&] {
+        QString key;
+        QString value;
+        while (stream->next(key, value)) keys.append(key);
+    });
+    reader.join();
+    ASSERT_EQ(keys.size(), 2000);
+    EXPECT_EQ(keys.first(), "2000");
+    EXPECT_EQ(keys.last(), "1");
+    // A changed copy streams what it holds.
+    auto changed = defaults.openStream(more);
+    QString key;
+    QString value;
+    ASSERT_TRUE(changed->next(key, value));
+    EXPECT_EQ(key, "5000");
+    EXPECT_EQ(changed->size(), 2000);
+}
+
+// Clearing a dictionary while copies of it are held makes no copy of their entries: their rows
+// stay in the file, untouched by the background purge, until the last copy is let go.
+TEST_F(DefaultsTest, ACopyHeldOverAClearKeepsReadingItsRowsUntilLetGo)
+{
+    writeHistory(3000);
+    Defaults defaults(path);
+    auto held = std::make_optional(*defaults.dictionaryForKey("HistoryID"));
+    defaults.setDictionary("HistoryID", Dictionary());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return defaults.backgroundIdle(); }));
+    EXPECT_EQ(countRows(path, "SELECT count(*) FROM record"), 3000);
+    EXPECT_EQ(held->size(), 3000);
+    EXPECT_EQ(held->value("2999"), QStringLiteral("记录 2999"));
+    EXPECT_EQ(held->keysByIntegerDescending(0, 1), QStringList{"3000"});
+    held.reset();
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return countRows(path, "SELECT count(*) FROM record") == 0; }));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return countRows(path, "SELECT count(*) FROM dropped") == 0; }));
+}
+
+// A plain setting costs its one row: nothing is dropped for the background to delete.
+TEST_F(DefaultsTest, APlainSettingDropsNothing)
+{
+    writeHistory(10);
+    ASSERT_TRUE(execOnFile(path,
+                           "CREATE TABLE seen(space);"
+                           "CREATE TRIGGER seen_drop AFTER INSERT ON dropped"
+                           " BEGIN INSERT INTO seen VALUES(new.space); END;"));
+    Defaults defaults(path);
+    for (int i = 0; i < 20; ++i) {
+        defaults.setInteger("TotalCount", i);
+        defaults.setString("FromLang", QString::number(i));
+        defaults.setBool("FirstUse", i % 2 == 0);
+    }
+    defaults.removeObjectForKey("FromLang");
+    EXPECT_EQ(countRows(path, "SELECT count(*) FROM seen"), 0);
+    defaults.setDictionary("HistoryID", Dictionary());
+    EXPECT_EQ(countRows(path, "SELECT count(*) FROM seen"), 1);
+}
+
+TEST_F(DefaultsTest, AFailedWriteNamesItsErrorAndSaysWhenWritingWorksAgain)
+{
+    writeHistory(1);
+    ASSERT_TRUE(execOnFile(path,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON setting"
+                           " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;"));
+    consoleLines().clear();
+    QList<bool> states;
+    const QtMessageHandler previous = qInstallMessageHandler(keepConsoleLine);
+    {
+        Defaults defaults(path);
+        defaults.setWriteStateObserver([&](bool writing) { states.append(writing); });
+        defaults.setInteger("TotalCount", 5);
+        defaults.setString("FromLang", "fr");
+        EXPECT_TRUE(defaults.writesFailing());
+        EXPECT_TRUE(defaults.hasPendingWrites());
+        ASSERT_TRUE(execOnFile(path, "DROP TRIGGER refuse"));
+        defaults.setString("ToLang", "de");
+        EXPECT_FALSE(defaults.writesFailing());
+        EXPECT_FALSE(defaults.hasPendingWrites());
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(states, (QList<bool>{false, true}));
+    const QString said = consoleLines().join('\n');
+    EXPECT_TRUE(said.contains("refused by the test")) << said.toStdString();
+    EXPECT_FALSE(said.contains("not an error")) << said.toStdString();
+    Defaults reopened(path);
+    EXPECT_EQ(reopened.integerForKey("TotalCount"), 5);
+    EXPECT_EQ(reopened.stringForKey("FromLang"), QStringLiteral("fr"));
 }
 
 TEST_F(DefaultsTest, ADamagedFileThatCannotBeMovedIsLeftAndSaidSo)

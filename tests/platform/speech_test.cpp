@@ -277,6 +277,7 @@ TEST_F(RecognizerTest, DialogRecordsSendsAndReportsTheTextAsAKey)
     EXPECT_EQ(QFileInfo(platform::RecognizerDialog::recordingPath()).size(),
               16000 * 2 * 400 / 1000);
     ASSERT_TRUE(dialog.panel());
+    EXPECT_EQ(dialog.panel()->title(), "Listening");
     EXPECT_EQ(dialog.panel()->buttonTitle(), "Done");
     ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
     ASSERT_EQ(results.size(), 1);
@@ -343,6 +344,7 @@ TEST_F(RecognizerTest, DialogFailuresReachTheDelegateAndShowInTheDialog)
         ASSERT_TRUE(dialog.panel()) << c.name;
         EXPECT_TRUE(dialog.panel()->message().contains(QLatin1String(c.shown)))
             << c.name << ": " << dialog.panel()->message().toStdString();
+        EXPECT_EQ(dialog.panel()->title(), "Not recognised");
         EXPECT_EQ(dialog.panel()->buttonTitle(), "Close");
         dialog.panel()->tapButton();
         EXPECT_FALSE(dialog.panel()) << c.name;
@@ -459,6 +461,60 @@ TEST_F(RecognizerTest, EscapeCancelsTheDictationOrClosesTheCard)
         EXPECT_FALSE(dialog.panel());
         EXPECT_EQ(errors, QList<int>{platform::recognition_error::kNoRecogniser});
     }
+}
+
+TEST_F(RecognizerTest, TheRecognisingCardCanBeCancelledAtAnyMoment)
+{
+    server.setReply("POST", "/v1/audio/transcriptions", CannedReply::neverAnswer());
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "second recogniser" : "dialog");
+        errors.clear();
+        calls = 0;
+        platform::RecognizerDialog dialog(QPointF(100, 100), nullptr);
+        platform::SpeechRecognizer other;
+        dialog.setDelegate(this);
+        other.setDelegate(this);
+        QString error;
+        ASSERT_TRUE(second ? other.listenAndRecognizeWithTimeout(10.0, &error) : dialog.start());
+        platform::ListeningPanel* panel = second ? other.panel() : dialog.panel();
+        ASSERT_TRUE(panel);
+        // The recording from the file has ended at once: the card recognises, says so, shows
+        // no level, and its button abandons the request.
+        ASSERT_TRUE(server.waitForRequests(second ? 2 : 1));
+        EXPECT_EQ(panel->title(), "Recognising");
+        EXPECT_EQ(panel->message(), "Recognising…");
+        EXPECT_EQ(panel->levelPercent(), 0);
+        EXPECT_EQ(panel->buttonTitle(), "Cancel");
+        ASSERT_TRUE(panel->button() && panel->button()->isEnabled());
+        EXPECT_EQ(QFile::exists(platform::RecognizerDialog::recordingPath()), !second);
+        panel->tapButton();
+        EXPECT_TRUE(platform::ListeningPanel::visiblePanels().isEmpty());
+        EXPECT_EQ(errors, QList<int>{platform::recognition_error::kCancelled});
+        EXPECT_TRUE(results.isEmpty());
+        EXPECT_TRUE(texts.isEmpty());
+        EXPECT_FALSE(QFile::exists(platform::RecognizerDialog::recordingPath()));
+        EXPECT_FALSE(second ? other.isListening() : dialog.isListening());
+        ASSERT_TRUE(server.settle());
+        testsupport::deliverPosted();
+        EXPECT_EQ(calls, 1);  // nothing follows the cancellation
+    }
+}
+
+TEST_F(RecognizerTest, RecognitionEndsAtItsOwnTimeOutNotTheRequestsOne)
+{
+    // The translation requests' deadline is far away; the recogniser's own is not.
+    env.set("PARLANCE_REQUEST_TIMEOUT_MS", QStringLiteral("600000"));
+    server.setReply("POST", "/v1/audio/transcriptions", CannedReply::neverAnswer());
+    platform::RecognizerDialog dialog(QPointF(100, 100), nullptr);
+    dialog.setDelegate(this);
+    dialog.setRecognitionTimeoutMs(100);
+    ASSERT_TRUE(dialog.start());
+    ASSERT_TRUE(waitUntil([&] { return calls > 0; }));
+    EXPECT_EQ(errors, QList<int>{platform::recognition_error::kFailed});
+    ASSERT_TRUE(dialog.panel());
+    EXPECT_TRUE(dialog.panel()->message().contains("timed out"))
+        << dialog.panel()->message().toStdString();
+    EXPECT_EQ(dialog.panel()->title(), "Not recognised");
 }
 
 TEST_F(RecognizerTest, WithoutAnEndpointOrInputTheClientsSayWhy)

@@ -22,6 +22,7 @@
 #include "store/common_action_class.h"
 #include "store/settings_keys.h"
 #include "support/recording_url_opener.h"
+#include "support/shared_platform_services.h"
 #include "support/temporary_home.h"
 #include "support/test_configuration.h"
 #include "support/wait.h"
@@ -216,9 +217,9 @@ TEST_F(SettingScreenTest, BackgroundCycleIsSavedAtOnce)
 TEST_F(SettingScreenTest, MainScreenFollowsTheBackgroundWhenTheUserComesBack)
 {
     NetworkConnectionFactory connections;
-    const AppServices services{
-        store.get(),  &config.configuration(),         &platform::Clock::current(),
-        &connections, &platform::Scheduler::current(), &opener};
+    const AppServices services = testsupport::withSharedPlatformServices(
+        {store.get(), &config.configuration(), &platform::Clock::current(), &connections,
+         &platform::Scheduler::current(), &opener});
     auto* main = new MainViewController(services);
     showWindow(main);
     SettingViewController* screen = openSettings();

@@ -7,14 +7,16 @@
 
 namespace testsupport {
 
-ManualScheduler::ManualScheduler() : mPrevious(&platform::Scheduler::current())
+ManualScheduler::ManualScheduler(Scope scope)
 {
+    if (scope == Scope::Handed) return;
+    mPrevious = &platform::Scheduler::current();
     platform::Scheduler::setCurrent(this);
 }
 
 ManualScheduler::~ManualScheduler()
 {
-    platform::Scheduler::setCurrent(mPrevious);
+    if (mPrevious) platform::Scheduler::setCurrent(mPrevious);
 }
 
 platform::Scheduler::TaskId ManualScheduler::schedule(int delayMs, QObject* context,

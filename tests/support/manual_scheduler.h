@@ -9,13 +9,17 @@
 namespace testsupport {
 
 // A scheduler whose time stands still until the test runs it forward; installed as the
-// platform's scheduler while it lives (the one installed before comes back after it). Timers,
+// platform's scheduler while it lives (the one installed before comes back after it), unless it
+// is made `Handed` only: then just what it is handed to (a screen's services) runs on it, while
+// the platform's own timers and animations keep real time. Timers,
 // delayed calls and animation frames then run only inside `advance`, in the order of their
 // times, each with the scheduler's time set to its own; what they post to the run loop (queued
 // calls, deferred deletions) is delivered after each of them.
 class ManualScheduler final : public platform::Scheduler {
 public:
-    ManualScheduler();
+    enum class Scope { Installed, Handed };
+
+    explicit ManualScheduler(Scope scope = Scope::Installed);
     ~ManualScheduler() override;
     ManualScheduler(const ManualScheduler&) = delete;
     ManualScheduler& operator=(const ManualScheduler&) = delete;
@@ -40,7 +44,7 @@ private:
     };
     static void deliverPosted();
 
-    platform::Scheduler* mPrevious;
+    platform::Scheduler* mPrevious = nullptr;  // when installed
     qint64 mNow = 0;
     // By due time, then by the order they were asked for.
     std::multimap<std::pair<qint64, TaskId>, Task> mTasks;

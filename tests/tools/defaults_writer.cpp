@@ -6,14 +6,20 @@
 //   defaults_writer first-run PATH DOCUMENTS N
 //                                    makes the store as the app does and kills itself with
 //                                    SIGKILL when the Nth value is taken in;
+//   defaults_writer open-killed PATH MICROSECONDS
+//                                    opens the store (carrying an older file over) and is
+//                                    killed with SIGKILL that long after it started, done or not;
 //   defaults_writer status PATH      opens the store (as nobody when run as root), tries one
-//                                    write and prints "status=S value=V pending=P".
+//                                    write and prints "status=S value=V pending=P history=N
+//                                    newest=K".
 // The lock modes print "locked" and hold until their input is closed.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include <pwd.h>
 #include <sqlite3.h>
@@ -77,6 +83,17 @@ int firstRun(const QString& path, const QString& documents, int killAt)
     return 0;
 }
 
+int openKilled(const QString& path, long micros)
+{
+    std::thread([micros] {
+        std::this_thread::sleep_for(std::chrono::microseconds(micros));
+        ::raise(SIGKILL);
+    }).detach();
+    platform::Defaults defaults(path);
+    // Done before the kill: wait for it, so that every run ends the same way.
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
 int status(const QString& path)
 {
     if (::geteuid() == 0) {
@@ -86,8 +103,13 @@ int status(const QString& path)
     platform::Defaults defaults(path, 100);
     const QString value = defaults.stringForKey(QStringLiteral("FromLang")).value_or("-");
     defaults.setString(QStringLiteral("FromLang"), QStringLiteral("changed"));
-    std::printf("status=%d value=%s pending=%d\n", int(defaults.status()), qPrintable(value),
-                int(defaults.hasPendingWrites()));
+    const auto history = defaults.dictionaryForKey(QStringLiteral("HistoryID"));
+    std::printf("status=%d value=%s pending=%d history=%lld newest=%s\n", int(defaults.status()),
+                qPrintable(value), int(defaults.hasPendingWrites()),
+                static_cast<long long>(history ? history->size() : -1),
+                history && !history->isEmpty()
+                    ? qPrintable(history->keysByIntegerDescending(0, 1).value(0))
+                    : "-");
     return 0;
 }
 
@@ -102,6 +124,8 @@ int main(int argc, char** argv)
     if (args.size() == 2 && args[0] == QLatin1String("hold-write")) return holdLock(args[1], false);
     if (args.size() == 4 && args[0] == QLatin1String("first-run"))
         return firstRun(args[1], args[2], args[3].toInt());
+    if (args.size() == 3 && args[0] == QLatin1String("open-killed"))
+        return openKilled(args[1], args[2].toLong());
     if (args.size() == 2 && args[0] == QLatin1String("status")) return status(args[1]);
     return 2;
 }

@@ -67,8 +67,8 @@ protected:
 TEST_F(LanguagePickerTest, TablesOfSourcesAndTheirTargets)
 {
     showScreen();
-    std::unique_ptr<LanguageSettingView> panel(
-        LanguageSettingView::initWithTitle(QStringLiteral("t"), nullptr, *store));
+    std::unique_ptr<LanguageSettingView> panel(LanguageSettingView::initWithTitle(
+        QStringLiteral("t"), nullptr, *store, platform::DeviceProfile::current()));
     ASSERT_NE(panel, nullptr);
     const auto& table = panel->typeDict();
     EXPECT_EQ(table.size(), 41);
@@ -272,8 +272,8 @@ TEST_F(LanguagePickerTest, DoneStoresThePairAndRefreshesTheBar)
 
     // Only the screen that opened the panel hears the pair; another panel tells it nothing.
     QObject other;
-    std::unique_ptr<LanguageSettingView> loose(
-        LanguageSettingView::initWithTitle(QStringLiteral("t"), &other, *store));
+    std::unique_ptr<LanguageSettingView> loose(LanguageSettingView::initWithTitle(
+        QStringLiteral("t"), &other, *store, platform::DeviceProfile::current()));
     loose->showInView(screen->view());
     QSignalSpy chosen(loose.get(), &LanguageSettingView::pairChosen);
     loose->locate();
@@ -405,7 +405,9 @@ TEST_F(LanguagePickerTest, ALayoutThatYieldsNoPanelOpensNothing)
             file.write(c.content);
         }
         platform::Bundle::setMainDirectory(empty.path());
-        EXPECT_EQ(LanguageSettingView::initWithTitle(QStringLiteral("t"), screen, *store), nullptr);
+        EXPECT_EQ(LanguageSettingView::initWithTitle(QStringLiteral("t"), screen, *store,
+                                                     platform::DeviceProfile::current()),
+                  nullptr);
         screen->doChangeType();
         EXPECT_EQ(screen->langView(), nullptr);
         screen->doRevertType();  // with no panel

@@ -18,15 +18,16 @@
 #include "rules/app_services.h"
 #include "store/common_action_class.h"
 #include "support/recording_url_opener.h"
+#include "support/shared_platform_services.h"
 #include "support/temporary_home.h"
 #include "support/test_configuration.h"
 #include "workspace/main_view_controller.h"
 
 // The main screen as the app shows it: a store over a fresh defaults file (first-run values
 // written), and the screen at the root of a navigation stack in a shown, active window of the
-// chosen device, over the app's services (the clock current when it is shown, and a configuration
-// of the test's own, `config`). Tests change the defaults, the store or `screens` before
-// `showScreen`; `config` at any time.
+// chosen device, over the app's services (the clock current when it is shown, a configuration of
+// the test's own, `config`, and a recording URL opener). Tests change the defaults, the store,
+// `scheduler` or `screens` before `showScreen`; `config` at any time.
 class MainScreenFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -57,8 +58,9 @@ protected:
     {
         platform::DeviceProfile::setCurrent(profile);
         window = std::make_unique<platform::Window>(QRectF(QPointF(0, 0), profile.bounds));
-        services = {store.get(),  &config.configuration(),         &platform::Clock::current(),
-                    &connections, &platform::Scheduler::current(), &opener};
+        services = testsupport::withSharedPlatformServices({store.get(), &config.configuration(),
+                                                            &platform::Clock::current(),
+                                                            &connections, scheduler, &opener});
         screen = new MainViewController(services, screens);
         navigation = new platform::NavigationController(screen);
         window->setRootViewController(navigation);
@@ -74,6 +76,8 @@ protected:
     NetworkConnectionFactory connections;
     testsupport::RecordingUrlOpener opener;
     AppServices services;
+    // The screen's time; a test may hand in its own before `showScreen`.
+    platform::Scheduler* scheduler = &platform::Scheduler::current();
     ScreenFactory* screens = nullptr;
     std::unique_ptr<platform::Window> window;
     platform::NavigationController* navigation = nullptr;

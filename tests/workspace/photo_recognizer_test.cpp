@@ -1,8 +1,9 @@
 // The Tesseract engine behind photo translation: engine modes the installed data cannot serve,
-// missing language data, and a line of print read in single-line mode.
+// missing language data, lines of print read whole and strips without print read as nothing.
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QRandomGenerator>
 
 #include "workspace/photo_recognizer.h"
 #include "workspace/photo_strip.h"
@@ -22,7 +23,81 @@ QImage printedLine(const QString& text)
     return image;
 }
 
+// Strips as the camera's capture window gives them: 600 x 60.
+QImage plainStrip(const QColor& colour)
+{
+    QImage image(600, 60, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QImage lineStrip(const QString& text)
+{
+    QImage image = plainStrip(QColor(235, 232, 224));
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(30);
+    painter.setFont(font);
+    painter.setPen(QColor(25, 25, 30));
+    painter.drawText(image.rect(), Qt::AlignCenter, text);
+    return image;
+}
+
+// Grey card with sensor noise: every pixel off by up to `amplitude` levels around `grey`.
+QImage noisyStrip(int grey, int amplitude)
+{
+    QImage image = plainStrip(Qt::black);
+    QRandomGenerator random(7);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int v = grey + int(random.bounded(2 * amplitude + 1)) - amplitude;
+            image.setPixel(x, y, qRgb(v, v, v));
+        }
+    return image;
+}
+
+// A grey weave of lighter and darker threads six pixels wide, like fabric or coarse card.
+QImage texturedStrip()
+{
+    QImage image = plainStrip(Qt::black);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int v = 115 + ((x / 6 + y / 6) % 2) * 50 + (x * 7 + y * 13) % 11;
+            image.setPixel(x, y, qRgb(v, v, v));
+        }
+    return image;
+}
+
 }  // namespace
+
+TEST(PhotoRecognizer, LinesReadWholeAndStripsWithoutPrintReadAsNothing)
+{
+    PhotoRecognizer recognizer;
+    const struct {
+        const char* name;
+        QImage strip;
+        const char* text;  // empty: no text at all
+    } cases[] = {
+        {"white", plainStrip(Qt::white), ""},
+        {"grey card", plainStrip(QColor(128, 128, 128)), ""},
+        {"noisy grey card", noisyStrip(128, 10), ""},
+        {"grey weave", texturedStrip(), ""},
+        {"Good morning", lineStrip(QStringLiteral("Good morning")), "Good morning"},
+        {"EXIT", lineStrip(QStringLiteral("EXIT")), "EXIT"},
+        {"Keep left", lineStrip(QStringLiteral("Keep left")), "Keep left"},
+        {"No smoking", lineStrip(QStringLiteral("No smoking")), "No smoking"},
+        {"Open 9-5", lineStrip(QStringLiteral("Open 9-5")), "Open 9-5"},
+        {"Platform 3", lineStrip(QStringLiteral("Platform 3")), "Platform 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // As the photo mode hands it over: the black-and-white copy of the strip.
+        const std::optional<QString> text =
+            recognizer.recognize(photostrip::blackAndWhite(c.strip));
+        const QString read = text.value_or(QString()).simplified();
+        EXPECT_EQ(read, QString::fromUtf8(c.text));
+    }
+}
 
 TEST(PhotoRecognizer, EngineModesFallBackToTheDefaultWhenTheDataLacksThem)
 {

@@ -5,7 +5,9 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QUrlQuery>
 
 #include "main_screen_fixture.h"
@@ -17,6 +19,7 @@
 #include "rules/translation_record.h"
 #include "store/settings_keys.h"
 #include "support/fake_http_server.h"
+#include "support/manual_scheduler.h"
 #include "support/photo_files.h"
 #include "support/wait.h"
 #include "workspace/language_setting_view.h"
@@ -80,6 +83,9 @@ protected:
         store->setFromLanguage(QStringLiteral("en"));
         store->setToLanguage(QStringLiteral("zh-CHS"));
         store->setEngineOrder(EngineGoogle);
+        // The countdown, the capture's deadline and the session's later passes run on the
+        // test's time.
+        scheduler = &time;
     }
 
     void TearDown() override
@@ -130,15 +136,12 @@ protected:
         return nullptr;
     }
 
-    // One tick, then the label updates it posted.
-    void tick()
-    {
-        screen->minusOCRSeconds();
-        QCoreApplication::processEvents();
-    }
+    // One second of the countdown, with the label updates it posted.
+    void tick() { time.advance(1000); }
 
     QString label() const { return photo()->timeLabel()->text(); }
 
+    testsupport::ManualScheduler time{testsupport::ManualScheduler::Scope::Handed};
     QTemporaryDir folder;
     FakeHttpServer google;
 
@@ -155,7 +158,7 @@ TEST_F(PhotoTranslationTest, OverlayAndPreviewOnEveryDevice)
         SCOPED_TRACE(name);
         window.reset();
         showScreen(device(name));
-        screen->photoTranslate();
+        photo()->photoTranslate();
         ASSERT_TRUE(photo()->isPhotoMode());
         platform::CameraController* camera = photo()->camera();
         ASSERT_TRUE(camera && camera->isPresented());
@@ -204,18 +207,18 @@ TEST_F(PhotoTranslationTest, OverlayAndPreviewOnEveryDevice)
         EXPECT_NEAR(t.m11(), H / c, 1e-9);
         EXPECT_NEAR(camera->previewFrame().top(), 0, 1e-9);
         EXPECT_NEAR(camera->previewFrame().bottom(), H, 1e-9);
-        screen->backPhotoLib();
+        photo()->backPhotoLib();
     }
     // The worked figures: 320 x 568 and 768 x 1024.
     window.reset();
     showScreen(device("phone-tall"));
-    screen->photoTranslate();
+    photo()->photoTranslate();
     EXPECT_NEAR(photo()->camera()->cameraViewTransform().dy(), 70.67, 0.005);
     EXPECT_NEAR(photo()->camera()->cameraViewTransform().m11(), 1.331, 0.0005);
-    screen->backPhotoLib();
+    photo()->backPhotoLib();
     window.reset();
     showScreen(device("tablet"));
-    screen->photoTranslate();
+    photo()->photoTranslate();
     EXPECT_EQ(photo()->camera()->cameraViewTransform(), QTransform());
 }
 
@@ -234,11 +237,19 @@ TEST_F(PhotoTranslationTest, PhotoButtonGates)
     EXPECT_FALSE(photo()->camera());
     screen->rateAlert()->dismissWithClickedButtonIndex(0, false);
 
-    // Rated, but no camera (an empty stand-in folder): nothing at all.
+    // Rated, but no camera (an empty stand-in folder): nothing on screen, one console line
+    // that says what is missing.
     defaults->setBool(keys::RatedCurrentVersion, true);
     QFile::remove(folder.filePath("blank.jpg"));
     const int alerts = int(platform::AlertView::visibleAlerts().size());
+    static QStringList lines;
+    lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& line) { lines.append(line); });
     press(screen->photoButton());
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(lines.filter("no camera is available").size(), 1) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.filter("CameraStandInFolder").size(), 1) << lines.join('|').toStdString();
     EXPECT_FALSE(photo()->isPhotoMode());
     EXPECT_FALSE(photo()->isCounting());
     EXPECT_FALSE(photo()->camera()->isPresented());
@@ -272,7 +283,7 @@ TEST_F(PhotoTranslationTest, CountdownSequences)
             defaults->setInteger(keys::OCRDelayTime, *c.delay);
         else
             defaults->removeObjectForKey(keys::OCRDelayTime);
-        screen->photoTranslate();
+        photo()->photoTranslate();
         QCoreApplication::processEvents();
         EXPECT_EQ(label(), "");  // nothing before the first tick
         for (int i = 0; i < c.labels.size(); ++i) {
@@ -295,7 +306,7 @@ TEST_F(PhotoTranslationTest, CountdownSequences)
         const qint64 start = c.delay && *c.delay >= 1 ? *c.delay : 10;
         EXPECT_EQ(label(), QString::number(start));
         EXPECT_FALSE(photo()->resultPanel()->isVisible());
-        screen->backPhotoLib();
+        photo()->backPhotoLib();
     }
 }
 
@@ -309,8 +320,10 @@ TEST_F(PhotoTranslationTest, ReadsAPrintedLineAndTranslatesIt)
     const qint64 before = store->getTotalCount();
     press(screen->photoButton());
     ASSERT_TRUE(photo()->isPhotoMode());
-    // The timer's first tick takes the picture.
-    ASSERT_TRUE(waitUntil([&] { return alertTitled("OCR Recognizing Now ...") != nullptr; }));
+    // The countdown's first tick takes the picture.
+    EXPECT_FALSE(alertTitled("OCR Recognizing Now ..."));
+    tick();
+    ASSERT_TRUE(alertTitled("OCR Recognizing Now ..."));
     ASSERT_TRUE(waitUntil([&] { return photo()->resultPanel()->isVisible(); }, 30000));
     EXPECT_FALSE(alertTitled("OCR Recognizing Now ..."));
     EXPECT_FALSE(photo()->isCounting());
@@ -322,7 +335,10 @@ TEST_F(PhotoTranslationTest, ReadsAPrintedLineAndTranslatesIt)
 
     press(photo()->translateButton());
     ASSERT_TRUE(google.waitForRequests(1));
-    ASSERT_TRUE(waitUntil([&] { return !photo()->translationView()->text().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        time.advance(0);  // the result is shown on a later pass than its record's save
+        return !photo()->translationView()->text().isEmpty();
+    }));
     EXPECT_EQ(photo()->translationView()->text(), screen->outputView()->text());
     EXPECT_TRUE(photo()->translationView()->text().contains(QStringLiteral("车站在哪里")));
     const QUrlQuery form(QString::fromUtf8(google.lastRequest().body));
@@ -344,7 +360,7 @@ TEST_F(PhotoTranslationTest, PanelTranslatesTheCorrectedTextWithoutLimitOrGate)
 {
     addBlankImage();
     showScreen();
-    screen->photoTranslate();
+    photo()->photoTranslate();
     // The counter reaches a multiple of ten, the app is no longer taken as rated, and the text
     // is far beyond the typed limit: the panel still translates, and the history keeps the text
     // as corrected in the panel, not the main input's.
@@ -355,7 +371,7 @@ TEST_F(PhotoTranslationTest, PanelTranslatesTheCorrectedTextWithoutLimitOrGate)
     const QString corrected = QStringLiteral("Where is the station? ").repeated(15);
     ASSERT_GE(corrected.size(), 300);
     photo()->resultView()->setText(corrected);
-    screen->translateWithOCRResult();
+    photo()->translateWithOCRResult();
     EXPECT_FALSE(screen->rateAlert());
     ASSERT_TRUE(google.waitForRequests(1));
     EXPECT_EQ(QUrlQuery(QString::fromUtf8(google.lastRequest().body))
@@ -370,13 +386,13 @@ TEST_F(PhotoTranslationTest, PanelTranslatesTheCorrectedTextWithoutLimitOrGate)
 
     // An emptied panel: the tap does nothing.
     photo()->resultView()->setText(QString());
-    screen->translateWithOCRResult();
+    photo()->translateWithOCRResult();
     EXPECT_FALSE(screen->progressAlert());
     EXPECT_EQ(store->getTotalCount(), 10);
     EXPECT_EQ(google.requestCount(), 1);
 
     // After the back button, typed text is translated again.
-    screen->backPhotoLib();
+    photo()->backPhotoLib();
     defaults->setBool(keys::RatedCurrentVersion, true);
     screen->inputView()->setText(QStringLiteral("typed"));
     screen->doTranslatorWithAll();
@@ -391,7 +407,7 @@ TEST_F(PhotoTranslationTest, PanelCancelRestartsTheCountdown)
     addBlankImage();
     defaults->setInteger(keys::OCRDelayTime, 5);
     showScreen();
-    screen->photoTranslate();
+    photo()->photoTranslate();
     for (int i = 0; i < 5; ++i) tick();
     ASSERT_TRUE(waitUntil([&] { return photo()->isCounting(); }, 30000));
     // Show the panel as a recognition would, then dismiss it.
@@ -411,8 +427,8 @@ TEST_F(PhotoTranslationTest, ModeSheet)
 {
     addBlankImage();
     showScreen();
-    screen->photoTranslate();
-    screen->changeOCRModel();
+    photo()->photoTranslate();
+    photo()->changeOCRModel();
     platform::ActionSheet* sheet = photo()->modelSheet();
     ASSERT_TRUE(sheet && sheet->isVisible());
     EXPECT_EQ(sheet->title(), "Select OCR Mode");
@@ -426,13 +442,47 @@ TEST_F(PhotoTranslationTest, ModeSheet)
     EXPECT_EQ(photo()->ocrModelType(), 2);
     EXPECT_EQ(photo()->modelButton()->text(), "Accurate");
 
-    screen->changeOCRModel();
+    photo()->changeOCRModel();
     photo()->modelSheet()->tapButton(3);  // cancel: nothing changes
     EXPECT_EQ(photo()->ocrModelType(), 2);
 
     // The next opening goes back to the fast mode.
-    screen->backPhotoLib();
-    screen->photoTranslate();
+    photo()->backPhotoLib();
+    photo()->photoTranslate();
     EXPECT_EQ(photo()->ocrModelType(), 0);
     EXPECT_EQ(photo()->modelButton()->text(), "Fast");
+}
+
+TEST_F(PhotoTranslationTest, APictureThatNeverComesEndsAsNoTextAtTheDeadline)
+{
+    addBlankImage();
+    config.set("RequestTimeoutMs", "5000");
+    defaults->setInteger(keys::OCRDelayTime, 2);
+    showScreen();
+    photo()->photoTranslate();
+    tick();
+    // A camera that never answers the capture: here, one that is gone before it is asked.
+    delete photo()->camera();
+    QSignalSpy ended(photo(), &PhotoTranslation::recognitionEnded);
+    tick();
+    ASSERT_TRUE(alertTitled("OCR Recognizing Now ..."));
+    EXPECT_TRUE(photo()->isAwaitingPicture());
+    EXPECT_FALSE(photo()->isCounting());
+
+    time.advance(5000 - 1);
+    EXPECT_TRUE(alertTitled("OCR Recognizing Now ..."));
+    EXPECT_EQ(ended.count(), 0);
+    time.advance(1);
+    EXPECT_EQ(ended.count(), 1);
+    ASSERT_TRUE(waitUntil([&] { return !alertTitled("OCR Recognizing Now ..."); }));
+    EXPECT_FALSE(photo()->isAwaitingPicture());
+    // As a shot without text: the panel stays hidden and the countdown starts again.
+    EXPECT_TRUE(photo()->isCounting());
+    EXPECT_FALSE(photo()->resultPanel()->isVisible());
+
+    // A picture that comes after its deadline is dropped: it is not recognised.
+    photo()->didFinishPickingPhoto(nullptr, platform::Photo{});
+    screen->queue()->waitForDone();
+    testsupport::deliverPosted();
+    EXPECT_EQ(ended.count(), 1);
 }

@@ -1,5 +1,5 @@
 // The main screen's rating prompt answers, feedback mail, promotion message and share sheet,
-// against a fake own server on 127.0.0.1, a recording URL opener and a hand-run delay.
+// against a fake own server on 127.0.0.1, a recording URL opener and a hand-run scheduler.
 #include <functional>
 #include <vector>
 
@@ -10,8 +10,10 @@
 #include "platform/widgets/social_composer.h"
 #include "store/settings_keys.h"
 #include "support/fake_http_server.h"
+#include "support/manual_scheduler.h"
 #include "support/recording_url_opener.h"
 #include "support/scoped_env.h"
+#include "support/shared_platform_services.h"
 #include "support/wait.h"
 #include "workspace/rating_and_promotion.h"
 #include "workspace/share_channels.h"
@@ -29,12 +31,6 @@ const QString kMailFail =
 
 class RatingAndSharingTest : public MainScreenFixture {
 protected:
-    struct DelayedCall {
-        int ms;
-        QPointer<QObject> context;
-        std::function<void()> fn;
-    };
-
     void SetUp() override
     {
         MainScreenFixture::SetUp();
@@ -45,7 +41,9 @@ protected:
         own.setDefaultReply(CannedReply::ok("body never read"));
         // A table's cases run one after another in the same home.
         defaults->removeObjectForKey(keys::RatedCurrentVersion);
-        delayed.clear();
+        time = std::make_unique<testsupport::ManualScheduler>(
+            testsupport::ManualScheduler::Scope::Handed);
+        scheduler = time.get();
     }
 
     // The main screen as the app shows it, with its promotion delay run by the test.
@@ -53,12 +51,10 @@ protected:
     {
         platform::DeviceProfile::setCurrent(device("phone"));
         window = std::make_unique<platform::Window>(QRectF(0, 0, 375, 667));
-        services = {store.get(),  &config.configuration(),         &platform::Clock::current(),
-                    &connections, &platform::Scheduler::current(), &opener};
+        services = testsupport::withSharedPlatformServices({store.get(), &config.configuration(),
+                                                            &platform::Clock::current(),
+                                                            &connections, time.get(), &opener});
         screen = new MainViewController(services);
-        screen->rating().setDelayedCall([this](int ms, QObject* context, std::function<void()> fn) {
-            delayed.push_back({ms, context, std::move(fn)});
-        });
         navigation = new platform::NavigationController(screen);
         window->setRootViewController(navigation);
         window->makeKeyAndVisible();
@@ -85,11 +81,12 @@ protected:
     // Runs the promotion delay and waits for the reply to have been read.
     void runPromotion()
     {
-        ASSERT_EQ(delayed.size(), 1u);
-        EXPECT_EQ(delayed.front().ms, 20'000);
+        ASSERT_EQ(time->pendingCount(), 1);
         const int before = own.requestCount();
-        delayed.front().fn();
-        EXPECT_EQ(own.requestCount(), before);  // queued, never inside the delayed call
+        time->advance(20'000 - 1);
+        EXPECT_EQ(screen->rating().promotionConnection(), nullptr);  // not before the delay
+        time->advance(1);
+        ASSERT_NE(screen->rating().promotionConnection(), nullptr);
         ASSERT_TRUE(own.waitForRequests(before + 1));
         ASSERT_TRUE(own.settle());
     }
@@ -103,7 +100,7 @@ protected:
 
     testsupport::FakeSchemeHandlers handlers{{QStringLiteral("mailto")}};
     FakeHttpServer own;
-    std::vector<DelayedCall> delayed;
+    std::unique_ptr<testsupport::ManualScheduler> time;
 };
 
 // Which alert reaches which branch, and what each button does there.
@@ -189,7 +186,7 @@ TEST_F(RatingAndSharingTest, FeedbackAndMailFailureTexts)
     EXPECT_EQ(feedback->title(), "");
     EXPECT_EQ(feedback->buttonTitleAtIndex(0), "OK");
     EXPECT_EQ(feedback->buttonTitleAtIndex(1), "取消");
-    EXPECT_EQ(feedback->delegate(), screen);
+    EXPECT_EQ(feedback->delegate(), &screen->rating());
 
     handlers.handled.clear();
     tap(feedback, 0);
@@ -283,11 +280,32 @@ TEST_F(RatingAndSharingTest, OnePromotionPerLoadWhetherRatedOrNot)
     show();
     screen->viewDidAppear(false);
     screen->viewDidAppear(false);
-    ASSERT_EQ(delayed.size(), 1u);
-    EXPECT_EQ(delayed.front().context, screen);
     runPromotion();
     ASSERT_TRUE(own.settle());
     EXPECT_EQ(own.requestCount(), 1);
+}
+
+TEST_F(RatingAndSharingTest, WithoutAnOwnServerNothingIsAskedAndTheConsoleSaysWhy)
+{
+    config.set("OwnServerHost", QString());
+    static QStringList lines;
+    lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& line) { lines.append(line); });
+    show();
+    ASSERT_EQ(time->pendingCount(), 1);
+    time->advance(20'000);
+    ASSERT_TRUE(time->runUntilIdle());
+    testsupport::deliverPosted();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(screen->rating().promotionConnection(), nullptr);
+    ASSERT_TRUE(own.settle());
+    EXPECT_EQ(own.requestCount(), 0);
+    const QStringList said = lines.filter("OwnServerHost");
+    ASSERT_EQ(said.size(), 1) << lines.join('|').toStdString();
+    EXPECT_TRUE(said.first().contains("PARLANCE_OWN_SERVER_HOST")) << said.first().toStdString();
+    EXPECT_FALSE(lines.join('|').contains("URL connection failed"))
+        << lines.join('|').toStdString();
 }
 
 TEST_F(RatingAndSharingTest, ShareSheetAndItsChannels)
@@ -325,7 +343,7 @@ TEST_F(RatingAndSharingTest, ShareSheetAndItsChannels)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        screen->showShareActionSheet();
+        screen->sharing().showShareActionSheet();
         screen->sharing().shareSheet()->tapButton(c.button);
         testsupport::deliverPosted();
         QPointer<platform::SocialComposeViewController> composer = screen->sharing().composer();
@@ -360,7 +378,7 @@ TEST_F(RatingAndSharingTest, MmsCopiesTheTextBeforeOfferingTheMessagesApp)
     for (const int button : {0, 1}) {
         SCOPED_TRACE(button);
         platform::Pasteboard::general().setString("something else");
-        screen->showShareActionSheet();
+        screen->sharing().showShareActionSheet();
         screen->sharing().shareSheet()->tapButton(1);
         platform::AlertView* offer = screen->sharing().openMMSAlert();
         ASSERT_NE(offer, nullptr);

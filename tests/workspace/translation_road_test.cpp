@@ -23,6 +23,15 @@ const QByteArray kBaiduError = R"({"error_code":"54001","error_msg":"Invalid Sig
 const QByteArray kBingGood = R"(callback([{"From":"en","TranslatedText":"bonjour"}]);)";
 const QByteArray kGoogleGood = R"("bonjour")";
 
+// What "Fail" says when no engine is left, by the last engine's cause.
+const QString kRefused = QStringLiteral(
+    "No engine could translate the text: the translation service refused the request.");
+const QString kNoConnection = QStringLiteral(
+    "No engine could translate the text: the translation service could not be reached. Check the "
+    "network connection.");
+const QString kTimedOut = QStringLiteral(
+    "No engine could translate the text: the translation service did not answer in time.");
+
 class TranslationRoadTest : public MainScreenFixture {
 protected:
     void SetUp() override
@@ -144,7 +153,8 @@ TEST_F(TranslationRoadTest, UnusableRepliesFallOverUntilEveryEngineWasAsked)
         qint64 selection;
         std::function<void()> serve;
         QList<int> expectedRequests;  // google, baidu, own, bing
-        const char* savedTag;         // nullptr: the chain ends with "Fail"
+        const char* savedTag;         // nullptr: the chain ends with "Fail" saying `failure`
+        QString failure = {};
     };
     const Case cases[] = {
         {"google short, baidu error object",
@@ -154,7 +164,8 @@ TEST_F(TranslationRoadTest, UnusableRepliesFallOverUntilEveryEngineWasAsked)
              baidu.setDefaultReply(CannedReply::ok(kBaiduError));
          },
          {1, 1, 0, 0},
-         nullptr},
+         nullptr,
+         kRefused},
         {"bing without a list, google html, baidu 500",
          EngineBing,
          [&] {
@@ -163,7 +174,23 @@ TEST_F(TranslationRoadTest, UnusableRepliesFallOverUntilEveryEngineWasAsked)
              baidu.setDefaultReply(CannedReply::withStatus(500, kBaiduGood));
          },
          {1, 1, 1, 1},
-         nullptr},
+         nullptr,
+         kRefused},
+        {"google refused, baidu cut mid-body",
+         EngineGoogle,
+         [&] {
+             config.set("GoogleHost",
+                        QStringLiteral("127.0.0.1:%1").arg(FakeHttpServer::refusedPort()));
+             baidu.setDefaultReply(CannedReply::closeMidBody(kBaiduGood));
+         },
+         {0, 1, 0, 0},
+         nullptr,
+         kNoConnection},
+        {"no own server: nothing asked for bing, then google",
+         EngineBing,
+         [&] { config.set("OwnServerHost", QString()); },
+         {1, 0, 0, 0},
+         "[Google]"},
         {"baidu not json, then google",
          EngineBaidu,
          [&] { baidu.setDefaultReply(CannedReply::ok("<xml/>")); },
@@ -208,7 +235,7 @@ TEST_F(TranslationRoadTest, UnusableRepliesFallOverUntilEveryEngineWasAsked)
             EXPECT_EQ(splitRecord(historyRecord(counter)).value(5), c.savedTag);
             EXPECT_EQ(splitRecord(historyRecord(counter)).value(0), QString::number(c.selection));
         } else {
-            platform::AlertView* fail = alertSaying("No engine could translate the text.");
+            platform::AlertView* fail = alertSaying(c.failure);
             ASSERT_NE(fail, nullptr);
             EXPECT_EQ(fail->title(), "Fail");
             EXPECT_TRUE(historyRecord(counter).isEmpty());
@@ -223,6 +250,7 @@ TEST_F(TranslationRoadTest, UnusableRepliesFallOverUntilEveryEngineWasAsked)
         baidu.setDefaultReply(CannedReply::ok(kBaiduGood));
         bing.setDefaultReply(CannedReply::ok(kBingGood));
         config.set("GoogleHost", google.hostAndPort());
+        config.set("OwnServerHost", "127.0.0.1");
         own.setDefaultReply(CannedReply::ok(
             {}, {{"Content", "1700000000+=+3600+=+" + bing.url("/t").toEncoded()}}));
     }
@@ -247,7 +275,7 @@ TEST_F(TranslationRoadTest, ASilentServerIsEndedByCancelOrByTheTimeOut)
 
     config.set("RequestTimeoutMs", "300");
     translate("hello", EngineGoogle);
-    ASSERT_TRUE(waitUntil([&] { return alertSaying("No engine could translate the text."); }));
+    ASSERT_TRUE(waitUntil([&] { return alertSaying(kTimedOut); }));
     EXPECT_EQ(baidu.requestCount(), 1);
     EXPECT_EQ(google.requestCount(), 2);
 }
@@ -486,7 +514,7 @@ TEST_F(TranslationRoadTest, TheSecretKeyNeverReachesTheConsole)
     google.setDefaultReply(CannedReply::closeWithoutAnswer());
     showScreen();
     translate("hello", EngineBaidu);
-    ASSERT_TRUE(waitUntil([&] { return alertSaying("No engine could translate the text."); }));
+    ASSERT_TRUE(waitUntil([&] { return alertSaying(kNoConnection); }));
     qInstallMessageHandler(previous);
     for (const QString& line : lines) EXPECT_FALSE(line.contains("SeCrEtKeY")) << line.toStdString();
 }

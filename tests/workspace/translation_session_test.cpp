@@ -15,6 +15,7 @@
 #include "store/common_action_class.h"
 #include "support/fake_clock.h"
 #include "support/fake_http_server.h"
+#include "support/recording_url_opener.h"
 #include "support/temporary_home.h"
 #include "support/test_configuration.h"
 #include "support/wait.h"
@@ -30,6 +31,22 @@ const QByteArray kBaiduGood = R"({"trans_result":[{"src":"hello","dst":"bonjour"
 const QByteArray kBingGood = R"(callback([{"From":"en","TranslatedText":"bonjour"}]);)";
 const QByteArray kGoogleGood = R"("bonjour")";
 const QString kText = QStringLiteral("The weather is lovely today. 今天天气很好。");
+
+// Real connections, with the URL of each one started written down.
+class RecordingConnections final : public ConnectionFactory {
+public:
+    platform::UrlConnection* start(const platform::HttpRequest& request,
+                                   platform::UrlConnectionDelegate* delegate, int timeoutMs,
+                                   qint64 maxReplyBytes) override
+    {
+        started.append(request.url);
+        return mNetwork.start(request, delegate, timeoutMs, maxReplyBytes);
+    }
+    QList<QUrl> started;
+
+private:
+    NetworkConnectionFactory mNetwork;
+};
 
 CannedReply late(CannedReply reply, int delayMs)
 {
@@ -64,7 +81,7 @@ protected:
 
         session = std::make_unique<TranslationSession>(
             AppServices{&store, &config.configuration(), &clock, &connections,
-                        &platform::Scheduler::current()});
+                        &platform::Scheduler::current(), &opener});
         const auto log = [this](const QString& event) { events.append(event); };
         QObject::connect(session.get(), &TranslationSession::progressShown,
                          [log] { log("progress"); });
@@ -115,7 +132,8 @@ protected:
     platform::Defaults defaults{home.file(QStringLiteral("defaults.sqlite"))};
     CommonActionClass store{defaults, home.file(QStringLiteral("Documents")), QString()};
     testsupport::FakeClock clock{QDateTime(QDate(2015, 12, 31), QTime(10, 0), Qt::UTC)};
-    NetworkConnectionFactory connections;
+    RecordingConnections connections;
+    testsupport::RecordingUrlOpener opener;
     FakeHttpServer google;
     FakeHttpServer baidu;
     FakeHttpServer bing;
@@ -270,7 +288,8 @@ TEST_F(TranslationSessionTest, ErrorPagesFallOverAndNoEngineIsAskedTwice)
          CannedReply::ok("\"ab\""),
          CannedReply::ok(R"({"error_code":"54001"})"),
          {1, 1},
-         "fail: No engine could translate the text."},
+         "fail: No engine could translate the text: the translation service refused the "
+         "request."},
         {"the pair is not served",
          EngineGoogle,
          CannedReply::ok(kGoogleGood),
@@ -356,6 +375,81 @@ TEST_F(TranslationSessionTest, BaiduWithoutItsAccountIsSkipped)
     EXPECT_EQ(baidu.requestCount(), asked);
     EXPECT_FALSE(defaults.contains(key));
     EXPECT_TRUE(events.last().startsWith("fail")) << events.join(", ").toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TranslationSessionTest, TheFailureSaysWhyTheLastEngineCouldNot)
+{
+    const QString refused = QStringLiteral("127.0.0.1:%1").arg(FakeHttpServer::refusedPort());
+    struct Case {
+        const char* name;
+        qint64 selection;
+        QList<QPair<QByteArray, QString>> overrides;
+        CannedReply google, baidu;
+        const char* ending;
+    };
+    const Case cases[] = {
+        {"both unusable",
+         EngineGoogle,
+         {},
+         CannedReply::ok("\"ab\""),
+         CannedReply::withStatus(500, kBaiduGood),
+         "fail: No engine could translate the text: the translation service refused the "
+         "request."},
+        {"neither reachable",
+         EngineBaidu,
+         {{"GoogleHost", refused}, {"BaiduHost", refused}},
+         CannedReply::ok(kGoogleGood),
+         CannedReply::ok(kBaiduGood),
+         "fail: No engine could translate the text: the translation service could not be "
+         "reached. Check the network connection."},
+        {"google unusable, baidu silent past the time-out",
+         EngineGoogle,
+         {{"RequestTimeoutMs", "50"}},
+         CannedReply::ok("<html>busy</html>"),
+         CannedReply::neverAnswer(),
+         "fail: No engine could translate the text: the translation service did not answer in "
+         "time."},
+        {"no own server: bing is skipped without a request",
+         EngineBing,
+         {{"OwnServerHost", ""}},
+         CannedReply::ok(kGoogleGood),
+         CannedReply::ok(kBaiduGood),
+         "result bonjour | saved: yes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        google.setDefaultReply(c.google);
+        baidu.setDefaultReply(c.baidu);
+        events.clear();
+        connections.started.clear();
+        makeSession(c.overrides).translate(request(c.selection));
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(events.last(), c.ending);
+        // No request leaves for a service whose address is not set.
+        for (const QUrl& url : connections.started)
+            EXPECT_TRUE(url.isValid() && !url.host().isEmpty()) << url.toString().toStdString();
+        session.reset();
+        for (FakeHttpServer* server : servers) ASSERT_TRUE(server->settle());
+    }
+}
+
+TEST(EngineFailure, CausesAndTheirTexts)
+{
+    EXPECT_EQ(EngineFailure::ofConnectionError("timed out").cause, EngineFailure::Cause::TimedOut);
+    for (const char* error : {"connection refused", "host not found",
+                              "the server closed the connection before the reply was complete"})
+        EXPECT_EQ(EngineFailure::ofConnectionError(QLatin1String(error)).cause,
+                  EngineFailure::Cause::NoConnection)
+            << error;
+    // A missing setting is named, with the file that holds the settings.
+    const EngineFailure missing{EngineFailure::Cause::NotConfigured, QStringLiteral("BaiduAppId")};
+    EXPECT_EQ(missing.message(QStringLiteral("/home/u/.config/parlance/parlance.conf")),
+              "No engine could translate the text: the setting BaiduAppId is empty. Set it in "
+              "/home/u/.config/parlance/parlance.conf.");
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(VoiceInputTest, LoadingMakesTheRecognisersAndTheSynthesiserSetUp)
     showScreen();
     platform::RecognizerDialog* dialog = voice().dialogRecognizer();
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->delegate(), screen);
+    EXPECT_EQ(dialog->delegate(), &voice());
     EXPECT_EQ(dialog->parameter("domain"), "iat");
     EXPECT_EQ(dialog->parameter("result_type"), "plain");
     EXPECT_EQ(dialog->parameter("asr_ptt"), "0");
@@ -90,9 +90,12 @@ TEST_F(VoiceInputTest, LoadingMakesTheRecognisersAndTheSynthesiserSetUp)
               QPointF(screen->view()->width() / 2.0, screen->view()->height() / 2.0));
     ASSERT_TRUE(voice().secondRecognizer());
     EXPECT_EQ(voice().secondRecognizer()->freeFormType(), 3);
-    EXPECT_EQ(voice().secondRecognizer()->delegate(), screen);
+    // Recognition is bounded by the speech clients' time-out, not the translation requests'.
+    EXPECT_EQ(dialog->recognitionTimeoutMs(), 20'000);
+    EXPECT_EQ(voice().secondRecognizer()->recognitionTimeoutMs(), 20'000);
+    EXPECT_EQ(voice().secondRecognizer()->delegate(), &voice());
     platform::SpeechSynthesizer& synth = platform::SpeechSynthesizer::sharedInstance();
-    EXPECT_EQ(synth.delegate(), screen);
+    EXPECT_EQ(synth.delegate(), &voice());
     EXPECT_EQ(synth.parameter("voice_name"), "xiaoyan");
 }
 
@@ -154,27 +157,27 @@ TEST_F(VoiceInputTest, DialogResultsAppendAndRemoveTheRecording)
     showScreen();
     screen->inputView()->setText(QStringLiteral("Say: "));
     writeRecordFile();
-    screen->onResults({{{QStringLiteral("早上好"), 90}}}, false);
+    voice().onResults({{{QStringLiteral("早上好"), 90}}}, false);
     EXPECT_EQ(screen->inputView()->text(), "Say: 早上好");
     EXPECT_FALSE(QFile::exists(recordFile()));
 
     writeRecordFile();
-    screen->onResults({{{QStringLiteral(", good morning"), 90}}}, true);
+    voice().onResults({{{QStringLiteral(", good morning"), 90}}}, true);
     EXPECT_EQ(screen->inputView()->text(), "Say: 早上好, good morning");
     EXPECT_FALSE(QFile::exists(recordFile()));
 
     writeRecordFile();
-    screen->onResults({}, true);
+    voice().onResults({}, true);
     EXPECT_EQ(screen->inputView()->text(), "Say: 早上好, good morning");
     EXPECT_FALSE(QFile::exists(recordFile()));
 
     writeRecordFile();
-    screen->onError(platform::SpeechError{platform::recognition_error::kFailed, "x"});
+    voice().onError(platform::SpeechError{platform::recognition_error::kFailed, "x"});
     EXPECT_FALSE(QFile::exists(recordFile()));
     EXPECT_TRUE(platform::AlertView::visibleAlerts().isEmpty());
     EXPECT_EQ(screen->inputView()->text(), "Say: 早上好, good morning");
     // No file and an error: nothing to remove, nothing goes wrong.
-    screen->onError(platform::SpeechError{});
+    voice().onError(platform::SpeechError{});
 }
 
 TEST_F(VoiceInputTest, SecondRecogniserResultsAppendAndLeaveTheFileAlone)
@@ -182,9 +185,9 @@ TEST_F(VoiceInputTest, SecondRecogniserResultsAppendAndLeaveTheFileAlone)
     showScreen();
     screen->inputView()->setText(QStringLiteral("S"));
     writeRecordFile();
-    screen->didFinishRecognition(voice().secondRecognizer(), {QStringLiteral(" Obrigado")});
+    voice().didFinishRecognition(voice().secondRecognizer(), {QStringLiteral(" Obrigado")});
     EXPECT_EQ(screen->inputView()->text(), "S Obrigado");
-    screen->didFailRecognition(voice().secondRecognizer(),
+    voice().didFailRecognition(voice().secondRecognizer(),
                                {platform::recognition_error::kFailed, "x"});
     EXPECT_EQ(screen->inputView()->text(), "S Obrigado");
     EXPECT_TRUE(QFile::exists(recordFile()));
@@ -217,6 +220,26 @@ TEST_F(VoiceInputTest, RealDictationsAppendWhatTheRecogniserHeard)
     EXPECT_TRUE(platform::AlertView::visibleAlerts().isEmpty());
     ASSERT_TRUE(voice().dialogRecognizer()->panel());
     EXPECT_TRUE(voice().dialogRecognizer()->panel()->message().contains("500"));
+}
+
+TEST_F(VoiceInputTest, CancellingWhileRecognisingInsertsNothingAndRemovesTheRecording)
+{
+    showScreen();
+    screen->inputView()->setText(QStringLiteral("Kept"));
+    store->setFromLanguage(QStringLiteral("en"));
+    screen->soundButton()->click();
+    ASSERT_TRUE(recogniser.waitForRequests(1));
+    platform::ListeningPanel* panel = voice().dialogRecognizer()->panel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->title(), "Recognising");
+    EXPECT_TRUE(QFile::exists(recordFile()));
+    panel->tapButton();
+    EXPECT_TRUE(platform::ListeningPanel::visiblePanels().isEmpty());
+    EXPECT_FALSE(QFile::exists(recordFile()));
+    ASSERT_TRUE(recogniser.settle());
+    testsupport::deliverPosted();
+    EXPECT_EQ(screen->inputView()->text(), "Kept");
+    EXPECT_TRUE(platform::AlertView::visibleAlerts().isEmpty());
 }
 
 TEST_F(VoiceInputTest, PlayButtonSpeaksTheResultOrNothing)
@@ -313,7 +336,7 @@ TEST_F(VoiceInputTest, CompletionIsWrittenToTheConsole)
             lines.append(message);
         });
     showScreen();
-    screen->onCompleted(platform::SpeechError{20002, {}});
+    voice().onCompleted(platform::SpeechError{20002, {}});
     qInstallMessageHandler(previous);
     EXPECT_TRUE(lines.contains("onCompleted error=20002")) << lines.join('|').toStdString();
 }

@@ -1,0 +1,167 @@
+#include "platform/storage/defaults_salvage.h"
+
+#include <sqlite3.h>
+
+#include <functional>
+
+#include <QFile>
+
+#include "platform/storage/defaults_schema.h"
+#include "platform/storage/sqlite.h"
+
+namespace platform::defaults_salvage {
+
+namespace {
+
+using Row = std::function<void(const sqlite::Statement&)>;
+
+// Runs `sql` (bound with `bind`) and hands over rows until the end or the first failure.
+// True when it reached the end.
+bool readUntilFailure(const sqlite::Connection& db, const char* sql,
+                      const std::function<void(sqlite::Statement&)>& bind, const Row& row)
+{
+    sqlite::Statement statement(db, sql);
+    if (!statement) return false;
+    bind(statement);
+    int rc;
+    while ((rc = statement.step()) == SQLITE_ROW) row(statement);
+    return rc == SQLITE_DONE;
+}
+
+bool hasTable(const sqlite::Connection& db, const char* name)
+{
+    bool found = false;
+    readUntilFailure(
+        db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1",
+        [&](sqlite::Statement& s) { s.bind(1, QString::fromLatin1(name)); },
+        [&](const sqlite::Statement&) { found = true; });
+    return found;
+}
+
+// A small table read from both ends: what lies before and after a damaged page.
+void readBothWays(const sqlite::Connection& db, const char* forwards, const char* backwards,
+                  const Row& row)
+{
+    if (readUntilFailure(
+            db, forwards, [](sqlite::Statement&) {}, row))
+        return;
+    readUntilFailure(
+        db, backwards, [](sqlite::Statement&) {}, row);
+}
+
+// The rows of a rowid table in rowid order, around damage: a scan that fails starts again at
+// the first rowid past the last one read that can be reached, looked for at growing distances.
+// True when no damage was met.
+bool readRowidTable(const sqlite::Connection& db, const char* fromRowid, const Row& row)
+{
+    qint64 last = 0;
+    bool whole = true;
+    for (;;) {
+        const bool ended = readUntilFailure(
+            db, fromRowid, [&](sqlite::Statement& s) { s.bind(1, last); },
+            [&](const sqlite::Statement& s) {
+                last = s.integer(0);
+                row(s);
+            });
+        if (ended) return whole;
+        whole = false;
+        std::optional<qint64> resume;
+        for (qint64 step = 1; step < (qint64(1) << 40) && !resume; step *= 2) {
+            const bool reachedTheEnd = readUntilFailure(
+                db, "SELECT rowid FROM record WHERE rowid >= ?1 ORDER BY rowid LIMIT 1",
+                [&](sqlite::Statement& s) { s.bind(1, last + step); },
+                [&](const sqlite::Statement& s) { resume = s.integer(0); });
+            if (reachedTheEnd && !resume) return whole;
+        }
+        if (!resume) return whole;
+        last = *resume - 1;
+    }
+}
+
+}  // namespace
+
+Salvaged salvage(const QString& path)
+{
+    Salvaged salvaged;
+    sqlite::Connection db;
+    if (db.open(QFile::encodeName(path), SQLITE_OPEN_READONLY) != SQLITE_OK) return salvaged;
+    db.setBusyTimeout(2000);
+    // A file cut short says in its header that it is longer than it is: SQLite then refuses it
+    // whole, unless told to read the pages that are there.
+    db.exec("PRAGMA writable_schema=ON");
+
+    QHash<QString, std::optional<qint64>> dictionaries;  // key -> the count the file gave
+    readBothWays(
+        db, "SELECT key, kind, value FROM setting ORDER BY key",
+        "SELECT key, kind, value FROM setting ORDER BY key DESC", [&](const sqlite::Statement& s) {
+            const QString key = s.text(0);
+            switch (s.integer(1)) {
+            case defaults_schema::KindText:
+                salvaged.values.insert(key, s.text(2));
+                break;
+            case defaults_schema::KindInteger:
+                salvaged.values.insert(key, s.integer(2));
+                break;
+            case defaults_schema::KindBool:
+                salvaged.values.insert(key, s.integer(2) != 0);
+                break;
+            case defaults_schema::KindDictionary:
+                dictionaries.insert(key, s.isNull(2) ? std::nullopt : std::optional(s.integer(2)));
+                salvaged.values.insert(key, Dictionary::Map());
+                break;
+            default:
+                break;
+            }
+        });
+    for (const auto& count : std::as_const(dictionaries)) salvaged.claimed += count.value_or(0);
+
+    auto keep = [&](const QString& key, const QString& name, const QString& value) {
+        auto it = salvaged.values.find(key);
+        if (it == salvaged.values.end()) return;
+        auto* map = std::get_if<Dictionary::Map>(&*it);
+        if (map && !map->contains(name)) {
+            map->insert(name, value);
+            ++salvaged.records;
+        }
+    };
+
+    if (hasTable(db, "record")) {
+        QHash<qint64, QString> owners;  // space -> key
+        readBothWays(db, "SELECT key, space FROM place ORDER BY key",
+                     "SELECT key, space FROM place ORDER BY key DESC",
+                     [&](const sqlite::Statement& s) { owners.insert(s.integer(1), s.text(0)); });
+        const Row row = [&](const sqlite::Statement& s) {
+            const auto owner = owners.constFind(s.integer(1));
+            if (owner != owners.cend()) keep(*owner, s.text(2), s.text(3));
+        };
+        // Around damage, also from the end, in case the way forward stopped early.
+        if (!readRowidTable(
+                db, "SELECT rowid, space, name, value FROM record WHERE rowid > ?1 ORDER BY rowid",
+                row))
+            readUntilFailure(
+                db, "SELECT rowid, space, name, value FROM record ORDER BY rowid DESC",
+                [](sqlite::Statement&) {}, row);
+    } else if (hasTable(db, "entry")) {
+        const bool spaces = hasTable(db, "space");
+        for (auto it = dictionaries.cbegin(); it != dictionaries.cend(); ++it) {
+            QString under = it.key();
+            if (spaces)
+                readUntilFailure(
+                    db, "SELECT name FROM space WHERE key = ?1",
+                    [&](sqlite::Statement& s) { s.bind(1, it.key()); },
+                    [&](const sqlite::Statement& s) { under = s.text(0); });
+            const Row row = [&](const sqlite::Statement& s) {
+                keep(it.key(), s.text(0), s.text(1));
+            };
+            const auto bindKey = [&](sqlite::Statement& s) { s.bind(1, under); };
+            if (!readUntilFailure(db, "SELECT name, value FROM entry WHERE key = ?1 ORDER BY name",
+                                  bindKey, row))
+                readUntilFailure(db,
+                                 "SELECT name, value FROM entry WHERE key = ?1 ORDER BY name DESC",
+                                 bindKey, row);
+        }
+    }
+    return salvaged;
+}
+
+}  // namespace platform::defaults_salvage

@@ -1,0 +1,155 @@
+// A store file damaged in the ways disks and crashes damage files: it is moved aside, kept, and
+// everything SQLite can still read from it is carried over into the new store, which says how
+// much that was.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "platform/storage/defaults.h"
+#include "support/temporary_home.h"
+
+using platform::Defaults;
+using platform::Dictionary;
+
+namespace {
+
+constexpr int kRecords = 2000;
+
+QString recordText(int i)
+{
+    return QStringLiteral("1+=+%1+=+en+=+zh-CHS+=+").arg(i) +
+           QStringLiteral("A sentence long enough to fill a page or two. 一个句子。").repeated(4);
+}
+
+enum class Damage { FlippedBytes, ZeroedPage, CutFile };
+
+// Damages the page that holds record 800 (cutting the file there for a cut).
+void damage(const QString& path, Damage how)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray content = file.readAll();
+    const qint64 page = 8192;
+    const qint64 found = content.indexOf(recordText(800).toUtf8());
+    ASSERT_GT(found, 0);
+    const qint64 at = found / page * page;
+    switch (how) {
+    case Damage::FlippedBytes: {
+        QByteArray bytes = content.mid(at, 24);
+        for (char& c : bytes) c = char(c ^ 0x5a);
+        file.seek(at);
+        file.write(bytes);
+        break;
+    }
+    case Damage::ZeroedPage:
+        file.seek(at);
+        file.write(QByteArray(page, '\0'));
+        break;
+    case Damage::CutFile:
+        file.resize(at);
+        break;
+    }
+}
+
+TEST(DefaultsDamage, WhatCanBeReadIsCarriedOverAndTheDamagedFileKept)
+{
+    struct Case {
+        const char* name;
+        Damage how;
+    };
+    for (const Case& c :
+         {Case{"flipped bytes", Damage::FlippedBytes}, Case{"zeroed page", Damage::ZeroedPage},
+          Case{"cut file", Damage::CutFile}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::TemporaryHome home;
+        const QString path = home.file(QStringLiteral("defaults.sqlite"));
+        {
+            Defaults defaults(path);
+            Dictionary history;
+            for (int i = 1; i <= kRecords; ++i) history.insert(QString::number(i), recordText(i));
+            defaults.setDictionary("HistoryID", history);
+            defaults.setString("FromLang", "en");
+            defaults.setBool("FirstUse", true);
+            defaults.setDictionary("MarkID", Dictionary(Dictionary::Map{{"3", recordText(3)}}));
+            defaults.synchronize();
+        }
+        for (const char* suffix : {"-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+        damage(path, c.how);
+
+        // Found at start, or while reading, and then at the next start.
+        std::optional<Defaults::Recovery> recovery;
+        for (int start = 0; start < 2 && !recovery; ++start) {
+            Defaults defaults(path);
+            recovery = defaults.recovery();
+            if (!recovery) (void)defaults.dictionaryForKey("HistoryID")->toMap();
+        }
+        ASSERT_TRUE(recovery.has_value());
+        EXPECT_TRUE(QFile::exists(recovery->damagedFile));
+        const QStringList aside =
+            QDir(home.path()).entryList({QStringLiteral("defaults.sqlite.damaged-*")});
+        EXPECT_EQ(aside.filter(QRegularExpression(QStringLiteral("-(wal|shm)$"))).size() + 1,
+                  aside.size());
+        EXPECT_EQ(recovery->recordsBefore, kRecords + 1);
+        // Most of the records lie outside the damaged part.
+        EXPECT_GT(recovery->records, kRecords / 2);
+        EXPECT_LT(recovery->records, kRecords + 1);
+
+        Defaults reopened(path);
+        EXPECT_FALSE(reopened.recovery().has_value());
+        EXPECT_EQ(reopened.status(), Defaults::Status::Ready);
+        EXPECT_EQ(reopened.stringForKey("FromLang"), QStringLiteral("en"));
+        EXPECT_TRUE(reopened.boolForKey("FirstUse"));
+        const Dictionary history = *reopened.dictionaryForKey("HistoryID");
+        const qint64 marks = reopened.dictionaryForKey("MarkID")->size();
+        EXPECT_EQ(history.size() + marks, recovery->records);
+        const Dictionary::Map all = history.toMap();
+        EXPECT_EQ(all.size(), history.size());
+        for (auto it = all.cbegin(); it != all.cend(); ++it)
+            ASSERT_EQ(it.value(), recordText(it.key().toInt())) << it.key().toStdString();
+    }
+}
+
+// A count that says more records than the file holds (as a damaged page dropped from a tree
+// leaves it) is damage: noticed when the records are read, handled at the next start.
+TEST(DefaultsDamage, ACountThatDisagreesWithTheRowsIsDamage)
+{
+    testsupport::TemporaryHome home;
+    const QString path = home.file(QStringLiteral("defaults.sqlite"));
+    {
+        Defaults defaults(path);
+        Dictionary history;
+        for (int i = 1; i <= 300; ++i) history.insert(QString::number(i), recordText(i));
+        defaults.setDictionary("HistoryID", history);
+    }
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "UPDATE setting SET value = 305 WHERE key = 'HistoryID'",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    {
+        Defaults defaults(path);
+        EXPECT_FALSE(defaults.recovery().has_value());
+        EXPECT_EQ(defaults.dictionaryForKey("HistoryID")->keys().size(), 300);
+    }
+    std::optional<Defaults::Recovery> recovery;
+    {
+        Defaults defaults(path);
+        recovery = defaults.recovery();
+        ASSERT_TRUE(recovery.has_value());
+        EXPECT_EQ(recovery->records, 300);
+        EXPECT_EQ(recovery->recordsBefore, 305);
+        EXPECT_EQ(defaults.dictionaryForKey("HistoryID")->size(), 300);
+    }
+    Defaults reopened(path);
+    EXPECT_FALSE(reopened.recovery().has_value());
+    EXPECT_EQ(reopened.dictionaryForKey("HistoryID")->toMap().size(), 300);
+}
+
+}  // namespace
