@@ -1,24 +1,26 @@
-// The history list at 100,000 records, against the store as it is on this branch (records kept
-// in memory, each change written to the defaults store on disk):
-//   OpenList     tap to the first drawn frame: make the screen, push it, paint the window;
-//   DeleteOneRow one row deleted by the user, including the write-back through the store;
-//   ClearAll     "Clear" confirmed, including the write-back and the reload;
-//   Export       the export file built and written.
-// Records are real sentence pairs from the bundled database, English and Chinese both ways,
-// every fifth history record carrying a later result. Each repetition is one sample; the
-// median, the 99th percentile and the maximum are reported. OpenList also reports how much the
-// process's resident memory grew while the list opened ("rss_growth_mb"), next to the same for an
-// empty list ("empty_rss_growth_mb").
+// The history list over the defaults store on disk, at 1,000, 100,000 and 1,000,000 records:
+//   OpenList       tap to the first drawn frame: make the screen, push it, paint the window;
+//   OpenListMemory the resident memory the first open adds at its peak, measured in a process of
+//                  its own (this program run again) so that no earlier work's freed heap hides it;
+//   Export         "Export" to the help screen pushed with the file written; also the longest
+//                  time the main thread stayed away from its event loop meanwhile ("stall_*");
+//   DeleteOneRow   one row deleted by the user, including the write-back through the store;
+//   ClearAll       "Clear" confirmed, including the write-back and the reload.
+// Records are made by `bench::RecordMaker` from the bundled sentence pairs: English and Chinese
+// both ways, 20 to 200 characters of input, a third of them with a second engine's answer, about
+// 490 bytes each. Each size's store file is built once per process, through the store's own
+// layer in batches of 10,000, and every benchmark works on a copy of its own. Each repetition is
+// one sample; the median, the 99th percentile and the maximum are reported.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
+#include <map>
+#include <memory>
 
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 #include "platform/core/bundle.h"
 #include "platform/core/device.h"
@@ -27,91 +29,78 @@
 #include "platform/widgets/alert_view.h"
 #include "platform/widgets/navigation_controller.h"
 #include "platform/widgets/window.h"
+#include "realistic_records.h"
 #include "sample_stats.h"
 #include "screens/history_table_view_controller.h"
+#include "stall_monitor.h"
 #include "store/common_action_class.h"
 
 namespace {
 
-constexpr int kRecords = 100000;
-
-struct Pair {
-    QString en;
-    QString zh;
-};
-
-QList<Pair> sentencePairs()
+// A settled store file of `count` history records, made once per size and only ever copied.
+const QString& storeTemplate(qint64 count)
 {
-    QList<Pair> pairs;
-    const QByteArray path =
-        QFile::encodeName(QStringLiteral(PARLANCE_RESOURCE_DIR_FOR_BENCH "/dialysentence.db"));
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT ens, cns FROM Sentence", -1, &statement, nullptr) ==
-            SQLITE_OK) {
-            while (sqlite3_step(statement) == SQLITE_ROW)
-                pairs.append({QString::fromUtf8(
-                                  reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))),
-                              QString::fromUtf8(reinterpret_cast<const char*>(
-                                  sqlite3_column_text(statement, 1)))});
-            sqlite3_finalize(statement);
+    static std::map<qint64, std::unique_ptr<QTemporaryDir>> made;
+    static std::map<qint64, QString> paths;
+    if (const auto found = paths.find(count); found != paths.end()) return found->second;
+    auto dir = std::make_unique<QTemporaryDir>();
+    const QString path = dir->filePath(QStringLiteral("defaults.sqlite"));
+    {
+        platform::Defaults defaults(path);
+        CommonActionClass store(defaults, dir->filePath(QStringLiteral("Documents")), QString());
+        bench::RecordMaker maker(bench::loadSentencePairs(QStringLiteral(SENTENCE_SQL)));
+        // In batches, as entries added to the stored copy: the whole history is never in memory.
+        for (qint64 from = 1; from <= count; from += 10000) {
+            platform::Dictionary records = *store.getHistoryDictionary();
+            for (qint64 key = from; key < from + 10000 && key <= count; ++key)
+                records.insert(QString::number(key), maker.next());
+            store.setHistoryDictionary(records);
         }
+        store.setTotalCount(count + 1);
+        defaults.synchronize();
     }
-    sqlite3_close(db);
-    if (pairs.isEmpty()) qFatal("no sentence pairs in %s", path.constData());
-    return pairs;
+    made[count] = std::move(dir);
+    return paths[count] = path;
 }
 
-platform::Dictionary historyOf(int count)
+qint64 residentPeakBytes()
 {
-    static const QList<Pair> pairs = sentencePairs();
-    static const char* tags[] = {"[Google]", "[Bing]", "[Baidu]"};
-    platform::Dictionary history;
-    const double start = 1.7e9;
-    for (int i = 1; i <= count; ++i) {
-        const Pair& pair = pairs.at(i % pairs.size());
-        const bool toChinese = i % 2 == 0;
-        QString record =
-            QStringList{QStringLiteral("1"),           QString::asprintf("%f", start + i * 37.5),
-                        toChinese ? "en" : "zh-CHS",   toChinese ? "zh-CHS" : "en",
-                        toChinese ? pair.en : pair.zh, QString::fromLatin1(tags[i % 3]),
-                        toChinese ? pair.zh : pair.en}
-                .join(QStringLiteral("+=+"));
-        if (i % 5 == 0) record += QStringLiteral("+=+bing+=+") + (toChinese ? pair.zh : pair.en);
-        history.insert(QString::number(i), record);
-    }
-    return history;
-}
-
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
 }
 
 class Root final : public platform::ViewController {};
 
-// A window with the main screen's stand-in under a navigation controller, over one store.
+// A window with the main screen's stand-in under a navigation controller, over a copy of the
+// store of `count` records (or over the store file at `path` itself).
 struct Stage {
     QTemporaryDir dir;
-    platform::Defaults defaults{dir.filePath(QStringLiteral("defaults.sqlite"))};
-    CommonActionClass store{defaults, dir.filePath(QStringLiteral("Documents")), QString()};
+    QString path;
+    std::unique_ptr<platform::Defaults> defaults;
+    std::unique_ptr<CommonActionClass> store;
     platform::Window window{QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds)};
     platform::NavigationController* navigation = nullptr;
 
-    Stage()
+    explicit Stage(qint64 count, QString existing = {})
+        : path(existing.isEmpty() ? dir.filePath(QStringLiteral("defaults.sqlite")) : existing)
     {
+        if (existing.isEmpty()) QFile::copy(storeTemplate(count), path);
+        defaults = std::make_unique<platform::Defaults>(path);
+        store = std::make_unique<CommonActionClass>(
+            *defaults, dir.filePath(QStringLiteral("Documents")), QString());
         navigation = new platform::NavigationController(new Root);
         window.setRootViewController(navigation);
         window.makeKeyAndVisible();
+        window.repaint();
     }
 
     HistoryTableViewController* openList()
     {
-        auto* list = new HistoryTableViewController(store, 0);
+        auto* list = new HistoryTableViewController(*store, 0);
         navigation->pushViewController(list, false);
         window.repaint();
         return list;
@@ -119,7 +108,8 @@ struct Stage {
 
     void closeList()
     {
-        navigation->popViewControllerAnimated(false);
+        while (navigation->viewControllers().size() > 1)
+            navigation->popViewControllerAnimated(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
@@ -136,55 +126,100 @@ double timeMs(F&& f)
 
 void OpenList(benchmark::State& state)
 {
-    Stage stage;
-    stage.store.setHistoryDictionary(historyOf(int(state.range(0))));
+    Stage stage(state.range(0));
+    // Fonts and pictures are loaded by the first open whatever the size.
+    stage.openList();
+    stage.closeList();
     for (auto _ : state) {
         state.SetIterationTime(timeMs([&] { stage.openList(); }) / 1000.0);
         stage.closeList();
     }
 }
 
-// Resident memory added by an open list: an empty one, then one of 100,000 records (both
-// measured while open, after one-time work such as loading fonts has been done once).
+// Run in a process of its own (see OpenListMemory): opens the list over the store file named by
+// PARLANCE_BENCH_STORE once and prints the growth of the peak resident memory it caused.
+void OpenOnceInAFreshProcess(benchmark::State& state)
+{
+    const QString path = qEnvironmentVariable("PARLANCE_BENCH_STORE");
+    if (path.isEmpty()) return state.SkipWithError("only run by OpenListMemory");
+    Stage stage(0, path);
+    for (auto _ : state) {
+        const qint64 before = residentPeakBytes();
+        stage.openList();
+        std::printf("peak-growth %lld\n", static_cast<long long>(residentPeakBytes() - before));
+        std::fflush(stdout);
+    }
+}
+
+// The peak resident memory the first open of the list adds, each sample in a fresh process.
 void OpenListMemory(benchmark::State& state)
 {
-    Stage stage;
-    stage.openList();
-    stage.closeList();
-    qint64 before = residentBytes();
-    stage.openList();
-    const qint64 emptyGrowth = residentBytes() - before;
-    stage.closeList();
-    stage.store.setHistoryDictionary(historyOf(int(state.range(0))));
-    qint64 growth = 0;
+    const QString path = storeTemplate(state.range(0));
+    std::vector<double> growth;
     for (auto _ : state) {
-        before = residentBytes();
-        state.SetIterationTime(timeMs([&] { stage.openList(); }) / 1000.0);
-        growth = residentBytes() - before;
+        QTemporaryDir copy;
+        const QString store = copy.filePath(QStringLiteral("defaults.sqlite"));
+        QFile::copy(path, store);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PARLANCE_BENCH_STORE"), store);
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--benchmark_filter=OpenOnceInAFreshProcess")});
+        process.waitForFinished(120000);
+        const QByteArray out = process.readAllStandardOutput();
+        const qsizetype at = out.indexOf("peak-growth ");
+        if (at < 0) return state.SkipWithError("the fresh process gave no figure");
+        const double mb = out.mid(at + 12, out.indexOf('\n', at) - at - 12).toDouble() / (1 << 20);
+        growth.push_back(mb);
+        state.SetIterationTime(0.001);
     }
-    state.counters["empty_list_mb"] = double(emptyGrowth) / (1 << 20);
-    state.counters["full_list_mb"] = double(growth) / (1 << 20);
+    const bench::Summary s = bench::summarize(growth);
+    state.counters["growth_median_mb"] = s.median;
+    state.counters["growth_max_mb"] = s.max;
+}
+
+void Export(benchmark::State& state)
+{
+    Stage stage(state.range(0));
+    HistoryTableViewController* list = stage.openList();
+    bench::StallMonitor monitor;
+    std::vector<double> stalls;
+    for (auto _ : state) {
+        monitor.start();
+        state.SetIterationTime(timeMs([&] {
+                                   list->exportRecords();
+                                   // Waits without spinning: the stall monitor's timer
+                                   // wakes the loop every millisecond.
+                                   while (stage.navigation->topViewController() == list)
+                                       QCoreApplication::processEvents(
+                                           QEventLoop::WaitForMoreEvents);
+                               }) /
+                               1000.0);
+        stalls.push_back(monitor.stop());
+        for (platform::AlertView* alert : platform::AlertView::visibleAlerts()) delete alert;
+        stage.navigation->popViewControllerAnimated(false);
+        QCoreApplication::processEvents();
+    }
+    state.counters["stall_ms"] = stalls.empty() ? 0 : stalls.back();
 }
 
 void DeleteOneRow(benchmark::State& state)
 {
-    Stage stage;
-    stage.store.setHistoryDictionary(historyOf(int(state.range(0))));
+    Stage stage(state.range(0));
     HistoryTableViewController* list = stage.openList();
     int row = 0;
     for (auto _ : state) {
         // Rows spread over the list, not always the top one.
-        row = (row + 7919) % int(list->mHistoryKeys().size());
+        row = (row + 7919) % list->tableView()->numberOfRowsInSection(0);
         state.SetIterationTime(timeMs([&] { list->tableView()->commitDelete({0, row}); }) / 1000.0);
     }
 }
 
 void ClearAll(benchmark::State& state)
 {
-    Stage stage;
-    const platform::Dictionary full = historyOf(int(state.range(0)));
     for (auto _ : state) {
-        stage.store.setHistoryDictionary(full);
+        Stage stage(state.range(0));
         HistoryTableViewController* list = stage.openList();
         list->clearAllRecords();
         platform::AlertView* alert = list->clearAlert();
@@ -193,28 +228,26 @@ void ClearAll(benchmark::State& state)
     }
 }
 
-void Export(benchmark::State& state)
+void sizes(benchmark::internal::Benchmark* b, int repetitions)
 {
-    Stage stage;
-    stage.store.setHistoryDictionary(historyOf(int(state.range(0))));
-    HistoryTableViewController* list = stage.openList();
-    for (auto _ : state)
-        state.SetIterationTime(timeMs([&] { list->exportRecordsToTxtFile(); }) / 1000.0);
+    for (const qint64 size : {1000, 100000, 1000000}) b->Arg(size);
+    bench::singleOperations(b, repetitions);
 }
 
-void samples(benchmark::internal::Benchmark* b, int repetitions)
-{
-    bench::singleOperations(b->Arg(kRecords), repetitions);
-}
-
-BENCHMARK(OpenList)->Apply([](benchmark::internal::Benchmark* b) { samples(b, 30); });
-BENCHMARK(OpenListMemory)
-    ->Arg(kRecords)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(DeleteOneRow)->Apply([](benchmark::internal::Benchmark* b) { samples(b, 100); });
-BENCHMARK(ClearAll)->Apply([](benchmark::internal::Benchmark* b) { samples(b, 10); });
-BENCHMARK(Export)->Apply([](benchmark::internal::Benchmark* b) { samples(b, 20); });
+BENCHMARK(OpenList)->Apply([](benchmark::internal::Benchmark* b) { sizes(b, 30); });
+BENCHMARK(OpenListMemory)->Apply([](benchmark::internal::Benchmark* b) {
+    for (const qint64 size : {0, 1000, 100000, 1000000}) b->Arg(size);
+    b->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+});
+BENCHMARK(OpenOnceInAFreshProcess)->Iterations(1);
+BENCHMARK(Export)->Apply([](benchmark::internal::Benchmark* b) { sizes(b, 10); });
+BENCHMARK(DeleteOneRow)->Apply([](benchmark::internal::Benchmark* b) {
+    b->Arg(100000);
+    bench::singleOperations(b, 100);
+});
+BENCHMARK(ClearAll)->Apply([](benchmark::internal::Benchmark* b) {
+    b->Arg(100000);
+    bench::singleOperations(b, 10);
+});
 
 }  // namespace

@@ -47,24 +47,38 @@ public:
 
     bool isUsable() const { return !mPairs.english.isEmpty(); }
 
-    QString next()
-    {
-        const bool fromEnglish = mRandom() % 3 != 0;
-        const int wanted = 20 + int(mRandom() % 181);  // input length, 20 to 200 characters
+    // A text of `shortest` to `longest` characters made of whole sentences (English two times in
+    // three, else Chinese), and its counterpart in the other language.
+    struct Text {
+        bool fromEnglish = true;
         QString input;
         QString result;
-        QString second;
+    };
+    Text text(int shortest, int longest)
+    {
+        Text text;
+        text.fromEnglish = mRandom() % 3 != 0;
+        const int wanted = shortest + int(mRandom() % unsigned(longest - shortest + 1));
         const auto count = qsizetype(mPairs.english.size());
-        while (input.size() < wanted) {
+        while (text.input.size() < wanted) {
             const qsizetype i = qsizetype(mRandom() % quint64(count));
-            const QString& from = fromEnglish ? mPairs.english[i] : mPairs.chinese[i];
-            if (!input.isEmpty() && input.size() + from.size() > 200) break;
-            const QString& to = fromEnglish ? mPairs.chinese[i] : mPairs.english[i];
-            const QString gap = fromEnglish ? QStringLiteral(" ") : QString();
-            input += (input.isEmpty() ? QString() : gap) + from;
-            const QString join = fromEnglish ? QString() : QStringLiteral(" ");
-            result += (result.isEmpty() ? QString() : join) + to;
+            const QString& from = text.fromEnglish ? mPairs.english[i] : mPairs.chinese[i];
+            if (!text.input.isEmpty() && text.input.size() + from.size() > longest) break;
+            const QString& to = text.fromEnglish ? mPairs.chinese[i] : mPairs.english[i];
+            const QString gap = text.fromEnglish ? QStringLiteral(" ") : QString();
+            text.input += (text.input.isEmpty() ? QString() : gap) + from;
+            const QString join = text.fromEnglish ? QString() : QStringLiteral(" ");
+            text.result += (text.result.isEmpty() ? QString() : join) + to;
         }
+        return text;
+    }
+
+    QString next()
+    {
+        const Text made = text(20, 200);  // input length, 20 to 200 characters
+        const bool fromEnglish = made.fromEnglish;
+        const QString& input = made.input;
+        const QString& result = made.result;
         const double time = 1700000000.0 + double(mSerial++) * 37.25;
         QStringList fields{QStringLiteral("5"),
                            platform::formatFixed6(time),

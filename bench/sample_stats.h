@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,28 @@ inline void singleOperations(benchmark::internal::Benchmark* b, int repetitions)
         ->ComputeStatistics("p99", [](const std::vector<double>& v) { return percentile(v, 0.99); })
         ->ComputeStatistics("max", [](const std::vector<double>& v) { return percentile(v, 1.0); })
         ->ReportAggregatesOnly(true);
+}
+
+// The machine's load averages as /proc/loadavg gives them ("1.02 0.87 0.55 ..."): figures are
+// only comparable with the load they were taken under.
+inline std::string loadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// Adds the load to the benchmark's context (printed in its header) under `key`.
+inline void addLoadContext(const std::string& key = "load_before")
+{
+    benchmark::AddCustomContext(key, loadAverage());
+}
+
+// Prints the load at the end of a run, when the header has long been printed.
+inline void printLoad(const char* when)
+{
+    std::fprintf(stderr, "load %s: %s\n", when, loadAverage().c_str());
 }
 
 }  // namespace bench

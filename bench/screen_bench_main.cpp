@@ -2,6 +2,8 @@
 // platform (unless another is asked for), the app's resources and the English strings.
 #include <benchmark/benchmark.h>
 
+#include "sample_stats.h"
+
 #include <QApplication>
 #include <QLocale>
 
@@ -15,7 +17,9 @@ int main(int argc, char** argv)
     platform::Bundle::setMainDirectory(QStringLiteral(PARLANCE_RESOURCE_DIR_FOR_BENCH));
     platform::localization::load(QLocale(QLocale::English));
     benchmark::Initialize(&argc, argv);
+    bench::addLoadContext();
     benchmark::RunSpecifiedBenchmarks();
+    bench::printLoad("after");
     benchmark::Shutdown();
     return 0;
 }

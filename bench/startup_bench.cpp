@@ -6,7 +6,12 @@
 //   - the app on later runs with an empty history;
 //   - the app on later runs with 100,000 history records and 10,000 marks of realistic text.
 // All five are run in turn, round after round, in the same process, so that drift of the machine
-// falls on all of them alike. Each reports the median, the 99th percentile and the maximum.
+// falls on all of them alike, each twice a round: free to use every core, and pinned to one core
+// (`PARLANCE_BENCH_CPU`, else the last one), where the wall time adds up every thread's work as on
+// a busy machine. Each reports the median, the 99th percentile and the maximum of the wall time,
+// of the CPU time (user and system, all threads) and of the pinned wall time; the app's variants
+// also give their medians as multiples of the text-and-picture window's.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +22,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "platform/storage/defaults.h"
 #include "realistic_records.h"
@@ -30,10 +36,19 @@ constexpr int kRounds = 40;
 struct Run {
     double millis = -1;
     double residentMb = 0;
+    double cpuMillis = 0;
 };
 
-// Starts `program` with the user folders under `home`, waits for it, and measures it.
-Run runOnce(const QString& program, const QString& home)
+int pinnedCore()
+{
+    bool ok = false;
+    const int chosen = qEnvironmentVariableIntValue("PARLANCE_BENCH_CPU", &ok);
+    return ok ? chosen : std::max(0, QThread::idealThreadCount() - 1);
+}
+
+// Starts `program` with the user folders under `home`, waits for it, and measures it; pinned to
+// one core when `pinned`.
+Run runOnce(const QString& program, const QString& home, bool pinned = false)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_DATA_HOME", QDir(home).filePath("data"));
@@ -42,13 +57,17 @@ Run runOnce(const QString& program, const QString& home)
     if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
     QProcess process;
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(RUN_MEASURED), {program});
+    QStringList arguments;
+    if (pinned) arguments << QStringLiteral("--cpu") << QString::number(pinnedCore());
+    arguments << program;
+    process.start(QStringLiteral(RUN_MEASURED), arguments);
     Run run;
     if (!process.waitForFinished(30000) || process.exitCode() != 0) return run;
     const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
-    if (fields.size() != 2) return run;
+    if (fields.size() != 3) return run;
     run.millis = fields[0].toDouble();
     run.residentMb = fields[1].toDouble() / 1024.0;
+    run.cpuMillis = fields[2].toDouble();
     return run;
 }
 
@@ -71,6 +90,8 @@ enum Variant { Bare, TextAndImage, FirstRun, LaterEmpty, LaterFull, VariantCount
 struct Samples {
     std::vector<double> millis;
     std::vector<double> residentMb;
+    std::vector<double> cpuMillis;
+    std::vector<double> pinnedMillis;
     bool failed = false;
 };
 
@@ -88,31 +109,25 @@ const std::map<Variant, Samples>& samples()
     runOnce(QStringLiteral(PARLANCE_APP), fullHome.path());
     for (int round = 0; round < kRounds; ++round) {
         for (int v = 0; v < VariantCount; ++v) {
-            QTemporaryDir fresh;
-            Run run;
-            switch (Variant(v)) {
-            case Bare:
-                run = runOnce(QStringLiteral(BARE_WINDOW), fresh.path());
-                break;
-            case TextAndImage:
-                run = runOnce(QStringLiteral(TEXT_IMAGE_WINDOW), fresh.path());
-                break;
-            case FirstRun:
-                run = runOnce(QStringLiteral(PARLANCE_APP), fresh.path());
-                break;
-            case LaterEmpty:
-                run = runOnce(QStringLiteral(PARLANCE_APP), emptyHome.path());
-                break;
-            case LaterFull:
-                run = runOnce(QStringLiteral(PARLANCE_APP), fullHome.path());
-                break;
-            default:
-                break;
+            for (const bool pinned : {false, true}) {
+                QTemporaryDir fresh;
+                QString program = QStringLiteral(PARLANCE_APP);
+                QString home = fresh.path();
+                if (v == Bare) program = QStringLiteral(BARE_WINDOW);
+                if (v == TextAndImage) program = QStringLiteral(TEXT_IMAGE_WINDOW);
+                if (v == LaterEmpty) home = emptyHome.path();
+                if (v == LaterFull) home = fullHome.path();
+                const Run run = runOnce(program, home, pinned);
+                Samples& s = all[Variant(v)];
+                if (run.millis < 0) s.failed = true;
+                if (pinned) {
+                    s.pinnedMillis.push_back(run.millis);
+                } else {
+                    s.millis.push_back(run.millis);
+                    s.residentMb.push_back(run.residentMb);
+                    s.cpuMillis.push_back(run.cpuMillis);
+                }
             }
-            Samples& s = all[Variant(v)];
-            if (run.millis < 0) s.failed = true;
-            s.millis.push_back(run.millis);
-            s.residentMb.push_back(run.residentMb);
         }
     }
     return all;
@@ -125,8 +140,19 @@ void report(benchmark::State& state, Variant variant)
     const Samples& s = samples().at(variant);
     if (s.failed) return state.SkipWithError("the program did not start and leave cleanly");
     bench::report(state, s.millis);
+    bench::report(state, s.cpuMillis, "cpu_");
+    bench::report(state, s.pinnedMillis, "pinned_");
     state.counters["rss_median_mb"] = bench::summarize(s.residentMb).median;
     state.counters["rss_max_mb"] = bench::summarize(s.residentMb).max;
+    if (variant >= FirstRun) {
+        const Samples& y = samples().at(TextAndImage);
+        state.counters["x_cpu"] =
+            bench::summarize(s.cpuMillis).median / bench::summarize(y.cpuMillis).median;
+        state.counters["x_pinned"] =
+            bench::summarize(s.pinnedMillis).median / bench::summarize(y.pinnedMillis).median;
+        state.counters["x_wall"] =
+            bench::summarize(s.millis).median / bench::summarize(y.millis).median;
+    }
 }
 
 void BareWindow(benchmark::State& state)

@@ -1,10 +1,20 @@
 // The main thread's cost of one translation, from the tap on translate to the result shown and
 // saved, with a history of 10,000 records and a service on 127.0.0.1 that answers at once.
-// Reported time is the main thread's CPU time, with its median, 99th percentile and maximum
-// ("cpu_*"), and the same of the elapsed time ("wall_*").
+//
+// `TranslateOnce`: texts of 20 to 299 characters (the longest the main screen takes) made of the
+// bundled English and Chinese sentences, each answered by a translation as long as the text.
+// Reported: the main thread's CPU time ("cpu_*") and the elapsed time ("wall_*"), median, 99th
+// percentile and maximum, and the CPU time of the texts of 200 to 299 characters alone
+// ("cpu_200_299_*").
+//
+// `LongReply/<bytes>`: a reply of one unbroken word of that many bytes (the worst text a reply
+// within the size cap can hold for the result view), the cap raised to take it. Reported: the
+// main thread's CPU time of the whole translation, and the longest time the main thread did not
+// return to its event loop ("stall_*", measured by a 1 ms timer over the whole translation).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <vector>
 
@@ -27,119 +37,174 @@
 #include "platform/widgets/navigation_controller.h"
 #include "platform/widgets/pasteboard.h"
 #include "platform/widgets/window.h"
+#include "realistic_records.h"
 #include "rules/app_config.h"
 #include "rules/engine_choice.h"
 #include "sample_stats.h"
+#include "stall_monitor.h"
 #include "store/common_action_class.h"
 #include "store/settings_keys.h"
 #include "workspace/main_view_controller.h"
 
 namespace {
 
-// Real sentences, English and Chinese mixed, of the lengths people type.
-const QStringList kSentences{
-    QStringLiteral("The weather is lovely today."),
-    QStringLiteral("今天天气很好，我们去公园散步吧。"),
-    QStringLiteral("Could you tell me where the nearest subway station is?"),
-    QStringLiteral("我想预订一张明天下午去上海的火车票。"),
-    QStringLiteral("Please send the report to 李经理 before Friday."),
-    QStringLiteral("这家餐厅的 dim sum 非常有名，周末总是排长队。"),
-};
-
-std::vector<double> inMillis(std::vector<double> seconds)
-{
-    for (double& value : seconds) value *= 1000;
-    return seconds;
-}
-
-double threadCpuSeconds()
+double threadCpuMillis()
 {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-void TranslateOnce(benchmark::State& state)
-{
-    QProcess server;
-    server.start(QStringLiteral(LOOPBACK_SERVER), {});
-    if (!server.waitForReadyRead(10000)) {
-        state.SkipWithError("the loopback server did not start");
-        return;
-    }
-    const QByteArray port = server.readLine().trimmed();
-
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
-    qputenv("PARLANCE_GOOGLE_HOST", "127.0.0.1:" + port);
-
-    platform::Defaults defaults(home.filePath("defaults.sqlite"));
-    CommonActionClass store(defaults, home.filePath("Documents"), QString());
+// A main screen over a history of `records` realistic records, translating through a loopback
+// service started with `serverArguments`.
+class Stage {
+public:
+    Stage(int records, const QStringList& serverArguments)
     {
-        platform::Dictionary history;
-        for (qint64 i = 0; i < state.range(0); ++i)
-            history.insert(
-                QString::number(i),
-                QStringLiteral("1+=+1700000000.000000+=+en+=+zh-CHS+=+%1+=+[Google]+=+%2")
-                    .arg(kSentences[i % kSentences.size()],
-                         kSentences[(i + 1) % kSentences.size()]));
-        store.setHistoryDictionary(history);
-        store.setTotalCount(state.range(0));
+        mServer.start(QStringLiteral(LOOPBACK_SERVER), serverArguments);
+        if (!mServer.waitForReadyRead(10000)) return;
+        const QByteArray port = mServer.readLine().trimmed();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(mHome.filePath("data")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(mHome.filePath("config")));
+        qputenv("PARLANCE_GOOGLE_HOST", "127.0.0.1:" + port);
+
+        defaults = std::make_unique<platform::Defaults>(mHome.filePath("defaults.sqlite"));
+        store =
+            std::make_unique<CommonActionClass>(*defaults, mHome.filePath("Documents"), QString());
+        bench::RecordMaker maker(bench::loadSentencePairs(QStringLiteral(SENTENCE_SQL)));
+        store->setHistoryDictionary(maker.dictionary(records));
+        store->setTotalCount(records + 1);
+        defaults->setBool(keys::RatedCurrentVersion, true);
+        store->setEngineOrder(EngineGoogle);
+
+        mWindow = std::make_unique<platform::Window>(
+            QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds));
+        const AppServices services{store.get(),
+                                   &app_config::standard(),
+                                   &platform::Clock::current(),
+                                   &mConnections,
+                                   &platform::Scheduler::current(),
+                                   &platform::UrlOpener::shared(),
+                                   &platform::Pasteboard::general(),
+                                   &platform::NotificationCenter::defaultCenter(),
+                                   &platform::SpeechSynthesizer::sharedInstance()};
+        screen = new MainViewController(services);
+        mWindow->setRootViewController(new platform::NavigationController(screen));
+        mWindow->makeKeyAndVisible();
+        ready = true;
     }
-    defaults.setBool(keys::RatedCurrentVersion, true);
-    store.setEngineOrder(EngineGoogle);
+    ~Stage()
+    {
+        mWindow.reset();
+        mServer.closeWriteChannel();
+        mServer.waitForFinished(3000);
+    }
 
-    platform::Window window(QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds));
-    NetworkConnectionFactory connections;
-    const AppServices services{&store,
-                               &app_config::standard(),
-                               &platform::Clock::current(),
-                               &connections,
-                               &platform::Scheduler::current(),
-                               &platform::UrlOpener::shared(),
-                               &platform::Pasteboard::general(),
-                               &platform::NotificationCenter::defaultCenter(),
-                               &platform::SpeechSynthesizer::sharedInstance()};
-    auto* screen = new MainViewController(services);
-    window.setRootViewController(new platform::NavigationController(screen));
-    window.makeKeyAndVisible();
-
-    std::vector<double> cpuTimes;
-    std::vector<double> wallTimes;
-    for (auto _ : state) {
-        screen->inputView()->setText(kSentences[cpuTimes.size() % kSentences.size()]);
+    // Translates `text` and waits for the result to be shown; false when none came.
+    bool translate(const QString& text, bench::StallMonitor* monitor, double& cpuMillis,
+                   double& wallMillis, double& stallMillis)
+    {
+        screen->inputView()->setText(text);
+        screen->outputView()->setText(QString());
         QEventLoop shown;
-        const auto watch = QObject::connect(screen->outputView(), &QPlainTextEdit::textChanged,
-                                            &shown, [&] {
-                                                if (!screen->outputView()->text().isEmpty())
-                                                    shown.quit();
-                                            });
-        QTimer::singleShot(10000, &shown, &QEventLoop::quit);
-        const double cpu = threadCpuSeconds();
+        const auto watch =
+            QObject::connect(screen->outputView(), &QPlainTextEdit::textChanged, &shown, [&] {
+                if (!screen->outputView()->text().isEmpty()) shown.quit();
+            });
+        QTimer::singleShot(60000, &shown, &QEventLoop::quit);
+        if (monitor) monitor->start();
+        const double cpu = threadCpuMillis();
         const auto wall = std::chrono::steady_clock::now();
         screen->doTranslatorWithAll();
         shown.exec();
-        const double spent = threadCpuSeconds() - cpu;
-        const double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+        // The view draws the result on the next turn of the loop.
+        screen->outputView()->viewport()->repaint();
+        cpuMillis = threadCpuMillis() - cpu;
+        wallMillis =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall)
+                .count();
+        stallMillis = monitor ? monitor->stop() : 0;
         QObject::disconnect(watch);
-        state.SetIterationTime(spent);
-        cpuTimes.push_back(spent);
-        wallTimes.push_back(elapsed);
-        if (screen->outputView()->text().isEmpty()) {
+        const bool arrived = !screen->outputView()->text().isEmpty();
+        // Let the progress alert finish going away before the next tap.
+        while (screen->progressAlert()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return arrived;
+    }
+
+    bool ready = false;
+    std::unique_ptr<platform::Defaults> defaults;
+    std::unique_ptr<CommonActionClass> store;
+    MainViewController* screen = nullptr;
+
+private:
+    QProcess mServer;
+    QTemporaryDir mHome;
+    NetworkConnectionFactory mConnections;
+    std::unique_ptr<platform::Window> mWindow;
+};
+
+void TranslateOnce(benchmark::State& state)
+{
+    Stage stage(int(state.range(0)), {});
+    if (!stage.ready) return state.SkipWithError("the loopback server did not start");
+    bench::RecordMaker maker(bench::loadSentencePairs(QStringLiteral(SENTENCE_SQL)), 299);
+    std::vector<double> cpu, wall, cpuLong;
+    for (auto _ : state) {
+        const QString text = maker.text(20, 299).input;
+        double c = 0, w = 0, stall = 0;
+        if (!stage.translate(text, nullptr, c, w, stall)) {
             state.SkipWithError("no result arrived");
             break;
         }
-        // Let the progress alert finish going away before the next tap.
-        while (screen->progressAlert()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.SetIterationTime(c / 1000);
+        cpu.push_back(c);
+        wall.push_back(w);
+        if (text.size() >= 200) cpuLong.push_back(c);
     }
-    bench::report(state, inMillis(cpuTimes), "cpu_");
-    bench::report(state, inMillis(wallTimes), "wall_");
-    state.counters["history"] = double(store.getHistoryDictionary()->size());
-    server.closeWriteChannel();
-    server.waitForFinished(3000);
+    bench::report(state, cpu, "cpu_");
+    bench::report(state, wall, "wall_");
+    bench::report(state, cpuLong, "cpu_200_299_");
+    state.counters["history"] = double(stage.store->getHistoryDictionary()->size());
 }
-BENCHMARK(TranslateOnce)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(TranslateOnce)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
+
+void LongReply(benchmark::State& state)
+{
+    const qint64 bytes = state.range(0);
+    const QByteArray capBefore = qgetenv("PARLANCE_MAX_REPLY_BYTES");
+    qputenv("PARLANCE_MAX_REPLY_BYTES", QByteArray::number(std::max<qint64>(bytes, 1024)));
+    {
+        Stage stage(10000, {QStringLiteral("--word"), QString::number(bytes)});
+        if (!stage.ready) return state.SkipWithError("the loopback server did not start");
+        bench::StallMonitor monitor;
+        std::vector<double> cpu, stalls;
+        for (auto _ : state) {
+            double c = 0, w = 0, stall = 0;
+            if (!stage.translate(QStringLiteral("Good morning"), &monitor, c, w, stall)) {
+                state.SkipWithError("no result arrived");
+                break;
+            }
+            state.SetIterationTime(c / 1000);
+            cpu.push_back(c);
+            stalls.push_back(stall);
+        }
+        bench::report(state, cpu, "cpu_");
+        bench::report(state, stalls, "stall_");
+    }
+    qputenv("PARLANCE_MAX_REPLY_BYTES", capBefore);
+}
+BENCHMARK(LongReply)
+    ->Arg(16 << 10)
+    ->Arg(32 << 10)
+    ->Arg(64 << 10)
+    ->Arg(128 << 10)
+    ->Arg(512 << 10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 }  // namespace

@@ -6,10 +6,11 @@
 
 namespace app_config {
 
-// The platform's connection settings default to what a connection takes without them.
+// The platform's connection settings default to what a connection takes without them, but for
+// the reply cap: a translation is shown whole on the main thread, so its replies are held to less.
 static_assert(platform::config::RequestTimeoutMs.defaultValue ==
               platform::UrlConnection::kDefaultTimeoutMs);
-static_assert(platform::config::MaxReplyBytes.defaultValue ==
+static_assert(platform::config::MaxReplyBytes.defaultValue <=
               platform::UrlConnection::kDefaultMaxReplyBytes);
 
 const QList<platform::Configuration::Key>& keys()
@@ -39,11 +40,13 @@ const QList<platform::Configuration::Key>& keys()
 platform::Configuration configurationAt(const QString& filePath)
 {
     // Files written by earlier versions list every key with the defaults of their day; a value
-    // that is still such an old default (a plain-http host, no store id) gets today's.
+    // that is still such an old default gets today's: a plain-http host, no store id, and a reply
+    // cap whose longest reply froze the window for seconds while it was shown.
     static const QHash<QString, QString> earlierDefaults{
         {QStringLiteral("GoogleHost"), QStringLiteral("translate.google.com")},
         {QStringLiteral("BaiduHost"), QStringLiteral("api.fanyi.baidu.com")},
         {QStringLiteral("StoreAppId"), QString()},
+        {QStringLiteral("MaxReplyBytes"), QStringLiteral("524288")},
     };
     return platform::Configuration(filePath, keys(), earlierDefaults);
 }

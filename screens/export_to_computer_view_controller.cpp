@@ -16,8 +16,8 @@ const QString ExportToComputerViewController::kHelpKey = QStringLiteral(
     "otherwise we will fail to share files with computer");
 
 ExportToComputerViewController::ExportToComputerViewController(CommonActionClass& store,
-                                                               QObject* parent)
-    : ViewController(parent), mStore(store)
+                                                               QString failure, QObject* parent)
+    : ViewController(parent), mStore(store), mFailure(std::move(failure))
 {
 }
 
@@ -46,7 +46,9 @@ void ExportToComputerViewController::viewDidLoad()
     mHelpLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The desktop text names the folder of this machine where "%1" stands.
     QString text = platform::localized(kHelpKey);
-    if (text.contains(QStringLiteral("%1")))
+    if (!mFailure.isEmpty())
+        text = platform::localized(QStringLiteral("Export failed")) + QLatin1Char('\n') + mFailure;
+    else if (text.contains(QStringLiteral("%1")))
         text.replace(QStringLiteral("%1"), mStore.sharingFolderPath());
     mHelpLabel->setText(text);
     mHelpLabel->setAccessibleName(text);
@@ -54,7 +56,7 @@ void ExportToComputerViewController::viewDidLoad()
 
 void ExportToComputerViewController::viewDidDisappear(bool /*animated*/)
 {
-    records::emptyFolder(mStore.sharingFolderPath());
+    mStore.emptySharingFolder();
 }
 
 void ExportToComputerViewController::backButtonTapped()

@@ -18,7 +18,10 @@ public:
     // The help text's key in the string table; also the text shown when the table lacks it.
     static const QString kHelpKey;
 
-    explicit ExportToComputerViewController(CommonActionClass& store, QObject* parent = nullptr);
+    // With a `failure` (why the export file could not be written) the screen shows that in place
+    // of the help, which would send the user looking for a file that is not there.
+    explicit ExportToComputerViewController(CommonActionClass& store, QString failure = {},
+                                            QObject* parent = nullptr);
 
     void viewDidLoad() override;
     void viewDidDisappear(bool animated) override;
@@ -29,6 +32,7 @@ public:
 
 private:
     CommonActionClass& mStore;
+    QString mFailure;
     platform::ImageView* mPicture = nullptr;
     platform::Label* mHelpLabel = nullptr;
 };

@@ -2,7 +2,11 @@
 
 #include "export_to_computer_view_controller.h"
 
+#include <algorithm>
+
+#include <QFutureWatcher>
 #include <QGuiApplication>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "platform/core/bundle.h"
 #include "platform/core/console.h"
@@ -114,6 +118,8 @@ HistoryTableViewController::~HistoryTableViewController()
     // The panel is drawn in the navigation controller's view but belongs to this screen.
     delete m_editView.data();
     if (mClearAlert) mClearAlert->setDelegate(nullptr);
+    // An export still running stops and leaves no file behind.
+    endExport();
 }
 
 QWidget* HistoryTableViewController::loadView()
@@ -127,11 +133,8 @@ void HistoryTableViewController::viewDidLoad()
 {
     mIsShowEditView = false;
     const bool marks = m_type == records::MarkList;
-    const std::optional<platform::Dictionary> stored =
-        marks ? mStore.getMarkDictionary() : mStore.getHistoryDictionary();
-    m_historyDic = stored.value_or(platform::Dictionary());
+    reloadFromStore();
     setTitle(localized(marks ? QStringLiteral("Mark List") : QStringLiteral("History List")));
-    m_historyKeys = m_historyDic.keysByIntegerDescending();
 
     // The action panel: the picture, then Clear, Edit and Export along its top edge.
     const QSizeF bounds = platform::DeviceProfile::current().bounds;
@@ -173,6 +176,9 @@ void HistoryTableViewController::viewDidLoad()
     platform::view::setFrame(mTableView, QRectF(0, 0, w,
                                                 bounds.height() - kToolbarGap -
                                                     platform::NavigationController::kBarHeight));
+    // Every row has the same height: the table need not ask a million rows for theirs.
+    mTableView->setRowHeight(records::rowHeight(platform::DeviceProfile::current()));
+    mTableView->setUniformRowHeight(true);
     mTableView->setDelegate(this);
     mTableView->setDataSource(this);
 }
@@ -239,34 +245,75 @@ void HistoryTableViewController::editRecords()
     mTableView->setEditing(true, true);
 }
 
-std::optional<QString> HistoryTableViewController::exportRecordsToTxtFile()
+bool HistoryTableViewController::exportRecordsToTxtFile()
 {
-    // A long list takes a moment on a slow machine: the pointer says the app is busy meanwhile.
+    if (isExporting()) return false;
+    auto cancelled = std::make_shared<std::atomic_bool>(false);
+    mExportCancelled = cancelled;
+    // A long list takes a moment: the pointer says the app is busy meanwhile.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString text = records::exportText(m_historyKeys, m_historyDic.toMap());
+    // The records come from a stream of the store's own, read on the worker a row at a time.
+    std::shared_ptr<platform::DictionaryStream> stream = mStore.defaults().openStream(m_historyDic);
+    records::RecordReader read =
+        [stream](const std::function<bool(QStringView)>& take) -> std::optional<QString> {
+        QString key;
+        QString value;
+        while (stream->next(key, value))
+            if (!take(value)) return std::nullopt;
+        const QString error = stream->error();
+        if (!error.isEmpty()) return error;
+        return std::nullopt;
+    };
+    const QString folder = mStore.sharingFolderPath();
+    const QString fileName = records::exportFileName(records::ListType(m_type));
+    auto* watcher = new QFutureWatcher<std::optional<records::ExportFailure>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, cancelled] {
+        watcher->deleteLater();
+        if (cancelled->load()) return;
+        exportFinished(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([read = std::move(read), folder, fileName, cancelled] {
+        return records::exportList(read, folder, fileName, *cancelled);
+    }));
+    return true;
+}
+
+void HistoryTableViewController::endExport()
+{
+    if (!mExportCancelled) return;
+    mExportCancelled->store(true);
+    mExportCancelled.reset();
     QGuiApplication::restoreOverrideCursor();
-    // With nothing to export, a file already there is left as it is.
-    if (text.isEmpty()) return std::nullopt;
-    const std::optional<QString> error = records::writeExportFile(
-        mStore.sharingFolderPath(), records::exportFileName(records::ListType(m_type)), text);
-    if (error) CONSOLE << "Export failed:" << *error;
-    return error;
+}
+
+void HistoryTableViewController::exportFinished(
+    const std::optional<records::ExportFailure>& failure)
+{
+    mExportCancelled.reset();
+    QGuiApplication::restoreOverrideCursor();
+    QString reason;
+    if (failure) {
+        CONSOLE << "Export failed:" << failure->path << "-" << failure->reason;
+        reason = localized(QStringLiteral("%1 could not be written: %2"))
+                     .arg(failure->path, failure->reason);
+    }
+    // The help comes after the file is written; after a failure it says why instead of
+    // pointing at a file that is not there.
+    if (platform::NavigationController* navigation = navigationController())
+        navigation->pushViewController(new ExportToComputerViewController(mStore, reason), true);
+    if (failure) {
+        auto* alert = new platform::AlertView(
+            localized(QStringLiteral("Fail")),
+            localized(QStringLiteral("Export failed")) + QLatin1Char('\n') + reason, nullptr,
+            localized(QStringLiteral("OK")), {}, this);
+        alert->show();
+    }
 }
 
 void HistoryTableViewController::exportRecords()
 {
     hideEditView();
-    const std::optional<QString> error = exportRecordsToTxtFile();
-    platform::NavigationController* navigation = navigationController();
-    if (navigation)
-        navigation->pushViewController(new ExportToComputerViewController(mStore), true);
-    if (error) {
-        // The help would otherwise send the user looking for a file that is not there.
-        auto* alert = new platform::AlertView(localized(QStringLiteral("Fail")),
-                                              localized(QStringLiteral("Export failed")), nullptr,
-                                              localized(QStringLiteral("OK")), {}, this);
-        alert->show();
-    }
+    exportRecordsToTxtFile();
 }
 
 void HistoryTableViewController::clickedButtonAtIndex(platform::AlertView* alertView,
@@ -274,8 +321,8 @@ void HistoryTableViewController::clickedButtonAtIndex(platform::AlertView* alert
 {
     if (alertView != mClearAlert || buttonIndex != 1) return;
     m_historyDic = platform::Dictionary();
-    m_historyKeys.clear();
     writeBack();
+    reloadFromStore();
     mTableView->reloadData();
 }
 
@@ -288,10 +335,37 @@ void HistoryTableViewController::writeBack()
     }
 }
 
+void HistoryTableViewController::reloadFromStore()
+{
+    const std::optional<platform::Dictionary> stored =
+        m_type == records::MarkList ? mStore.getMarkDictionary() : mStore.getHistoryDictionary();
+    m_historyDic = stored.value_or(platform::Dictionary());
+    mKeyWindow.clear();
+    mKeysFrom = 0;
+}
+
+namespace {
+// Keys read at a time: several screens of rows, so scrolling seldom waits for the file.
+constexpr qsizetype kKeyWindow = 256;
+}  // namespace
+
+QString HistoryTableViewController::keyAt(int row) const
+{
+    if (row < 0 || row >= m_historyDic.size()) return {};
+    if (row < mKeysFrom || row >= mKeysFrom + mKeyWindow.size()) {
+        // The window starts a little above the row, for scrolling back up.
+        mKeysFrom = std::max<qsizetype>(0, row - kKeyWindow / 4);
+        mKeyWindow = m_historyDic.keysByIntegerDescending(mKeysFrom, kKeyWindow);
+        if (row >= mKeysFrom + mKeyWindow.size()) return {};
+    }
+    return mKeyWindow.at(row - mKeysFrom);
+}
+
 QString HistoryTableViewController::recordAt(int row) const
 {
-    if (row < 0 || row >= m_historyKeys.size()) return {};
-    return m_historyDic.value(m_historyKeys.at(row)).value_or(QString());
+    const QString key = keyAt(row);
+    if (key.isNull()) return {};
+    return m_historyDic.value(key).value_or(QString());
 }
 
 int HistoryTableViewController::numberOfSectionsInTableView(platform::TableView* /*tableView*/)
@@ -302,7 +376,7 @@ int HistoryTableViewController::numberOfSectionsInTableView(platform::TableView*
 int HistoryTableViewController::numberOfRowsInSection(platform::TableView* /*tableView*/,
                                                       int /*section*/)
 {
-    return int(m_historyKeys.size());
+    return int(m_historyDic.size());
 }
 
 platform::TableViewCell* HistoryTableViewController::cellForRowAtIndexPath(
@@ -312,12 +386,6 @@ platform::TableViewCell* HistoryTableViewController::cellForRowAtIndexPath(
     if (!cell) cell = new RecordCell;
     cell->show(recordAt(indexPath.row));
     return cell;
-}
-
-qreal HistoryTableViewController::heightForRowAtIndexPath(platform::TableView* /*tableView*/,
-                                                          platform::IndexPath /*indexPath*/)
-{
-    return records::rowHeight(platform::DeviceProfile::current());
 }
 
 void HistoryTableViewController::didSelectRowAtIndexPath(platform::TableView* /*tableView*/,
@@ -345,10 +413,16 @@ void HistoryTableViewController::commitEditingStyle(platform::TableView* tableVi
                                                     platform::IndexPath indexPath)
 {
     if (style != platform::TableViewCellEditingStyle::Delete) return;
-    if (indexPath.row < 0 || indexPath.row >= m_historyKeys.size()) return;
-    m_historyDic.remove(m_historyKeys.at(indexPath.row));
-    // The remaining keys keep their order.
-    m_historyKeys.removeAt(indexPath.row);
+    const QString key = keyAt(indexPath.row);
+    if (key.isNull()) return;
+    m_historyDic.remove(key);
     writeBack();
+    // The store's fresh copy keeps the remaining keys in their order and reads them a window at
+    // a time again; a store that could not take the change keeps this screen's copy.
+    const std::optional<platform::Dictionary> stored =
+        m_type == records::MarkList ? mStore.getMarkDictionary() : mStore.getHistoryDictionary();
+    if (stored && stored->size() == m_historyDic.size()) m_historyDic = *stored;
+    mKeyWindow.clear();
+    mKeysFrom = 0;
     tableView->deleteRowsAtIndexPaths({indexPath}, true);
 }

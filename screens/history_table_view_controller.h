@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <memory>
+
 #include <QPointer>
 #include <QStringList>
 
@@ -31,9 +34,10 @@ public:
     // Chooses the list; only before the view loads.
     void setMType(qint64 type) { m_type = type; }
 
-    // The screen's working copy and its keys in display order (largest key first).
+    // The screen's working copy and its keys in display order (largest key first). The list
+    // itself reads its keys a window at a time; `mHistoryKeys` reads them all.
     const platform::Dictionary& mHistoryDic() const { return m_historyDic; }
-    const QStringList& mHistoryKeys() const { return m_historyKeys; }
+    QStringList mHistoryKeys() const { return m_historyDic.keysByIntegerDescending(); }
     platform::TableView* tableView() const { return mTableView; }
     // The action panel; shown over the list while `isEditViewShown`.
     QWidget* mEditView() const { return m_editView; }
@@ -53,9 +57,13 @@ public:
     void showEditView();
     void clearAllRecords();
     void editRecords();
-    // Answers an error text when the file could not be written, or nothing.
-    std::optional<QString> exportRecordsToTxtFile();
+    // Starts writing the list's export file on a worker thread; the busy pointer shows until it
+    // is done. False when an export of this screen is already running.
+    bool exportRecordsToTxtFile();
+    // The panel's "Export": writes the file, then pushes the help screen (with the reason, and
+    // a "Fail" alert, when the file could not be written).
     void exportRecords();
+    bool isExporting() const { return mExportCancelled != nullptr; }
 
     // Alert, table data source and delegate.
     void clickedButtonAtIndex(platform::AlertView* alertView, int buttonIndex) override;
@@ -63,8 +71,6 @@ public:
     int numberOfRowsInSection(platform::TableView* tableView, int section) override;
     platform::TableViewCell* cellForRowAtIndexPath(platform::TableView* tableView,
                                                    platform::IndexPath indexPath) override;
-    qreal heightForRowAtIndexPath(platform::TableView* tableView,
-                                  platform::IndexPath indexPath) override;
     void didSelectRowAtIndexPath(platform::TableView* tableView,
                                  platform::IndexPath indexPath) override;
     bool canEditRowAtIndexPath(platform::TableView* tableView,
@@ -78,18 +84,29 @@ protected:
 
 private:
     void hideEditView();
+    void exportFinished(const std::optional<records::ExportFailure>& failure);
+    void endExport();
     void writeBack();
+    // The key shown in `row`, from a window of keys read around it; a null text past the end.
+    QString keyAt(int row) const;
     QString recordAt(int row) const;
+    // Takes the list as the store now holds it: a dictionary read from the store gives its keys
+    // a window at a time from the file.
+    void reloadFromStore();
 
     CommonActionClass& mStore;
     bool mIsShowEditView = false;
     qint64 m_type = records::HistoryList;
-    QStringList m_historyKeys;
     platform::Dictionary m_historyDic;
+    // The window of keys read last: the keys of rows `mKeysFrom` on.
+    mutable QStringList mKeyWindow;
+    mutable qsizetype mKeysFrom = 0;
     platform::TableView* mTableView = nullptr;
     QPointer<QWidget> m_editView;  // lives with this screen, drawn in the navigation view
     platform::Button* mClearButton = nullptr;
     platform::Button* mEditButton = nullptr;
     platform::Button* mExportButton = nullptr;
     QPointer<platform::AlertView> mClearAlert;
+    // Set while an export runs; setting what it points to stops it.
+    std::shared_ptr<std::atomic_bool> mExportCancelled;
 };

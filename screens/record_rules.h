@@ -1,12 +1,20 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
 #include "rules/translation_record.h"
+
+class QSaveFile;
 
 namespace platform {
 struct DeviceProfile;
@@ -38,18 +46,81 @@ qreal rowHeight(const platform::DeviceProfile& device);
 // "History.txt" or "Mark.txt".
 QString exportFileName(ListType type);
 
-// The export text of the records under `keys`, in that order: one entry per record,
-// "<date> : \r\n    From: <source line> \r\n    to: <target line>", joined by " \r\n ";
-// records with fewer than seven fields are left out. Empty when none qualifies.
+// The export text, built one record at a time: each record of seven or more fields gives one
+// entry "<date> : \r\n    From: <source line> \r\n    to: <target line>", and entries are joined
+// by " \r\n "; records with fewer than seven fields are left out. Keeps the few language names
+// it has looked up. Any thread.
+class ExportTextBuilder {
+public:
+    // Appends the entry of `record` (with the joint before it unless it is the first) to `text`;
+    // false when the record does not qualify.
+    bool append(QString& text, QStringView record);
+    // Whether no record has qualified yet.
+    bool isEmpty() const { return mEntries == 0; }
+
+private:
+    const QString& nameOf(QStringView code);
+
+    std::vector<std::pair<QString, QString>> mNames;  // code, name
+    qint64 mEntries = 0;
+};
+
+// The export text of the records under `keys`, in that order. Empty when none qualifies.
 QString exportText(const QStringList& keys, const QMap<QString, QString>& records);
 
-// Writes `text` as UTF-8 without a byte-order mark to `folder`/`fileName`, whole and atomically,
-// making the folder first when it is missing. Answers an error text, or nothing on success.
-std::optional<QString> writeExportFile(const QString& folder, const QString& fileName,
-                                       const QString& text);
+// Why an export file could not be written: the file's path and the system's own words.
+struct ExportFailure {
+    QString path;
+    QString reason;
+    friend bool operator==(const ExportFailure&, const ExportFailure&) = default;
+};
 
-// Removes whatever lies at `folder` (a link itself, never what it points to) and makes the folder
-// again, empty. Answers whether the empty folder exists afterwards.
-bool emptyFolder(const QString& folder);
+// Writes an export file in `folder` (made first when missing), as UTF-8 without a byte-order mark,
+// readable by its owner only. The text is written as it comes, and the file replaces whatever was
+// at its name only at `commit`: until then, and after a failure or `cancel`, the earlier file
+// stays as it was. A symbolic link at the file's name is replaced by the file, never written
+// through. Any one thread.
+class ExportFileWriter {
+public:
+    ExportFileWriter(const QString& folder, const QString& fileName);
+    ~ExportFileWriter();
+    ExportFileWriter(const ExportFileWriter&) = delete;
+    ExportFileWriter& operator=(const ExportFileWriter&) = delete;
+
+    const QString& path() const { return mPath; }
+    // Appends `text`; false once writing has failed.
+    bool write(QStringView text);
+    // Puts the file in place; nothing on success.
+    std::optional<ExportFailure> commit();
+    // Drops what was written; the earlier file stays.
+    void cancel();
+
+private:
+    bool fail(const QString& reason);
+    bool flushBuffer();
+
+    QString mFolder;
+    QString mPath;
+    std::unique_ptr<QSaveFile> mFile;
+    QByteArray mBuffer;
+    std::optional<ExportFailure> mFailure;
+};
+
+// Reads a list's records one by one in the order they are exported, handing each to `take`; false
+// from `take` stops the reading. Answers why the records could not be read, or nothing.
+using RecordReader =
+    std::function<std::optional<QString>(const std::function<bool(QStringView record)>& take)>;
+
+// The whole export of one list, on the calling thread (a worker): reads the records, builds their
+// text and writes it to `folder`/`fileName` as it goes, holding only a piece of the text at a
+// time. With no record that qualifies nothing is written and a file already there stays as it
+// is; so it does when `cancelled` is set before the end. Nothing on success.
+std::optional<ExportFailure> exportList(const RecordReader& read, const QString& folder,
+                                        const QString& fileName, const std::atomic_bool& cancelled);
+
+// Writes `text` as the export file `folder`/`fileName` (see `ExportFileWriter`). Nothing on
+// success.
+std::optional<ExportFailure> writeExportFile(const QString& folder, const QString& fileName,
+                                             const QString& text);
 
 }  // namespace records

@@ -38,7 +38,7 @@ CommonActionClass::CommonActionClass(platform::Defaults& defaults, QString docum
         // Only a real first run empties the folder: a store that starts empty because its file
         // was damaged or could not be used must not cost the user files they exported.
         if (mDefault.fileWasCreated())
-            recreateSharingFolder();
+            emptySharingFolder();
         else
             platform::paths::makeOwnerOnlyPath(sharingFolderPath());
     } else if (QFileInfo(sharingFolderPath()).isDir()) {
@@ -91,17 +91,17 @@ QString CommonActionClass::sharingFolderPath() const
     return QDir(mDocuments).filePath(kSharingFolderName);
 }
 
-void CommonActionClass::recreateSharingFolder() const
+bool CommonActionClass::emptySharingFolder() const
 {
-    // Whatever lies at the folder's path goes, so the folder starts empty. Failures leave the
-    // app running without it; the export reports its own failure later.
     const QString path = sharingFolderPath();
     const QFileInfo existing(path);
     if (existing.isDir() && !existing.isSymLink())
         QDir(path).removeRecursively();
     else if (existing.exists() || existing.isSymLink())
         QFile::remove(path);
-    platform::paths::makeOwnerOnlyPath(path);
+    return platform::paths::makeOwnerOnlyPath(path) &&
+           QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                              QDir::System);
 }
 
 std::optional<platform::Dictionary> CommonActionClass::getHistoryDictionary() const

@@ -56,6 +56,10 @@ public:
     platform::Defaults& defaults() const { return mDefault; }
     // "<Documents>/Sharing Files - NOT RENAME or DELETE".
     QString sharingFolderPath() const;
+    // Removes whatever lies at the sharing folder's path (a symbolic link itself, never what it
+    // points to) and makes the folder again, empty. Answers whether the empty folder exists
+    // afterwards; a failure leaves the app running without it (the next export says why).
+    bool emptySharingFolder() const;
 
     // Record dictionaries: copies of what is stored, nothing when the key is absent.
     std::optional<platform::Dictionary> getHistoryDictionary() const;
@@ -102,7 +106,6 @@ public:
 private:
     void writeFirstRunDefaults();
     qint64 nextFreeRecordKey() const;
-    void recreateSharingFolder() const;
 
     platform::Defaults& mDefault;
     QString mDocuments;

@@ -21,8 +21,11 @@ struct IntKey {
 
 // The deadline of every request, counted from its start.
 inline constexpr IntKey RequestTimeoutMs{"RequestTimeoutMs", 60'000};
-// The longest reply body taken; a longer one is cut off and counts as unusable.
-inline constexpr IntKey MaxReplyBytes{"MaxReplyBytes", 512 * 1024};
+// The longest reply body taken; a longer one is cut off and counts as unusable. A translation is
+// shown whole in the result view on the main thread: 32 KiB of the worst text (one unbroken word)
+// is laid out well within 100 ms, and the longest real reply to a text of 300 characters is a
+// few kilobytes (README, Performance).
+inline constexpr IntKey MaxReplyBytes{"MaxReplyBytes", 32 * 1024};
 // The speech recogniser of dictation: host (or https://host), path, key and model.
 inline constexpr TextKey TranscriptionHost{"TranscriptionHost", "", false};
 inline constexpr TextKey TranscriptionPath{"TranscriptionPath", "/v1/audio/transcriptions", false};

@@ -390,11 +390,52 @@ void TableView::setRowHeight(qreal height)
     reloadData();
 }
 
+void TableView::setUniformRowHeight(bool uniform)
+{
+    mUniformRowHeight = uniform;
+    reloadData();
+}
+
 int TableView::numberOfRowsInSection(int section) const
 {
-    return section >= 0 && section < numberOfSections()
-               ? int(mSections[size_t(section)].heights.size())
-               : 0;
+    return section >= 0 && section < numberOfSections() ? mSections[size_t(section)].rows : 0;
+}
+
+int TableView::Section::rowAt(qreal y) const
+{
+    if (rows == 0) return 0;
+    int row = 0;
+    if (uniform) {
+        row = *uniform > 0 ? int(std::floor(y / *uniform)) : 0;
+    } else {
+        row = int(std::upper_bound(tops.begin(), tops.end(), y) - tops.begin()) - 1;
+    }
+    return std::clamp(row, 0, rows - 1);
+}
+
+void TableView::Section::eraseRow(int row)
+{
+    --rows;
+    if (!uniform) heights.erase(heights.begin() + row);
+}
+
+void TableView::Section::moveRow(int from, int to)
+{
+    if (uniform) return;
+    const qreal height = heights[size_t(from)];
+    heights.erase(heights.begin() + from);
+    heights.insert(heights.begin() + to, height);
+}
+
+void TableView::Section::updateTops()
+{
+    if (uniform) {
+        tops.clear();
+        return;
+    }
+    tops.resize(heights.size() + 1);
+    tops[0] = 0;
+    for (size_t row = 0; row < heights.size(); ++row) tops[row + 1] = tops[row] + heights[row];
 }
 
 void TableView::loadSection(int index)
@@ -403,15 +444,19 @@ void TableView::loadSection(int index)
     TableViewDelegate* told = mDelegate.get();
     Section& section = mSections[size_t(index)];
     const int rows = source ? std::max(0, source->numberOfRowsInSection(this, index)) : 0;
-    section.heights.resize(size_t(rows));
-    for (int row = 0; row < rows; ++row) {
-        const qreal asked = told ? told->heightForRowAtIndexPath(this, {index, row}) : -1;
-        section.heights[size_t(row)] = asked < 0 ? mRowHeight : asked;
+    section.rows = rows;
+    if (mUniformRowHeight) {
+        section.uniform = mRowHeight;
+        section.heights.clear();
+    } else {
+        section.uniform.reset();
+        section.heights.resize(size_t(rows));
+        for (int row = 0; row < rows; ++row) {
+            const qreal asked = told ? told->heightForRowAtIndexPath(this, {index, row}) : -1;
+            section.heights[size_t(row)] = asked < 0 ? mRowHeight : asked;
+        }
     }
-    section.tops.resize(size_t(rows) + 1);
-    section.tops[0] = 0;
-    for (size_t row = 0; row < size_t(rows); ++row)
-        section.tops[row + 1] = section.tops[row] + section.heights[row];
+    section.updateTops();
 
     section.hasTitle = source && !source->titleForHeaderInSection(this, index).isEmpty();
     const qreal asked = told ? told->heightForHeaderInSection(this, index) : -1;
@@ -470,7 +515,7 @@ void TableView::deleteRowsAtIndexPaths(const QList<IndexPath>& indexPaths, bool 
     // From the last row up, so that earlier rows keep their numbers.
     for (auto it = sorted.crbegin(); it != sorted.crend(); ++it) {
         Section& section = mSections[size_t(it->section)];
-        section.heights.erase(section.heights.begin() + it->row);
+        section.eraseRow(it->row);
         firstChanged = std::min(firstChanged, it->section);
         if (mSelected && mSelected->section == it->section) {
             if (mSelected->row == it->row) {
@@ -484,11 +529,8 @@ void TableView::deleteRowsAtIndexPaths(const QList<IndexPath>& indexPaths, bool 
     for (int s = firstChanged; s < numberOfSections(); ++s) {
         Section& section = mSections[size_t(s)];
         // A model that disagrees with what was deleted gets a full reload.
-        if (source && source->numberOfRowsInSection(this, s) != int(section.heights.size()))
-            return reloadData();
-        section.tops.resize(section.heights.size() + 1);
-        for (size_t row = 0; row < section.heights.size(); ++row)
-            section.tops[row + 1] = section.tops[row] + section.heights[row];
+        if (source && source->numberOfRowsInSection(this, s) != section.rows) return reloadData();
+        section.updateTops();
     }
     updateSectionTops(firstChanged);
     setContentOffset(mOffset);
@@ -541,8 +583,8 @@ QRectF TableView::rectForRowAtIndexPath(IndexPath indexPath) const
 {
     if (!isValid(indexPath)) return {};
     const Section& section = mSections[size_t(indexPath.section)];
-    return QRectF(0, section.top + section.headerHeight + section.tops[size_t(indexPath.row)],
-                  view::frame(this).width(), section.heights[size_t(indexPath.row)]);
+    return QRectF(0, section.top + section.headerHeight + section.rowTop(indexPath.row),
+                  view::frame(this).width(), section.rowHeight(indexPath.row));
 }
 
 QRectF TableView::rectForHeaderInSection(int section) const
@@ -672,11 +714,8 @@ bool TableView::moveRow(IndexPath from, IndexPath to)
     if (!mEditing || !canMove(from) || from.section != to.section || !isValid(to) || from == to)
         return false;
     Section& section = mSections[size_t(from.section)];
-    const qreal height = section.heights[size_t(from.row)];
-    section.heights.erase(section.heights.begin() + from.row);
-    section.heights.insert(section.heights.begin() + to.row, height);
-    for (size_t row = 0; row < section.heights.size(); ++row)
-        section.tops[row + 1] = section.tops[row] + section.heights[row];
+    section.moveRow(from.row, to.row);
+    section.updateTops();
     if (mSelected == from) mSelected = to;
     recycleAll();
     mDataSource.get()->moveRowAtIndexPath(this, from, to);
@@ -702,9 +741,8 @@ std::optional<IndexPath> TableView::indexPathForRowAtPoint(const QPointF& point)
     if (section == mSections.begin()) return std::nullopt;
     --section;
     const qreal inRows = y - section->top - section->headerHeight;
-    if (inRows < 0 || inRows >= section->tops.back()) return std::nullopt;
-    auto row = std::upper_bound(section->tops.begin(), section->tops.end(), inRows);
-    return IndexPath{int(section - mSections.begin()), int(row - section->tops.begin()) - 1};
+    if (inRows < 0 || inRows >= section->rowTop(section->rows)) return std::nullopt;
+    return IndexPath{int(section - mSections.begin()), section->rowAt(inRows)};
 }
 
 void TableView::recycleAll()
@@ -745,11 +783,10 @@ void TableView::layoutCells()
         const int index = int(s - mSections.begin());
         const qreal rowsTop = s->top + s->headerHeight;
         if (s->headerHeight > 0 && s->top < bottom && rowsTop > top) sectionsInSight << index;
-        if (s->heights.empty()) continue;
-        auto row = std::upper_bound(s->tops.begin(), s->tops.end(), top - rowsTop);
-        int r = std::max(0, int(row - s->tops.begin()) - 1);
-        for (; r < int(s->heights.size()) && rowsTop + s->tops[size_t(r)] < bottom; ++r)
-            if (rowsTop + s->tops[size_t(r) + 1] > top) wanted << IndexPath{index, r};
+        if (s->rows == 0) continue;
+        int r = s->rowAt(top - rowsTop);
+        for (; r < s->rows && rowsTop + s->rowTop(r) < bottom; ++r)
+            if (rowsTop + s->rowTop(r + 1) > top) wanted << IndexPath{index, r};
     }
 
     for (auto it = mVisible.begin(); it != mVisible.end();) {

@@ -204,6 +204,11 @@ public:
     // The height of rows whose delegate gives none (44).
     qreal rowHeight() const { return mRowHeight; }
     void setRowHeight(qreal height);
+    // When set, every row is `rowHeight` high and the delegate is never asked for a row's
+    // height: a table of a million rows then costs nothing per row, neither in time nor in
+    // memory. Off by default.
+    bool hasUniformRowHeight() const { return mUniformRowHeight; }
+    void setUniformRowHeight(bool uniform);
 
     // Asks the data source and the delegate again for everything; keeps the scroll position as
     // far as the new content allows; clears the selection.
@@ -273,9 +278,20 @@ private:
         qreal top = 0;
         qreal headerHeight = 0;
         bool hasTitle = false;
+        int rows = 0;
+        // Every row is this high when set; otherwise `heights` and `tops` hold each row's.
+        std::optional<qreal> uniform;
         std::vector<qreal> heights;
         std::vector<qreal> tops;  // row tops relative to the section's first row; one extra
-        qreal height() const { return headerHeight + tops.back(); }
+        // Relative to the section's first row; `rowTop(rows)` is the height of all rows.
+        qreal rowTop(int row) const { return uniform ? row * *uniform : tops[size_t(row)]; }
+        qreal rowHeight(int row) const { return uniform ? *uniform : heights[size_t(row)]; }
+        qreal height() const { return headerHeight + rowTop(rows); }
+        // The row whose span holds `y` (relative to the first row), clamped to the rows.
+        int rowAt(qreal y) const;
+        void eraseRow(int row);
+        void moveRow(int from, int to);
+        void updateTops();
     };
     void loadSection(int index);
     void updateSectionTops(int from);
@@ -291,6 +307,7 @@ private:
     WeakDelegate<TableViewDataSource> mDataSource;
     WeakDelegate<TableViewDelegate> mDelegate;
     qreal mRowHeight = TableViewCell::kDefaultHeight;
+    bool mUniformRowHeight = false;
     std::vector<Section> mSections;
     qreal mOffset = 0;
     QMap<IndexPath, TableViewCell*> mVisible;

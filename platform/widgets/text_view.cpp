@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 
 #include "platform/core/notification_center.h"
 #include "platform/widgets/controls.h"
@@ -55,8 +56,43 @@ TextView::~TextView()
     if (mAccessory && mAccessory->parentWidget() != this) delete mAccessory.data();
 }
 
+namespace {
+
+// Longer than any line a text view holds: a run of this many characters without a place to
+// break a line in it has to be broken anywhere.
+constexpr qsizetype kLongestRunWrappedAtWords = 256;
+
+// Whether some run of `text` between two places where a line may break is longer than
+// `limit` characters.
+bool hasUnbreakableRunLongerThan(const QString& text, qsizetype limit)
+{
+    if (text.size() <= limit) return false;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qsizetype last = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at >= 0; at = breaks.toNextBoundary()) {
+        if (at - last > limit) return true;
+        last = at;
+    }
+    return text.size() - last > limit;
+}
+
+}  // namespace
+
 void TextView::setText(const QString& text)
 {
+    // Laying out a line by word boundaries looks ahead to the end of the word, so one unbroken
+    // word of some hundred thousand characters (a hostile or broken reply) takes time that grows
+    // with the square of its length: seconds on the main thread. Such a text wraps anywhere,
+    // which costs time in proportion to its length; every other text wraps at word boundaries.
+    // A change of the mode lays the text out again: the old text goes first, so that neither
+    // text is ever laid out in the other's mode.
+    const QTextOption::WrapMode wrap = hasUnbreakableRunLongerThan(text, kLongestRunWrappedAtWords)
+                                           ? QTextOption::WrapAnywhere
+                                           : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wrap != wordWrapMode()) {
+        clear();
+        setWordWrapMode(wrap);
+    }
     setPlainText(text);
 }
 

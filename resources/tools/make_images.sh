@@ -13,8 +13,9 @@ readonly FLAG_ICONS_VERSION=7.6.0
 
 # Dark slate blue: reads well on the light text areas and on the light background picture.
 readonly ICON_COLOUR='#2f4a6d'
-# Buttons are at most about 90 points on the tablet; twice that stays sharp.
-readonly ICON_SIZE=192
+# Stored at the largest size any device draws them (the tablet's swap button, 102 points): every
+# picture the first screen shows is decoded at start, so a larger one only costs start-up time.
+readonly ICON_SIZE=104
 readonly FLAG_WIDTH=160
 readonly FLAG_HEIGHT=120
 
@@ -105,10 +106,12 @@ SVG
 render "$work/tlh.svg" "$flags/tlh.png" "$FLAG_WIDTH" "$FLAG_HEIGHT"
 
 # The text areas' panels. The views round their corners without clipping, so the panel is drawn
-# rounded here with transparent corners.
+# rounded here with transparent corners. The views stretch it to their frames (at most 722 x 266
+# points, on the tablet): it is drawn squeezed to that height, as the views would show it.
 panel() { # name top-colour bottom-colour border-colour
     cat >"$work/panel.svg" <<SVG
-<svg xmlns="http://www.w3.org/2000/svg" width="720" height="400" viewBox="0 0 720 400">
+<svg xmlns="http://www.w3.org/2000/svg" width="720" height="270" viewBox="0 0 720 400"
+     preserveAspectRatio="none">
   <defs>
     <linearGradient id="fill" x1="0" y1="0" x2="0" y2="1">
       <stop offset="0" stop-color="$2"/>
@@ -119,7 +122,7 @@ panel() { # name top-colour bottom-colour border-colour
         stroke="$4" stroke-width="3"/>
 </svg>
 SVG
-    render "$work/panel.svg" "$images/$1.png" 720 400
+    render "$work/panel.svg" "$images/$1.png" 720 270
 }
 panel srcbg '#ffffff' '#f3f5f8' '#c5cfdb'
 panel destbg '#f8fbff' '#e9f1fa' '#b5c8de'

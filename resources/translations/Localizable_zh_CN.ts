@@ -524,6 +524,10 @@
         <translation>导出失败</translation>
     </message>
     <message>
+        <source>%1 could not be written: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
         <source>1. Connect your device to USB, open iTunes.
  2. Select Your Device =&gt; Apps =&gt; File Sharing =&gt; Parlance.
  3. Click 'Sharing Files - NOT RENAME or DELETE' and save to computer.

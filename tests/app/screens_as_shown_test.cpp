@@ -38,6 +38,7 @@
 #include "support/shared_platform_services.h"
 #include "support/temporary_home.h"
 #include "support/test_configuration.h"
+#include "support/wait.h"
 #include "workspace/main_view_controller.h"
 
 namespace {
@@ -238,6 +239,7 @@ TEST_F(ScreenPictures, HistoryListNewestFirstThenTheExportHelp)
     navigation->rightButton()->click();
     ASSERT_TRUE(list->isEditViewShown());
     ASSERT_TRUE(pressNamed(window.get(), QStringLiteral("Export")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return navigation->topViewController() != list; }));
     auto* help = qobject_cast<ExportToComputerViewController*>(navigation->topViewController());
     ASSERT_NE(help, nullptr);
     const QString exported =

@@ -87,13 +87,16 @@ TEST(ConfigurationFile, AGoodFileIsReadInSilence)
     const QString path = home.file("config/parlance/parlance.conf");
     writeFile(path,
               "[services]\nBingUrlPort=9001\nOwnServerHost=服务器.example\n"
-              "GoogleHost=translate.google.com\nBaiduHost=127.0.0.1:8080\n");
+              "GoogleHost=translate.google.com\nBaiduHost=127.0.0.1:8080\n"
+              "MaxReplyBytes=524288\nRequestTimeoutMs=30000\n");
     std::optional<platform::Configuration> config;
     EXPECT_TRUE(
         captureConsole([&] { config.emplace(app_config::configurationAt(path)); }).isEmpty());
     EXPECT_EQ(config->intValue("BingUrlPort", 0), 9001);
     EXPECT_EQ(config->value("OwnServerHost"), QStringLiteral("服务器.example"));
-    EXPECT_EQ(config->intValue("MaxReplyBytes", 0), 524288);
+    EXPECT_EQ(config->intValue("MaxReplyBytes", 0), 32768)
+        << "an earlier version's reply cap, which could freeze the window, is today's";
+    EXPECT_EQ(config->intValue("RequestTimeoutMs", 0), 30000);
     // An earlier version's plain-http default is today's default; a host of the user's own stays.
     EXPECT_EQ(config->value("GoogleHost"), "https://translate.google.com");
     EXPECT_EQ(config->value("BaiduHost"), "127.0.0.1:8080");

@@ -29,6 +29,7 @@ public:
     qreal height = 44;
     int made = 0;
     int asked = 0;
+    int heightsAsked = 0;
     QList<IndexPath> chosen;
     QList<IndexPath> deleted;
 
@@ -76,7 +77,11 @@ public:
     {
         sections[from.section].move(from.row, to.row);
     }
-    qreal heightForRowAtIndexPath(TableView*, IndexPath) override { return height; }
+    qreal heightForRowAtIndexPath(TableView*, IndexPath) override
+    {
+        ++heightsAsked;
+        return height;
+    }
     qreal heightForHeaderInSection(TableView*, int section) override
     {
         return headerHeights.value(section, -1);
@@ -172,6 +177,39 @@ TEST_F(TableViewTest, AHundredThousandRowsCostOnlyTheVisibleCells)
                       QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(table, &wheel);
     EXPECT_GT(table->contentOffset(), 0);
+}
+
+TEST_F(TableViewTest, AUniformRowHeightAsksNoRowAndPlacesAMillionRows)
+{
+    Model model = Model::rows(1000000);
+    model.height = 7;  // what the delegate would say: ignored
+    platform::view::setFrame(&window, QRectF(0, 0, 320, 480));
+    table = new TableView(platform::TableViewStyle::Plain, &window);
+    platform::view::setFrame(table, QRectF(0, 0, 320, 480));
+    table->setRowHeight(100);
+    table->setUniformRowHeight(true);
+    table->setDelegate(&model);
+    table->setDataSource(&model);
+    window.show();
+
+    EXPECT_EQ(model.heightsAsked, 0);
+    EXPECT_DOUBLE_EQ(table->contentHeight(), 1e8);
+    EXPECT_EQ(model.made, 5) << "480 / 100 rounds up to 5 rows";
+    table->scrollToRowAtIndexPath({0, 654321}, platform::TableViewScrollPosition::Top, false);
+    EXPECT_EQ(shownText({0, 654321}), QStringLiteral("0:654321"));
+    EXPECT_EQ(table->indexPathForRowAtPoint(QPointF(10, 250)), (IndexPath{0, 654323}));
+    click(QPointF(10, 150));
+    EXPECT_EQ(model.chosen, (QList<IndexPath>{{0, 654322}}));
+
+    // Deleting a row moves the ones below it up by one row's height.
+    ASSERT_TRUE(table->commitDelete({0, 654322}));
+    EXPECT_EQ(table->numberOfRowsInSection(0), 999999);
+    EXPECT_DOUBLE_EQ(table->contentHeight(), 999999 * 100.0);
+    EXPECT_EQ(shownText({0, 654322}), QStringLiteral("0:654323"));
+    EXPECT_DOUBLE_EQ(table->rectForRowAtIndexPath({0, 654322}).top(), 65432200.0);
+    table->setContentOffset(1e12);
+    EXPECT_EQ(shownText({0, 999998}), QStringLiteral("0:999999"));
+    EXPECT_EQ(model.heightsAsked, 0);
 }
 
 TEST_F(TableViewTest, SectionsPlaceHeadersAndRowsByTheirHeights)

@@ -253,3 +253,39 @@ TEST_F(TextViewTest, AGoneDelegateLeavesTheTextEditable)
 }
 
 }  // namespace
+
+namespace {
+
+// One unbroken word of a reply's length would be laid out by word boundaries in time that grows
+// with the square of its length; such a text wraps anywhere, every other one at words.
+TEST(TextViewWrapping, AWordLongerThanAnyLineWrapsAnywhereAndOtherTextsAtWords)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QTextOption::WrapMode wrap;
+    };
+    const QString sentence = QStringLiteral("Could you tell me where the station is? ");
+    const QList<Case> cases = {
+        {"a sentence", sentence, QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"many sentences", sentence.repeated(2000), QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"Chinese breaks between characters", QStringLiteral("今天天气很好").repeated(2000),
+         QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"one long word", QString(300000, u'a'), QTextOption::WrapAnywhere},
+        {"a long word after sentences", sentence.repeated(20) + QString(5000, u'x'),
+         QTextOption::WrapAnywhere},
+        {"a long word at the start", QString(5000, u'x') + sentence, QTextOption::WrapAnywhere},
+    };
+    TextView view;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.setText(c.text);
+        EXPECT_EQ(view.wordWrapMode(), c.wrap);
+        EXPECT_EQ(view.text(), c.text) << "the text itself is kept as it is";
+    }
+    view.setText(sentence);
+    EXPECT_EQ(view.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere)
+        << "a text after a long word wraps at words again";
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
@@ -276,6 +277,12 @@ TEST_F(HistoryScreenTest, ExportWritesTheFileAndTheHelpEmptiesTheFolderWhenLeft)
     press(list->exportButton());
 
     EXPECT_FALSE(list->isEditViewShown());
+    EXPECT_EQ(QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape()
+                                                : Qt::ArrowCursor,
+              Qt::WaitCursor)
+        << "the pointer is busy while the file is written";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return navigation->topViewController() != list; }));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(sharedFile("History.txt"),
               QStringLiteral("2026-05-01 14:05:09 : \r\n    From: [Chinese (Simplified)] 谢谢 \r\n"
                              "    to: [English] Thanks \r\n 2026-05-01 13:05:09 : \r\n    From: "
@@ -302,10 +309,128 @@ TEST_F(HistoryScreenTest, ExportOfNothingWritesNothingButStillHelps)
     earlier.close();
     open(records::MarkList);
     list->exportRecords();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return navigation->topViewController() != list; }));
     EXPECT_EQ(sharedFile("Mark.txt"), QStringLiteral("earlier"));
     EXPECT_NE(dynamic_cast<ExportToComputerViewController*>(navigation->topViewController()),
               nullptr);
     EXPECT_TRUE(platform::AlertView::visibleAlerts().isEmpty());
+}
+
+TEST_F(HistoryScreenTest, AnExportThatCannotBeWrittenSaysWhyAndClaimsNoFile)
+{
+    struct Case {
+        const char* name;
+        bool fileAtTheFolder;  // else a folder where the file should be
+    };
+    for (const Case c : {Case{"a file where the folder should be", true},
+                         Case{"a folder where the file should be", false}}) {
+        SCOPED_TRACE(c.name);
+        store->emptySharingFolder();
+        Dictionary marks;
+        marks.insert("1", record(9, "en", "fr", "Good night", "Bonne nuit"));
+        store->setMarkDictionary(marks);
+        if (c.fileAtTheFolder) {
+            QDir(sharing).removeRecursively();
+            QFile blocker(sharing);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        } else {
+            ASSERT_TRUE(QDir(sharing).mkpath("Mark.txt/inner"));
+        }
+        open(records::MarkList);
+        list->exportRecords();
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return navigation->topViewController() != list; }));
+
+        const QList<platform::AlertView*> alerts = platform::AlertView::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts.first()->title(), QStringLiteral("Fail"));
+        EXPECT_TRUE(alerts.first()->message().startsWith(QStringLiteral("Export failed\n")));
+        EXPECT_TRUE(alerts.first()->message().contains(QDir(sharing).filePath("Mark.txt")))
+            << "the message names where the file should have gone";
+        auto* help = dynamic_cast<ExportToComputerViewController*>(navigation->topViewController());
+        ASSERT_NE(help, nullptr) << "the help screen follows an export whatever it wrote";
+        EXPECT_FALSE(help->helpLabel()->text().contains(QStringLiteral("exported file is in")))
+            << "no help points at a file that is not there";
+        EXPECT_TRUE(help->helpLabel()->text().contains(QDir(sharing).filePath("Mark.txt")));
+        for (platform::AlertView* alert : platform::AlertView::visibleAlerts()) delete alert;
+        window.reset();
+    }
+}
+
+TEST_F(HistoryScreenTest, LeavingTheHelpEmptiesTheFolderAndRemovesALinkNotItsTarget)
+{
+    enum class Found { Files, LinkToAFolderOutside, AFile };
+    for (const Found found : {Found::Files, Found::LinkToAFolderOutside, Found::AFile}) {
+        SCOPED_TRACE(int(found));
+        store->emptySharingFolder();
+        const QString outside = home.file("outside");
+        QDir(outside).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(outside));
+        QFile kept(QDir(outside).filePath("keep.txt"));
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        kept.close();
+        open(records::HistoryList);
+        list->exportRecords();
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return navigation->topViewController() != list; }));
+        // What the user left in the folder meanwhile.
+        QDir(sharing).removeRecursively();
+        switch (found) {
+        case Found::Files:
+            ASSERT_TRUE(QDir(sharing).mkpath("inner"));
+            QFile(QDir(sharing).filePath("inner/copy.txt")).open(QIODevice::WriteOnly);
+            break;
+        case Found::LinkToAFolderOutside:
+            ASSERT_TRUE(QFile::link(outside, sharing));
+            break;
+        case Found::AFile:
+            QFile(sharing).open(QIODevice::WriteOnly);
+            break;
+        }
+        navigation->backButton()->click();
+        EXPECT_TRUE(QFileInfo(sharing).isDir());
+        EXPECT_FALSE(QFileInfo(sharing).isSymLink());
+        EXPECT_TRUE(QDir(sharing).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        EXPECT_TRUE(QFile::exists(QDir(outside).filePath("keep.txt")))
+            << "a link's target is left alone";
+        window.reset();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The list reads its keys a window at a time: rows far down, and deletions there, show and
+// remove the records under the right keys.
+TEST_F(HistoryScreenTest, RowsBeyondTheFirstWindowShowAndDeleteTheirOwnRecords)
+{
+    Dictionary history;
+    for (int key = 1; key <= 700; ++key)
+        history.insert(QString::number(key),
+                       record(10, "en", "fr", QStringLiteral("text %1").arg(key), "texte"));
+    store->setHistoryDictionary(history);
+    open(records::HistoryList);
+    ASSERT_EQ(list->tableView()->numberOfRowsInSection(0), 700);
+
+    const auto inputOf = [&](int row) {
+        list->tableView()->scrollToRowAtIndexPath({0, row}, platform::TableViewScrollPosition::Top,
+                                                  false);
+        platform::TableViewCell* cell = list->tableView()->cellForRowAtIndexPath({0, row});
+        return cell ? cell->accessibleText().section('\n', 0, 0) : QString();
+    };
+    for (const int row : {0, 300, 699, 5, 520}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(inputOf(row), QStringLiteral("[English] text %1").arg(700 - row));
+    }
+
+    ASSERT_TRUE(list->tableView()->commitDelete({0, 520}));
+    EXPECT_FALSE(store->getHistoryDictionary()->contains("180"));
+    EXPECT_EQ(store->getHistoryDictionary()->size(), 699);
+    EXPECT_EQ(inputOf(520), QStringLiteral("[English] text 179"));
+    EXPECT_EQ(inputOf(519), QStringLiteral("[English] text 181"));
+    EXPECT_EQ(inputOf(698), QStringLiteral("[English] text 1"));
+    EXPECT_EQ(inputOf(0), QStringLiteral("[English] text 700"));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "platform/core/device.h"
 #include "screens/record_rules.h"
 
@@ -99,29 +101,148 @@ TEST(RecordRules, ExportTextIsExactByteForByte)
     EXPECT_EQ(records::exportFileName(records::MarkList), QStringLiteral("Mark.txt"));
 }
 
-TEST(RecordRules, TheExportFileIsWrittenWholeIntoAFolderMadeIfMissing)
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST(RecordRules, TheExportFileReplacesWhatLiesAtItsNameAndOnlyItsOwnerReadsIt)
+{
+    const mode_t umaskBefore = ::umask(022);
+    enum class Found { Nothing, MissingFolder, OlderFile, LinkToAFileOutside, DanglingLink };
+    const QList<Found> cases = {Found::Nothing, Found::MissingFolder, Found::OlderFile,
+                                Found::LinkToAFileOutside, Found::DanglingLink};
+    for (const Found found : cases) {
+        SCOPED_TRACE(int(found));
+        QTemporaryDir home;
+        const QString folder = home.filePath("Documents/Sharing Files - NOT RENAME or DELETE");
+        const QString outside = home.filePath("outside.txt");
+        writeFile(outside, "not the app's");
+        const QString path = QDir(folder).filePath("History.txt");
+        if (found != Found::MissingFolder) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
+        if (found == Found::OlderFile) writeFile(path, "older export");
+        if (found == Found::LinkToAFileOutside) {
+            ASSERT_TRUE(QFile::link(outside, path));
+        }
+        if (found == Found::DanglingLink) {
+            ASSERT_TRUE(QFile::link(home.filePath("gone"), path));
+        }
+
+        EXPECT_EQ(records::writeExportFile(folder, "History.txt", "long text 长文本"),
+                  std::nullopt);
+        EXPECT_FALSE(QFileInfo(path).isSymLink()) << "a link is replaced, not written through";
+        EXPECT_EQ(contents(path), QStringLiteral("long text 长文本").toUtf8())
+            << "whole, no byte-order mark";
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u) << "owner-only, whatever the umask";
+        EXPECT_EQ(contents(outside), QByteArray("not the app's"));
+        EXPECT_FALSE(QFile::exists(home.filePath("gone")));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{"History.txt"})
+            << "no temporary file stays behind";
+    }
+    ::umask(umaskBefore);
+}
+
+TEST(RecordRules, AnExportFileThatCannotBeWrittenSaysWhereAndWhy)
 {
     QTemporaryDir home;
-    const QString folder = home.filePath("Documents/Sharing Files - NOT RENAME or DELETE");
-    ASSERT_FALSE(QDir(folder).exists());
-    EXPECT_EQ(records::writeExportFile(folder, "History.txt", "long text 长文本"), std::nullopt);
-    EXPECT_EQ(records::writeExportFile(folder, "History.txt", "短"), std::nullopt);
-    QFile file(QDir(folder).filePath("History.txt"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QStringLiteral("短").toUtf8())
-        << "replaced whole, no byte-order mark";
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"History.txt"});
+    struct Case {
+        const char* name;
+        QString folder;
+        QString blocker;  // made as a file, or a folder when it ends in "/"
+    };
+    const QList<Case> cases = {
+        {"a file where the folder should be", home.filePath("file"), home.filePath("file")},
+        {"a file where a folder above it should be", home.filePath("above/folder"),
+         home.filePath("above")},
+        {"a folder where the file should be", home.filePath("ok"), home.filePath("ok/Mark.txt/")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.blocker.endsWith('/')) {
+            ASSERT_TRUE(QDir().mkpath(c.blocker + "inner"));
+        } else {
+            writeFile(c.blocker, "in the way");
+        }
+        const auto failure = records::writeExportFile(c.folder, "Mark.txt", "x");
+        ASSERT_NE(failure, std::nullopt);
+        EXPECT_EQ(failure->path, QDir(c.folder).filePath("Mark.txt"));
+        EXPECT_FALSE(failure->reason.isEmpty());
+        EXPECT_FALSE(QFileInfo(QDir(c.folder).filePath("Mark.txt")).isFile());
+    }
+}
 
-    // A file where the folder should be is an error, not a silent loss.
-    const QString blocked = home.filePath("blocked");
-    QFile(blocked).open(QIODevice::WriteOnly);
-    EXPECT_NE(records::writeExportFile(blocked, "Mark.txt", "x"), std::nullopt);
-
-    // Emptying: the folder comes back empty, whatever was there.
-    EXPECT_TRUE(records::emptyFolder(folder));
-    EXPECT_TRUE(QDir(folder).isEmpty());
-    EXPECT_TRUE(records::emptyFolder(blocked));
-    EXPECT_TRUE(QFileInfo(blocked).isDir());
+TEST(RecordRules, TheExportStreamsItsRecordsAndLeavesTheEarlierFileWhenItWritesNothing)
+{
+    QTemporaryDir home;
+    const QString folder = home.filePath("share");
+    const QString path = QDir(folder).filePath("History.txt");
+    const double t = localTime(2026, 3, 4, 13, 5, 9);
+    const QString good = record(t, "en", "fr", "Good morning", "[Google]", "Bonjour");
+    const QString entry = QStringLiteral(
+        "2026-03-04 13:05:09 : \r\n    From: [English] Good morning \r\n    to: [French] Bonjour");
+    struct Case {
+        const char* name;
+        QStringList records;
+        bool cancel;
+        std::optional<QString> readError;
+        QByteArray expected;  // the file afterwards
+        bool fails;
+    };
+    // Enough records to pass through the writer in several pieces.
+    QStringList many(30000, good);
+    QStringList manyEntries(30000, entry);
+    const QList<Case> cases = {
+        {"two records",
+         {good, "short", good},
+         false,
+         {},
+         (entry + " \r\n " + entry).toUtf8(),
+         false},
+        {"many records", many, false, {}, manyEntries.join(" \r\n ").toUtf8(), false},
+        {"none qualifies", {"short"}, false, {}, "earlier", false},
+        {"cancelled", many, true, {}, "earlier", false},
+        {"the records cannot be read", many, false, QStringLiteral("disk I/O error"), "earlier",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeFile(path, "earlier");
+        std::atomic_bool cancelled = false;
+        int read = 0;
+        const records::RecordReader reader =
+            [&](const std::function<bool(QStringView)>& take) -> std::optional<QString> {
+            for (const QString& r : c.records) {
+                ++read;
+                if (c.cancel && read == 10) cancelled = true;
+                if (!take(r)) break;
+            }
+            return c.readError;
+        };
+        const auto failure = records::exportList(reader, folder, "History.txt", cancelled);
+        EXPECT_EQ(failure.has_value(), c.fails);
+        if (failure) {
+            EXPECT_EQ(failure->reason, *c.readError);
+        }
+        EXPECT_EQ(contents(path), c.expected);
+        if (c.cancel) {
+            EXPECT_LT(read, 20) << "a cancelled export stops reading";
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"History.txt"});
+    }
 }
 
 }  // namespace
