@@ -15,13 +15,13 @@
 #include "platform/media/speech_synthesizer.h"
 #include "platform/network/url_opener.h"
 #include "platform/storage/defaults.h"
-#include "platform/widgets/alert_view.h"
+#include "platform/widgets/modal/alert_view.h"
 #include "platform/widgets/navigation_controller.h"
 #include "platform/widgets/pasteboard.h"
 #include "rules/app_config.h"
 #include "store/common_action_class.h"
 #include "workspace/main_view_controller.h"
-#include "workspace/voice_table.h"
+#include "workspace/voice/voice_table.h"
 
 namespace {
 

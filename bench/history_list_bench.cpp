@@ -26,7 +26,7 @@
 #include "platform/core/device.h"
 #include "platform/core/localization.h"
 #include "platform/storage/defaults.h"
-#include "platform/widgets/alert_view.h"
+#include "platform/widgets/modal/alert_view.h"
 #include "platform/widgets/navigation_controller.h"
 #include "platform/widgets/window.h"
 #include "realistic_records.h"

@@ -20,8 +20,8 @@
 #include <QTemporaryDir>
 
 #include "sample_stats.h"
-#include "workspace/photo_recognizer.h"
-#include "workspace/photo_strip.h"
+#include "workspace/photo/photo_recognizer.h"
+#include "workspace/photo/photo_strip.h"
 
 namespace {
 

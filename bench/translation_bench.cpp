@@ -33,7 +33,7 @@
 #include "platform/media/speech_synthesizer.h"
 #include "platform/network/url_opener.h"
 #include "platform/storage/defaults.h"
-#include "platform/widgets/alert_view.h"
+#include "platform/widgets/modal/alert_view.h"
 #include "platform/widgets/navigation_controller.h"
 #include "platform/widgets/pasteboard.h"
 #include "platform/widgets/window.h"

@@ -2,8 +2,8 @@
 
 #include "platform/core/configuration.h"
 #include "platform/core/localization.h"
-#include "platform/widgets/alert_view.h"
-#include "platform/widgets/mail_composer.h"
+#include "platform/widgets/modal/alert_view.h"
+#include "platform/widgets/modal/mail_composer.h"
 #include "rules/app_config.h"
 
 namespace contact {

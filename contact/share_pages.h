@@ -4,7 +4,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "platform/widgets/social_composer.h"
+#include "platform/widgets/modal/social_composer.h"
 
 namespace platform {
 class Configuration;

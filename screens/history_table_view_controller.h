@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include "platform/storage/dictionary.h"
-#include "platform/widgets/alert_view.h"
+#include "platform/widgets/modal/alert_view.h"
 #include "platform/widgets/table_view.h"
 #include "platform/widgets/view_controller.h"
 #include "record_rules.h"

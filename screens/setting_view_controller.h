@@ -6,9 +6,9 @@
 #include <QStringList>
 #include <QWidget>  // the platform's views hold their overlays in QPointer<QWidget>
 
-#include "platform/widgets/action_sheet.h"
 #include "platform/widgets/controls.h"
-#include "platform/widgets/mail_composer.h"
+#include "platform/widgets/modal/action_sheet.h"
+#include "platform/widgets/modal/mail_composer.h"
 #include "platform/widgets/table_view.h"
 #include "platform/widgets/view_controller.h"
 

@@ -10,7 +10,7 @@
 #include "platform/core/run_loop.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/layout_loader.h"
-#include "platform/widgets/modal_overlay.h"
+#include "platform/widgets/modal/modal_overlay.h"
 #include "platform/widgets/transition.h"
 #include "platform/widgets/view.h"
 #include "rules/language_tables.h"

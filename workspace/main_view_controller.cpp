@@ -9,7 +9,7 @@
 #include "platform/widgets/controls.h"
 #include "platform/widgets/view.h"
 #include "store/common_action_class.h"
-#include "voice_input.h"
+#include "workspace/voice/voice_input.h"
 
 using platform::localized;
 namespace view = platform::view;

@@ -7,17 +7,17 @@
 
 #include "language_setting_view.h"
 #include "main_screen_layout.h"
-#include "platform/widgets/action_sheet.h"
-#include "platform/widgets/alert_view.h"
 #include "platform/widgets/controls.h"
+#include "platform/widgets/modal/action_sheet.h"
+#include "platform/widgets/modal/alert_view.h"
 #include "platform/widgets/text_view.h"
 #include "platform/widgets/view_controller.h"
-#include "rating_and_promotion.h"
 #include "rules/app_services.h"
 #include "rules/engine_choice.h"
 #include "rules/translation_record.h"
-#include "share_channels.h"
 #include "translation_session.h"
+#include "workspace/outreach/rating_and_promotion.h"
+#include "workspace/outreach/share_channels.h"
 
 class CommonActionClass;
 class PhotoTranslation;

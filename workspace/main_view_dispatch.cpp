@@ -3,9 +3,9 @@
 // the text and the stored pair and selection.
 #include "main_view_controller.h"
 
-#include "photo_translation.h"
 #include "platform/core/localization.h"
 #include "store/common_action_class.h"
+#include "workspace/photo/photo_translation.h"
 
 using platform::localized;
 

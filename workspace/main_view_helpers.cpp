@@ -2,11 +2,11 @@
 // buttons that start their work. Each helper reports by its signals; nothing is forwarded here.
 #include "main_view_controller.h"
 
-#include "photo_translation.h"
 #include "platform/core/localization.h"
 #include "platform/core/paths.h"
 #include "store/common_action_class.h"
-#include "voice_input.h"
+#include "workspace/photo/photo_translation.h"
+#include "workspace/voice/voice_input.h"
 
 using platform::localized;
 

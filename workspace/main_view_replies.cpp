@@ -2,9 +2,9 @@
 // result, the failure alerts; and the cancel-all when an alert of the screen goes away.
 #include "main_view_controller.h"
 
-#include "photo_translation.h"
 #include "platform/core/localization.h"
-#include "voice_input.h"
+#include "workspace/photo/photo_translation.h"
+#include "workspace/voice/voice_input.h"
 
 using platform::localized;
 

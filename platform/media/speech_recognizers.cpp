@@ -12,7 +12,7 @@
 #include "platform/core/run_loop.h"
 #include "platform/media/audio_capture.h"
 #include "platform/network/transcription.h"
-#include "platform/widgets/listening_panel.h"
+#include "platform/widgets/modal/listening_panel.h"
 
 namespace platform {
 

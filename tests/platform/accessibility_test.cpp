@@ -11,9 +11,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "platform/widgets/action_sheet.h"
-#include "platform/widgets/alert_view.h"
 #include "platform/widgets/controls.h"
+#include "platform/widgets/modal/action_sheet.h"
+#include "platform/widgets/modal/alert_view.h"
 #include "platform/widgets/picker_view.h"
 #include "platform/widgets/view.h"
 #include "platform/widgets/window.h"

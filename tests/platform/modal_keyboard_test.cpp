@@ -10,12 +10,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "platform/widgets/action_sheet.h"
-#include "platform/widgets/alert_view.h"
 #include "platform/widgets/controls.h"
-#include "platform/widgets/listening_panel.h"
-#include "platform/widgets/modal_overlay.h"
-#include "platform/widgets/social_composer.h"
+#include "platform/widgets/modal/action_sheet.h"
+#include "platform/widgets/modal/alert_view.h"
+#include "platform/widgets/modal/listening_panel.h"
+#include "platform/widgets/modal/modal_overlay.h"
+#include "platform/widgets/modal/social_composer.h"
 #include "platform/widgets/text_view.h"
 #include "platform/widgets/view.h"
 #include "support/recording_url_opener.h"

@@ -4,10 +4,10 @@
 #include <QPointer>
 #include <QTest>
 
-#include "platform/widgets/action_sheet.h"
-#include "platform/widgets/alert_view.h"
 #include "platform/widgets/controls.h"
-#include "platform/widgets/modal_overlay.h"
+#include "platform/widgets/modal/action_sheet.h"
+#include "platform/widgets/modal/alert_view.h"
+#include "platform/widgets/modal/modal_overlay.h"
 #include "platform/widgets/view.h"
 #include "platform/widgets/window.h"
 #include "support/manual_scheduler.h"

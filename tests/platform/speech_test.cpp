@@ -17,7 +17,7 @@
 #include "platform/media/speech_recognizers.h"
 #include "platform/media/speech_synthesizer.h"
 #include "platform/network/transcription.h"
-#include "platform/widgets/listening_panel.h"
+#include "platform/widgets/modal/listening_panel.h"
 #include "support/fake_http_server.h"
 #include "support/multipart.h"
 #include "support/recording_audio_output.h"

@@ -12,8 +12,8 @@
 
 #include "platform/network/url_opener.h"
 #include "platform/widgets/controls.h"
-#include "platform/widgets/mail_composer.h"
-#include "platform/widgets/social_composer.h"
+#include "platform/widgets/modal/mail_composer.h"
+#include "platform/widgets/modal/social_composer.h"
 #include "support/recording_url_opener.h"
 #include "support/temporary_home.h"
 #include "support/wait.h"

@@ -12,8 +12,8 @@
 
 #include "platform/core/device.h"
 #include "platform/storage/defaults.h"
-#include "platform/widgets/alert_view.h"
 #include "platform/widgets/controls.h"
+#include "platform/widgets/modal/alert_view.h"
 #include "platform/widgets/navigation_controller.h"
 #include "platform/widgets/window.h"
 #include "screens/export_to_computer_view_controller.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/widgets/modal_overlay.h"
+#include "platform/widgets/modal/modal_overlay.h"
 #include "platform/widgets/window.h"
 #include "support/manual_scheduler.h"
 

@@ -9,7 +9,7 @@
 
 #include "main_screen_fixture.h"
 #include "platform/widgets/controls.h"
-#include "platform/widgets/modal_overlay.h"
+#include "platform/widgets/modal/modal_overlay.h"
 #include "platform/widgets/picker_view.h"
 #include "platform/widgets/text_view.h"
 #include "rules/language_tables.h"

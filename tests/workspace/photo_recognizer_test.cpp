@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QRandomGenerator>
 
-#include "workspace/photo_recognizer.h"
-#include "workspace/photo_strip.h"
+#include "workspace/photo/photo_recognizer.h"
+#include "workspace/photo/photo_strip.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "main_screen_fixture.h"
 #include "platform/core/device.h"
-#include "workspace/photo_strip.h"
+#include "workspace/photo/photo_strip.h"
 
 using platform::ImageOrientation;
 using namespace photostrip;

@@ -23,7 +23,7 @@
 #include "support/photo_files.h"
 #include "support/wait.h"
 #include "workspace/language_setting_view.h"
-#include "workspace/photo_translation.h"
+#include "workspace/photo/photo_translation.h"
 
 using testsupport::CannedReply;
 using testsupport::FakeHttpServer;

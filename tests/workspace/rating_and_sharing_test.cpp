@@ -6,8 +6,8 @@
 #include <QUrlQuery>
 
 #include "main_screen_fixture.h"
+#include "platform/widgets/modal/social_composer.h"
 #include "platform/widgets/pasteboard.h"
-#include "platform/widgets/social_composer.h"
 #include "store/settings_keys.h"
 #include "support/fake_http_server.h"
 #include "support/manual_scheduler.h"
@@ -15,8 +15,8 @@
 #include "support/scoped_env.h"
 #include "support/shared_platform_services.h"
 #include "support/wait.h"
-#include "workspace/rating_and_promotion.h"
-#include "workspace/share_channels.h"
+#include "workspace/outreach/rating_and_promotion.h"
+#include "workspace/outreach/share_channels.h"
 
 using testsupport::CannedReply;
 using testsupport::FakeHttpServer;

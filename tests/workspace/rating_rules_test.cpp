@@ -7,8 +7,8 @@
 #include "platform/core/configuration.h"
 #include "platform/core/localization.h"
 #include "rules/app_config.h"
-#include "workspace/rating_rules.h"
-#include "workspace/share_rules.h"
+#include "workspace/outreach/rating_rules.h"
+#include "workspace/outreach/share_rules.h"
 
 namespace {
 

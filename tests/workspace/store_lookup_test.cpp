@@ -11,7 +11,7 @@
 #include "support/fake_http_server.h"
 #include "support/test_configuration.h"
 #include "support/wait.h"
-#include "workspace/store_lookup.h"
+#include "workspace/outreach/store_lookup.h"
 
 using testsupport::CannedReply;
 using testsupport::FakeHttpServer;

@@ -9,13 +9,13 @@
 #include "main_screen_fixture.h"
 #include "platform/core/paths.h"
 #include "platform/network/transcription.h"
-#include "platform/widgets/listening_panel.h"
+#include "platform/widgets/modal/listening_panel.h"
 #include "support/fake_http_server.h"
 #include "support/multipart.h"
 #include "support/recording_audio_output.h"
 #include "support/scoped_env.h"
 #include "support/wait.h"
-#include "workspace/voice_input.h"
+#include "workspace/voice/voice_input.h"
 
 using testsupport::CannedReply;
 using testsupport::FakeHttpServer;

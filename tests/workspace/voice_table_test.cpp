@@ -3,7 +3,7 @@
 
 #include <QUrlQuery>
 
-#include "workspace/voice_table.h"
+#include "workspace/voice/voice_table.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <QPointer>
 #include <QWidget>  // alert_view.h holds its overlay in a QPointer<QWidget>
 
-#include "platform/widgets/action_sheet.h"
-#include "platform/widgets/alert_view.h"
-#include "platform/widgets/social_composer.h"
+#include "platform/widgets/modal/action_sheet.h"
+#include "platform/widgets/modal/alert_view.h"
+#include "platform/widgets/modal/social_composer.h"
 
 namespace platform {
 class Configuration;

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "platform/widgets/social_composer.h"
+#include "platform/widgets/modal/social_composer.h"
 
 // The rules of the share sheet, without widgets.
 

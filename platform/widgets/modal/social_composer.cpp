@@ -1,4 +1,4 @@
-#include "platform/widgets/social_composer.h"
+#include "platform/widgets/modal/social_composer.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -6,9 +6,9 @@
 #include "platform/core/console.h"
 #include "platform/core/localization.h"
 #include "platform/network/url_opener.h"
-#include "platform/widgets/alert_view.h"
 #include "platform/widgets/controls.h"
-#include "platform/widgets/modal_overlay.h"
+#include "platform/widgets/modal/alert_view.h"
+#include "platform/widgets/modal/modal_overlay.h"
 #include "platform/widgets/view.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/widgets/action_sheet.h"
+#include "platform/widgets/modal/action_sheet.h"
 
 #include <QLabel>
 
@@ -11,7 +11,6 @@ namespace {
 
 constexpr qreal kMargin = 8;
 constexpr qreal kButtonHeight = 44;
-
 
 }  // namespace
 

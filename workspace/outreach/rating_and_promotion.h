@@ -7,8 +7,8 @@
 
 #include "platform/core/run_loop.h"
 #include "platform/network/url_connection.h"
-#include "platform/widgets/alert_view.h"
-#include "platform/widgets/mail_composer.h"
+#include "platform/widgets/modal/alert_view.h"
+#include "platform/widgets/modal/mail_composer.h"
 #include "rules/app_services.h"
 
 // The main screen's rating prompts, feedback prompt and mail, and promotion message.

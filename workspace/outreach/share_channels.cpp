@@ -8,7 +8,7 @@
 #include "platform/network/url_opener.h"
 #include "platform/widgets/pasteboard.h"
 #include "platform/widgets/view_controller.h"
-#include "workspace/share_rules.h"
+#include "workspace/outreach/share_rules.h"
 
 using platform::localized;
 

@@ -9,7 +9,7 @@
 
 #include "platform/core/run_loop.h"
 #include "platform/media/camera.h"
-#include "platform/widgets/action_sheet.h"
+#include "platform/widgets/modal/action_sheet.h"
 #include "rules/app_services.h"
 
 class CommonActionClass;

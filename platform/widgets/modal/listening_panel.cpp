@@ -1,4 +1,4 @@
-#include "platform/widgets/listening_panel.h"
+#include "platform/widgets/modal/listening_panel.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "platform/core/localization.h"
-#include "platform/widgets/modal_overlay.h"
+#include "platform/widgets/modal/modal_overlay.h"
 #include "platform/widgets/view.h"
 
 namespace platform {

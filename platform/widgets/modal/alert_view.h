@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "platform/core/weak_delegate.h"
-#include "platform/widgets/modal_overlay.h"
+#include "platform/widgets/modal/modal_overlay.h"
 
 namespace platform {
 

@@ -11,7 +11,7 @@
 #include "rules/app_config.h"
 #include "store/common_action_class.h"
 #include "store/settings_keys.h"
-#include "workspace/rating_rules.h"
+#include "workspace/outreach/rating_rules.h"
 
 using platform::localized;
 

@@ -1,4 +1,4 @@
-#include "platform/widgets/modal_overlay.h"
+#include "platform/widgets/modal/modal_overlay.h"
 
 #include <QAbstractButton>
 #include <QApplication>

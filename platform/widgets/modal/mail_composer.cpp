@@ -1,4 +1,4 @@
-#include "platform/widgets/mail_composer.h"
+#include "platform/widgets/modal/mail_composer.h"
 
 #include "platform/core/console.h"
 #include "platform/core/localization.h"

@@ -71,7 +71,8 @@ const Tess& tess()
         // queue's thread alone. OpenMP serves nothing else in this process.
         QLibrary openMp(QStringLiteral("gomp"), 1);
         using SetLevels = void (*)(int);
-        if (auto setLevels = reinterpret_cast<SetLevels>(openMp.resolve("omp_set_max_active_levels")))
+        if (auto setLevels =
+                reinterpret_cast<SetLevels>(openMp.resolve("omp_set_max_active_levels")))
             setLevels(0);
         return t;
     }();

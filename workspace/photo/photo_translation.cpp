@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 
-#include "language_setting_view.h"
 #include "photo_recognizer.h"
 #include "photo_strip.h"
 #include "platform/core/bundle.h"
@@ -18,6 +17,7 @@
 #include "platform/widgets/view.h"
 #include "store/common_action_class.h"
 #include "store/settings_keys.h"
+#include "workspace/language_setting_view.h"
 
 using platform::localized;
 namespace view = platform::view;

@@ -1,4 +1,4 @@
-#include "platform/widgets/alert_view.h"
+#include "platform/widgets/modal/alert_view.h"
 
 #include <algorithm>
 
