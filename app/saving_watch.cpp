@@ -7,7 +7,7 @@
 #include "platform/core/console.h"
 #include "platform/core/localization.h"
 #include "platform/storage/defaults.h"
-#include "platform/widgets/alert_view.h"
+#include "platform/widgets/modal/alert_view.h"
 #include "platform/widgets/window.h"
 
 SavingWatch::SavingWatch(platform::Defaults& defaults, platform::Window* window, bool toldAtStart,

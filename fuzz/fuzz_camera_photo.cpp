@@ -10,7 +10,7 @@
 #include "fuzz_check.h"
 #include "fuzz_files.h"
 #include "platform/media/camera.h"
-#include "workspace/photo_strip.h"
+#include "workspace/photo/photo_strip.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {

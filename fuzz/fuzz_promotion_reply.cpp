@@ -5,7 +5,7 @@
 #include <QByteArray>
 
 #include "fuzz_check.h"
-#include "workspace/rating_rules.h"
+#include "workspace/outreach/rating_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -12,7 +12,7 @@
 
 #include "app/saving_watch.h"
 #include "platform/storage/defaults.h"
-#include "platform/widgets/alert_view.h"
+#include "platform/widgets/modal/alert_view.h"
 #include "platform/widgets/window.h"
 #include "support/temporary_home.h"
 #include "support/wait.h"
