@@ -27,6 +27,11 @@ public:
     // ready when it asks for them instead of being decoded one after another on the main thread.
     void preloadImages(const QStringList& fileNames);
 
+    // Writes the decoded pixels of the picture at `path` beside it ("<path>.pixels"), so that
+    // reading it later is a copy instead of a decode; false when it cannot be read or written.
+    // A picture without them, or with ones that do not hold together, is decoded as before.
+    static bool prepareImage(const QString& path);
+
     // Points the main bundle elsewhere (tests).
     static void setMainDirectory(const QString& directory);
 
