@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/hosted_clients.h"
+#include "app/saving_watch.h"
 #include "app_screen_factory.h"
 #include "platform/core/clock.h"
 #include "platform/core/configuration.h"
@@ -24,12 +25,13 @@
 
 namespace {
 
-// Says so when the store cannot keep what the user does (it runs in memory then).
-void warnWhenNothingIsKept(QObject* parent)
+// Says so when the store cannot keep what the user does (it runs in memory then). True when
+// it did.
+bool warnWhenNothingIsKept(QObject* parent)
 {
     using Status = platform::Defaults::Status;
     const Status status = platform::Defaults::standard().status();
-    if (status == Status::Ready) return;
+    if (status == Status::Ready) return false;
     const QString message =
         status == Status::InUse
             ? QStringLiteral(
@@ -44,6 +46,7 @@ void warnWhenNothingIsKept(QObject* parent)
                              platform::localized(message), nullptr,
                              platform::localized(QStringLiteral("OK")), {}, parent))
         ->show();
+    return true;
 }
 
 // Says so when the store was found damaged at start, with how many records it carried over.
@@ -107,7 +110,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& /*options*/)
 
     window()->setBackgroundColor(Qt::white);
     window()->makeKeyAndVisible();
-    warnWhenNothingIsKept(navigation);
+    const bool told = warnWhenNothingIsKept(navigation);
     tellWhatWasRecovered(navigation);
+    mSavingWatch = std::make_unique<SavingWatch>(platform::Defaults::standard(), window(), told);
     return true;
 }

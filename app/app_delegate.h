@@ -7,6 +7,7 @@
 #include "rules/app_services.h"
 
 class AppScreenFactory;
+class SavingWatch;
 
 // Turns a launch into the running app: the shared services, resolved once and handed to the
 // screens, the window, the navigation root with the main screen, and the hosted-service
@@ -29,4 +30,5 @@ private:
     AppServices mServices;
     std::unique_ptr<AppScreenFactory> mScreens;  // reads mServices
     std::unique_ptr<platform::Window> mWindow;
+    std::unique_ptr<SavingWatch> mSavingWatch;  // watches mWindow; goes first
 };

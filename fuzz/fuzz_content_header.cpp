@@ -26,8 +26,13 @@ void checkHeader(const QString& content, double now)
     FUZZ_CHECK(fields.join(QLatin1String("+=+")) == content);
 
     const OwnServerAnswer answer = readOwnServerAnswer(content, now);
+    // Only a web URL is taken: anything else gives nothing to fetch and nothing to keep.
+    if (!answer.url.isEmpty()) FUZZ_CHECK(isWebUrl(answer.url));
     if (fields.size() < 3) {
-        FUZZ_CHECK(!answer.record && answer.url == content);
+        FUZZ_CHECK(!answer.record);
+        FUZZ_CHECK(answer.url == (isWebUrl(content) ? content : QString()));
+    } else if (!isWebUrl(fixUpBingUrl(fields.at(2)))) {
+        FUZZ_CHECK(!answer.record && answer.url.isEmpty());
     } else {
         FUZZ_CHECK(answer.record.has_value() && answer.record->size() == 4);
         FUZZ_CHECK(answer.record == makeBingRecord(fields, now));

@@ -95,6 +95,7 @@ platform::Dictionary makeBingRecord(const QStringList& fields, double now)
 
 bool isBingRecordUsable(const platform::Dictionary& record, double now)
 {
+    if (!isWebUrl(textOf(record, kBingUrlKey))) return false;
     // Compared as doubles: stored numbers may be anywhere in the 64-bit range, and a difference
     // of two of them need not fit it. A NaN `now` fails every comparison.
     const double start = double(platform::integerValue(textOf(record, kBingStartTimeKey)));
@@ -105,11 +106,22 @@ bool isBingRecordUsable(const platform::Dictionary& record, double now)
     return held < validity && age >= 1 && age <= double(kBingMaximumAge) && held >= 1;
 }
 
+bool isWebUrl(const QString& url)
+{
+    const qsizetype mark = url.indexOf(QLatin1String("://"));
+    const QString scheme = url.left(qMax<qsizetype>(mark, 0)).toLower();
+    return mark > 0 && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 OwnServerAnswer readOwnServerAnswer(const QString& content, double now)
 {
     const QStringList fields = splitContentFields(content);
-    if (fields.size() < 3) return {content, std::nullopt};
+    if (fields.size() < 3) {
+        if (!isWebUrl(content)) return {};
+        return {content, std::nullopt};
+    }
     platform::Dictionary record = makeBingRecord(fields, now);
+    if (!isWebUrl(textOf(record, kBingUrlKey))) return {};
     return {textOf(record, kBingUrlKey), std::move(record)};
 }
 

@@ -38,7 +38,7 @@ platform::Dictionary makeBingRecord(const QStringList& fields, double now);
 // Whether the cached record may serve a translation at `now`: with start, validity and made read
 // as integer values of their texts (0 when missing or not a number), age = now - start and
 // held = now - made cut toward zero to whole seconds, it serves when held < validity,
-// 1 <= age <= kBingMaximumAge and held >= 1.
+// 1 <= age <= kBingMaximumAge and held >= 1, and only while its URL is an http or https URL.
 bool isBingRecordUsable(const platform::Dictionary& record, double now);
 
 // What the answer of the app's own server means for one Bing translation.
@@ -49,7 +49,11 @@ struct OwnServerAnswer {
     // fields (the whole header is then taken as the URL and the cache is left as it is).
     std::optional<platform::Dictionary> record;
 };
+// An answer whose URL is not an http or https URL gives an empty URL and no record: a URL from
+// the server never reads a local file.
 OwnServerAnswer readOwnServerAnswer(const QString& content, double now);
+// Whether `url` starts with "http://" or "https://" (in any case).
+bool isWebUrl(const QString& url);
 
 // The texts value of the translation request before it is percent-encoded: a JSON list with
 // one JSON string per line of the text (split at line feeds; empty lines take part), e.g.

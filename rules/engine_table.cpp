@@ -31,17 +31,32 @@ platform::HttpRequest baiduRequest(const EngineRequestInput& input,
                              static_cast<qint64>(input.now));
 }
 
+// An account without its id or its key would still be sent the user's text, signed with nothing.
+QStringList baiduMissingSettings(const platform::Configuration& configuration)
+{
+    using namespace app_config;
+    QStringList missing;
+    for (const auto& key : {BaiduAppId, BaiduSecretKey})
+        if (configuration.value(key).trimmed().isEmpty()) missing.append(QLatin1String(key.name));
+    return missing;
+}
+
 }  // namespace
+
+QStringList missingSettings(const EngineRow& row, const platform::Configuration& configuration)
+{
+    return row.missingSettings ? row.missingSettings(configuration) : QStringList();
+}
 
 const std::array<EngineRow, 3>& engineTable()
 {
     static const std::array<EngineRow, 3> rows{{
         {Engine::Google, EngineGoogle, ResultGoogle, "[Google]", "google", &googleCodes,
-         &googleRequest, &readGoogleReply, Engine::Baidu, false},
+         &googleRequest, &readGoogleReply, Engine::Baidu, false, nullptr},
         {Engine::Bing, EngineBing, ResultBing, "[Bing]", "bing", &bingCodes, &bingRequest,
-         &readBingReply, Engine::Google, true},
+         &readBingReply, Engine::Google, true, nullptr},
         {Engine::Baidu, EngineBaidu, ResultBaidu, "[Baidu]", "baidu", &baiduCodes, &baiduRequest,
-         &readBaiduReply, Engine::Google, false},
+         &readBaiduReply, Engine::Google, false, &baiduMissingSettings},
     }};
     return rows;
 }

@@ -48,7 +48,13 @@ struct EngineRow {
     // The request URL comes from the app's own server and is cached as the BingRecord; an
     // unusable reply drops the cache.
     bool urlFromOwnServer;
+    // The settings the engine cannot work without that are not set, by name; empty when it can
+    // be asked. Null for an engine that needs no setting of its own.
+    QStringList (*missingSettings)(const platform::Configuration& configuration);
 };
+
+// The settings `row`'s engine lacks; empty when it can be asked.
+QStringList missingSettings(const EngineRow& row, const platform::Configuration& configuration);
 
 // The engines in the order of the main screen's engine switch.
 const std::array<EngineRow, 3>& engineTable();

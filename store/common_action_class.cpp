@@ -40,7 +40,10 @@ CommonActionClass::CommonActionClass(platform::Defaults& defaults, QString docum
         if (mDefault.fileWasCreated())
             emptySharingFolder();
         else
-            QDir().mkpath(sharingFolderPath());
+            platform::paths::makeOwnerOnlyPath(sharingFolderPath());
+    } else if (QFileInfo(sharingFolderPath()).isDir()) {
+        // A folder left wider by an older version becomes owner-only.
+        platform::paths::makeOwnerOnlyPath(sharingFolderPath());
     }
     m_totalCount = mDefault.integerForKey(keys::TotalCount);
     m_engineList = mDefault.integerForKey(keys::EngineList);
@@ -50,20 +53,37 @@ CommonActionClass::CommonActionClass(platform::Defaults& defaults, QString docum
 }
 
 // One transaction: a start killed midway leaves none of them, and the next start runs the
-// first-run work again.
+// first-run work again. Only keys that are missing are filled: a store whose flag was lost or
+// damaged keeps its history, its marks and its settings.
 void CommonActionClass::writeFirstRunDefaults()
 {
+    const auto fill = [this](const QString& key, const platform::Defaults::Value& value) {
+        if (!mDefault.contains(key)) mDefault.setObject(key, value);
+    };
     mDefault.beginBatch();
     mDefault.setBool(keys::FirstUse, true);
-    mDefault.setString(keys::ToLang, keys::defaults::ToLang);
-    mDefault.setString(keys::FromLang, keys::defaults::FromLang);
-    mDefault.setInteger(keys::EngineList, keys::defaults::EngineList);
-    mDefault.setInteger(keys::TotalCount, keys::defaults::TotalCount);
-    mDefault.setInteger(keys::Background, keys::defaults::Background);
-    mDefault.setInteger(keys::OCRDelayTime, keys::defaults::OCRDelayTime);
-    mDefault.setDictionary(keys::HistoryID, platform::Dictionary());
-    mDefault.setDictionary(keys::MarkID, platform::Dictionary());
+    fill(keys::ToLang, keys::defaults::ToLang);
+    fill(keys::FromLang, keys::defaults::FromLang);
+    fill(keys::EngineList, keys::defaults::EngineList);
+    fill(keys::TotalCount, nextFreeRecordKey());
+    fill(keys::Background, keys::defaults::Background);
+    fill(keys::OCRDelayTime, keys::defaults::OCRDelayTime);
+    fill(keys::HistoryID, platform::Dictionary());
+    fill(keys::MarkID, platform::Dictionary());
     mDefault.endBatch();
+}
+
+// The first counter value no stored record uses: a new record must never land on an old one.
+qint64 CommonActionClass::nextFreeRecordKey() const
+{
+    qint64 next = keys::defaults::TotalCount;
+    for (const QString& key : {keys::HistoryID, keys::MarkID}) {
+        const std::optional<platform::Dictionary> records = mDefault.dictionaryForKey(key);
+        if (!records || records->isEmpty()) continue;
+        const QStringList newest = records->keysByIntegerDescending(0, 1);
+        if (!newest.isEmpty()) next = qMax(next, platform::integerValue(newest.first()) + 1);
+    }
+    return next;
 }
 
 QString CommonActionClass::sharingFolderPath() const
@@ -79,8 +99,9 @@ bool CommonActionClass::emptySharingFolder() const
         QDir(path).removeRecursively();
     else if (existing.exists() || existing.isSymLink())
         QFile::remove(path);
-    return QDir().mkpath(path) && QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                     QDir::Hidden | QDir::System);
+    return platform::paths::makeOwnerOnlyPath(path) &&
+           QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                              QDir::System);
 }
 
 std::optional<platform::Dictionary> CommonActionClass::getHistoryDictionary() const
@@ -154,7 +175,20 @@ void CommonActionClass::initDatabase()
     const int rc = mDatabasePath.isNull()
                        ? mDb.open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
                        : mDb.open(QFile::encodeName(mDatabasePath), SQLITE_OPEN_READONLY);
-    if (rc != SQLITE_OK) CONSOLE << "sqlite: cannot open" << mDatabasePath << ":" << mDb.error();
+    if (rc != SQLITE_OK) {
+        CONSOLE << "sqlite: cannot open" << mDatabasePath << ":" << mDb.error();
+        return;
+    }
+    if (mDatabasePath.isNull()) return;
+    // A damaged file can hold pages that lead back to themselves, and a query over them never
+    // ends. The file is small: its structure is checked once, and a damaged one shows nothing.
+    {
+        platform::sqlite::Statement check(mDb, "PRAGMA quick_check");
+        if (check && check.step() == SQLITE_ROW && check.text(0) == QLatin1String("ok")) return;
+    }
+    CONSOLE << "The sentence database" << mDatabasePath << "is damaged; no sentences are shown";
+    mDb.close();
+    mDb.open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
 namespace {

@@ -105,6 +105,7 @@ public:
 
 private:
     void writeFirstRunDefaults();
+    qint64 nextFreeRecordKey() const;
 
     platform::Defaults& mDefault;
     QString mDocuments;

@@ -2,6 +2,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/configuration.h"
+#include "platform/core/console.h"
 #include "platform/core/localization.h"
 #include "platform/core/run_loop.h"
 #include "platform/storage/defaults.h"
@@ -111,6 +112,17 @@ void TranslationSession::startEngine(Engine engine)
 {
     mAskedEngines.append(engine);
     const EngineRow& row = engineRow(engine);
+    // Without its account an engine cannot be used: nothing is sent and nothing counted.
+    if (const QStringList missing = missingSettings(row, *mServices.configuration);
+        !missing.isEmpty()) {
+        if (!mToldMissing.contains(engine)) {
+            mToldMissing.append(engine);
+            CONSOLE << row.word << "is not asked:" << missing.join(QStringLiteral(" and "))
+                    << (missing.size() == 1 ? "is" : "are") << "not set";
+        }
+        fallOverFrom(engine, false, {EngineFailure::Cause::NotConfigured, missing.first()});
+        return;
+    }
     if (row.urlFromOwnServer) {
         const std::optional<platform::Dictionary> record = mServices.store->getBingRecord();
         if (record && isBingRecordUsable(*record, mServices.clock->secondsSince1970()))

@@ -125,4 +125,6 @@ private:
     std::vector<Reply> mReplies;                   // one per row of the engine table
     // The engines asked in the translation in progress; the fall-over asks none twice.
     QList<Engine> mAskedEngines;
+    // The engines whose missing settings the console has named already.
+    QList<Engine> mToldMissing;
 };

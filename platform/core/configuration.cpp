@@ -1,11 +1,11 @@
 #include "platform/core/configuration.h"
 
+#include <cctype>
 #include <optional>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStringDecoder>
 
 #include "platform/core/console.h"
@@ -54,6 +54,84 @@ std::optional<QString> unreadableBecause(const QString& path)
     return std::nullopt;
 }
 
+// One value of an INI line as QSettings writes it: surrounding spaces dropped, double quotes
+// around parts taken off, backslash escapes undone, "@@" at the start read as "@". Commas stay
+// part of the text. Nothing for a value QSettings would read as a serialized object ("@Variant(",
+// "@ByteArray(" and the like): such a value is never decoded, since its bytes could ask for any
+// amount of memory.
+std::optional<QString> iniText(QStringView raw)
+{
+    raw = raw.trimmed();
+    if (raw.startsWith(u'@')) {
+        if (!raw.startsWith(QLatin1String("@@"))) return std::nullopt;
+        raw = raw.mid(1);
+    }
+    QString text;
+    bool quoted = false;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw.at(i);
+        if (c == u'"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (c != u'\\' || i + 1 >= raw.size()) {
+            text += c;
+            continue;
+        }
+        const QChar next = raw.at(++i);
+        switch (next.unicode()) {
+        case 'n':
+            text += u'\n';
+            break;
+        case 't':
+            text += u'\t';
+            break;
+        case 'r':
+            text += u'\r';
+            break;
+        case 'x': {
+            // \xHHHH: one UTF-16 unit in up to four hex digits.
+            qsizetype end = i + 1;
+            while (end < raw.size() && end - i <= 4 && isxdigit(raw.at(end).toLatin1())) ++end;
+            bool ok = false;
+            const uint unit = raw.mid(i + 1, end - i - 1).toUInt(&ok, 16);
+            if (ok) text += QChar(char16_t(unit));
+            i = end - 1;
+            break;
+        }
+        default:
+            text += next;
+            break;
+        }
+    }
+    return text;
+}
+
+// The "[services]" group of the file's INI text, read as plain texts. Lines are "key=value";
+// blank lines and lines starting with ';' or '#' are skipped.
+QHash<QString, QString> readServices(const QString& ini, const QString& path)
+{
+    QHash<QString, QString> values;
+    bool inServices = false;
+    for (QStringView line : QStringView(ini).split(u'\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#')) continue;
+        if (line.startsWith(u'[')) {
+            inServices = line == QLatin1String("[services]");
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (!inServices || equals <= 0) continue;
+        const QString key = line.left(equals).trimmed().toString();
+        if (const std::optional<QString> text = iniText(line.mid(equals + 1)))
+            values.insert(key, *text);
+        else
+            CONSOLE << "Configuration file" << path << ": the value of" << key
+                    << "is not text and is ignored";
+    }
+    return values;
+}
+
 }  // namespace
 
 Configuration::Configuration(QString filePath, QList<Key> keys,
@@ -68,10 +146,9 @@ Configuration::Configuration(QString filePath, QList<Key> keys,
                 << "- the built-in defaults are used.";
         return;
     }
-    QSettings settings(mPath, QSettings::IniFormat);
-    settings.beginGroup(QStringLiteral("services"));
-    for (const QString& key : settings.childKeys())
-        mStored.insert(key, settings.value(key).toString());
+    QFile file(mPath);
+    if (file.open(QIODevice::ReadOnly))
+        mStored = readServices(QString::fromUtf8(file.readAll()), mPath);
 }
 
 QString Configuration::environmentName(const QString& key)

@@ -11,6 +11,15 @@
 
 namespace platform {
 
+namespace {
+// The largest WAV file a dictation could take: its longest length at the highest rate, with
+// room for the file's other chunks. A larger one is refused unread.
+constexpr qint64 kMaxFileBytes =
+    qint64(kMaxDictationRate) * kMaxDictationChannels * 2 * kMaxDictationSeconds + 1024 * 1024;
+// The longest dictation at 16 kHz mono, as bytes of samples.
+constexpr qsizetype kMaxSpeechBytes = qsizetype(16000) * 2 * kMaxDictationSeconds;
+}  // namespace
+
 AudioCapture::AudioCapture(QObject* parent) : QObject(parent) {}
 
 AudioCapture::~AudioCapture()
@@ -27,6 +36,7 @@ bool AudioCapture::start(const QString& recordingPath, QString* error)
 {
     stop();
     mAudio = PcmAudio{{}, 16000, 1};
+    mFull = false;
     const QString input = configuredInputFile();
     PcmAudio recording;
     if (!input.isEmpty()) {
@@ -35,9 +45,12 @@ bool AudioCapture::start(const QString& recordingPath, QString* error)
         if (!file.open(QIODevice::ReadOnly))
             why = file.errorString();
         else
-            readWav(file.readAll(), &recording, &why);
+            readWav(file.read(kMaxFileBytes + 1), &recording, &why) &&
+                isDictationAudio(recording, &why);
+        if (why.isEmpty() && file.size() > kMaxFileBytes)
+            why = QStringLiteral("it is longer than %1 seconds").arg(kMaxDictationSeconds);
         if (!why.isEmpty()) {
-            *error = QStringLiteral("The recording \"%1\" could not be read: %2.").arg(input, why);
+            *error = QStringLiteral("The recording \"%1\" could not be used: %2.").arg(input, why);
             return false;
         }
         recording = toSpeechFormat(recording);
@@ -61,7 +74,11 @@ bool AudioCapture::start(const QString& recordingPath, QString* error)
     }
     if (!recordingPath.isEmpty()) {
         mFile.setFileName(recordingPath);
-        if (!mFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // A voice recording is the user's own: owner-only, also when an older one was not.
+        constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (!mFile.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnly) ||
+            !mFile.setPermissions(kOwnerOnly)) {
+            mFile.close();
             *error =
                 QStringLiteral("The recording could not be written: %1.").arg(mFile.errorString());
             mSource.reset();
@@ -102,9 +119,20 @@ void AudioCapture::readMicrophone()
              .samples);
 }
 
-void AudioCapture::take(const QByteArray& samples)
+void AudioCapture::take(const QByteArray& input)
 {
-    if (samples.isEmpty()) return;
+    // A dictation that reaches its longest length ends there, as if the speaker had stopped.
+    const QByteArray samples =
+        input.left(qMax<qsizetype>(0, kMaxSpeechBytes - mAudio.samples.size()));
+    if (samples.isEmpty()) {
+        if (!input.isEmpty() && mCapturing && !mFull) {
+            mFull = true;
+            QTimer::singleShot(0, this, [this] {
+                if (mCapturing) emit ended();
+            });
+        }
+        return;
+    }
     mAudio.samples += samples;
     if (mFile.isOpen()) {
         mFile.write(samples);

@@ -50,6 +50,7 @@ private:
     QFile mFile;
     PcmAudio mAudio{{}, 16000, 1};
     bool mCapturing = false;
+    bool mFull = false;  // the longest dictation has been taken
 };
 
 }  // namespace platform

@@ -28,6 +28,17 @@ QString noRecogniserMessage()
              Configuration::environmentName(QStringLiteral("TranscriptionHost")));
 }
 
+// The key is never sent in the clear: the user is told which settings to change.
+QString keyInTheClearMessage()
+{
+    return localized(
+               QStringLiteral("TranscriptionApiKey is sent only over https or to this machine. Set "
+                              "TranscriptionHost to an https:// address in %1, or the environment "
+                              "variable %2."))
+        .arg(Configuration::forPlatform().filePath(),
+             Configuration::environmentName(QStringLiteral("TranscriptionHost")));
+}
+
 // One dictation: the panel, the capture and the transcription of what was captured. `done`
 // is called exactly once, unless the session is destroyed first.
 //
@@ -81,8 +92,12 @@ public:
         if (!mEndpoint.isSet()) {
             *message = noRecogniserMessage();
             *code = recognition_error::kNoRecogniser;
+        } else if (!mEndpoint.keyMayGo()) {
+            *message = keyInTheClearMessage();
+            *code = recognition_error::kNoRecogniser;
         } else {
-            if (!mRecordingPath.isEmpty()) QDir().mkpath(QFileInfo(mRecordingPath).absolutePath());
+            if (!mRecordingPath.isEmpty())
+                paths::makeOwnerOnlyPath(QFileInfo(mRecordingPath).absolutePath());
             if (mCapture.start(mRecordingPath, message)) {
                 mState = State::Listening;
                 if (timeoutMs > 0)

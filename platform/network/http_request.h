@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QPair>
 #include <QUrl>
@@ -23,5 +24,19 @@ struct HttpRequest {
     }
     friend bool operator==(const HttpRequest&, const HttpRequest&) = default;
 };
+
+// Whether a credential (a key or a token) may travel to `url`: over https, or over plain http to
+// this machine only (a loopback address or "localhost"). Anywhere else it would cross the network
+// in the clear.
+inline bool mayCarryCredential(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https")) return !url.host().isEmpty();
+    if (scheme != QLatin1String("http")) return false;
+    const QString host = url.host().toLower();
+    if (host == QLatin1String("localhost")) return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
 
 }  // namespace platform

@@ -96,6 +96,28 @@ bool readWav(const QByteArray& file, PcmAudio* audio, QString* error)
     return fail("WAV file has no audio");
 }
 
+bool isDictationAudio(const PcmAudio& audio, QString* error)
+{
+    if (audio.sampleRate < kMinDictationRate || audio.sampleRate > kMaxDictationRate) {
+        *error = QStringLiteral("its sample rate of %1 Hz is outside %2 to %3 Hz")
+                     .arg(audio.sampleRate)
+                     .arg(kMinDictationRate)
+                     .arg(kMaxDictationRate);
+        return false;
+    }
+    if (audio.channels < 1 || audio.channels > kMaxDictationChannels) {
+        *error = QStringLiteral("it has %1 channels; at most %2 are taken")
+                     .arg(audio.channels)
+                     .arg(kMaxDictationChannels);
+        return false;
+    }
+    if (audio.frameCount() > qint64(audio.sampleRate) * kMaxDictationSeconds) {
+        *error = QStringLiteral("it is longer than %1 seconds").arg(kMaxDictationSeconds);
+        return false;
+    }
+    return true;
+}
+
 PcmAudio toSpeechFormat(const PcmAudio& audio)
 {
     constexpr int kRate = 16000;
@@ -165,7 +187,7 @@ HttpRequest buildTranscriptionRequest(const TranscriptionEndpoint& endpoint,
     using Header = QPair<QByteArray, QByteArray>;
     request.headers.append(Header("Content-Type", "multipart/form-data; boundary=" + boundary));
     request.headers.append(Header("Accept", "application/json"));
-    if (!endpoint.apiKey.isEmpty())
+    if (!endpoint.apiKey.isEmpty() && endpoint.keyMayGo())
         request.headers.append(Header("Authorization", "Bearer " + endpoint.apiKey.toUtf8()));
     const QByteArray dash = "--" + boundary + "\r\n";
     const auto field = [&](const char* name, const QString& value) {

@@ -25,6 +25,14 @@ struct PcmAudio {
 QByteArray wavFile(const PcmAudio& audio);
 // Reads a RIFF/WAVE file of 16-bit PCM; false (with `error`) for anything else.
 bool readWav(const QByteArray& file, PcmAudio* audio, QString* error);
+// What a dictation takes: sample rates from 8 to 192 kHz, at most 8 channels and at most
+// kMaxDictationSeconds of sound. A longer dictation stops taking sound at that length.
+constexpr int kMinDictationRate = 8000;
+constexpr int kMaxDictationRate = 192000;
+constexpr int kMaxDictationChannels = 8;
+constexpr int kMaxDictationSeconds = 60;
+// False, with a message for the user, for audio a dictation does not take.
+bool isDictationAudio(const PcmAudio& audio, QString* error);
 // The audio as 16 kHz mono: channels averaged, rate converted by linear interpolation.
 PcmAudio toSpeechFormat(const PcmAudio& audio);
 
@@ -35,6 +43,9 @@ struct TranscriptionEndpoint {
     QString model;
 
     bool isSet() const { return url.isValid(); }
+    // Whether the key may go to the URL (see mayCarryCredential); true without a key. A request
+    // built for an endpoint that fails this carries no key.
+    bool keyMayGo() const { return apiKey.isEmpty() || mayCarryCredential(url); }
     // From the configured TranscriptionHost ("host", "host:port", or "http(s)://host[:port]"),
     // TranscriptionPath, TranscriptionApiKey and TranscriptionModel.
     static TranscriptionEndpoint configured();

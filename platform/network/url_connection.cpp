@@ -108,6 +108,18 @@ UrlConnection::~UrlConnection()
 
 void UrlConnection::begin()
 {
+    // Only web requests leave through here: a URL that came from outside must never read a local
+    // file or a resource of the app. Reported on a later pass, as every failure is.
+    const QString scheme = mRequest.url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!mDone) fail(QStringLiteral("not an http or https URL"));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     // The QUrl goes in untouched: the HTTP layer writes it out with toEncoded(), which keeps the
     // percent-encoding the request was built with.
     QNetworkRequest request(mRequest.url);

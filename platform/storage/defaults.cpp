@@ -249,7 +249,13 @@ void Defaults::forgetLoadedState()
 
 Defaults::~Defaults()
 {
+    // Nobody is left to tell on screen.
+    mWriteStateObserver = nullptr;
+    mClosing = true;
     synchronize();
+    if (!mPending.isEmpty())
+        CONSOLE << "defaults:" << mPending.size() << "changed values could not be written to"
+                << mPath << "and are lost";
     // Copies handed out that outlive the store keep their content.
     mValues.clear();
     freezeSources();
@@ -799,15 +805,17 @@ void Defaults::noteWriteFailure(int rc, const QString& what, const QString& why)
     mWritesFailing = true;
     const OpenResult kind = classify(rc);
     if (kind == OpenResult::Busy) {
-        if (mStatus != Status::InUse)
+        if (mStatus != Status::InUse && !mClosing)
             CONSOLE << "defaults: could not write" << what << "- the store is in use by another"
                     << "program; the change is kept in memory and written once it is free";
         // Do not stall every later write for the full wait while the lock lasts.
         mStatus = Status::InUse;
         setBusyLimit(50);
     } else {
+        // Closing, no later write will come: the store's last line says what is lost.
         CONSOLE << "defaults: could not write" << what << "-" << why
-                << "; the change is kept in memory and written with the next write";
+                << (mClosing ? ""
+                             : "; the change is kept in memory and written with the next write");
         if (kind == OpenResult::ReadOnly) mStatus = Status::ReadOnly;
         if (kind == OpenResult::Damaged) noteReadFailure(rc, why);
     }

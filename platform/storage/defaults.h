@@ -225,6 +225,7 @@ private:
     // hand them a copy when it goes.
     mutable QList<std::weak_ptr<DiskSource>> mSources;
     std::function<void(const QString&)> mObserver;
+    bool mClosing = false;  // the store is going: nothing can be written later
     std::function<void(bool)> mWriteStateObserver;
     std::optional<Recovery> mRecovery;
 };

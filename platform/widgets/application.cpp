@@ -10,12 +10,17 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 
 #include "platform/core/console.h"
 #include "platform/core/localization.h"
+#include "platform/core/paths.h"
 #include "platform/widgets/window.h"
 
 namespace platform {
@@ -87,6 +92,75 @@ LaunchArguments parseLaunchArguments(const QStringList& arguments)
     if (!rest.isEmpty()) result.options.insert(QStringLiteral("url"), rest.first());
     return result;
 }
+
+namespace {
+
+// One app per data folder: two would each count records from the same stored counter and write
+// over each other's. The lock lives until the process ends, after the store has closed.
+QLockFile& instanceLock()
+{
+    static QLockFile lock(QDir(paths::dataDirectory()).filePath(QStringLiteral("parlance.lock")));
+    return lock;
+}
+
+// Where the running app listens for a second start, to bring its window forward.
+QString instanceSocketPath()
+{
+    return QDir(paths::dataDirectory()).filePath(QStringLiteral("parlance.socket"));
+}
+
+// Takes the data folder for this process. False when another app holds it: that app's window is
+// asked to come forward. A folder that cannot be locked at all (not writable) is no reason to
+// stop: the store then says itself that nothing is kept.
+bool takeDataFolder()
+{
+    paths::makeAppFolders();
+    QLockFile& lock = instanceLock();
+    lock.setStaleLockTime(0);  // only a lock whose process is gone is stale
+    if (lock.tryLock(0)) return true;
+    if (lock.error() != QLockFile::LockFailedError) return true;
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    lock.getLockInfo(&pid, &host, &app);
+    QLocalSocket socket;
+    socket.connectToServer(instanceSocketPath());
+    const bool told = socket.waitForConnected(1000);
+    if (told) {
+        socket.write("raise\n");
+        socket.waitForBytesWritten(1000);
+        socket.disconnectFromServer();
+    }
+    std::fprintf(stderr,
+                 "Parlance is already running with the data folder %s (process %lld)%s. "
+                 "This start leaves it alone.\n",
+                 qPrintable(QDir::toNativeSeparators(paths::dataDirectory())),
+                 static_cast<long long>(pid), told ? "; its window was brought forward" : "");
+    return false;
+}
+
+// Brings the window forward whenever a second start on the same data folder knocks.
+void listenForSecondStarts(QObject* parent)
+{
+    auto* server = new QLocalServer(parent);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Only this process holds the lock, so a socket file left behind is a dead app's.
+    QLocalServer::removeServer(instanceSocketPath());
+    if (!server->listen(instanceSocketPath())) return;
+    QObject::connect(server, &QLocalServer::newConnection, server, [server] {
+        while (QLocalSocket* socket = server->nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            CONSOLE << "A second start on this data folder: the window comes forward";
+            if (Window* window = Window::keyWindow()) {
+                if (window->isMinimized()) window->showNormal();
+                window->raise();
+                window->activateWindow();
+            }
+        }
+    });
+}
+
+}  // namespace
 
 qreal fittingScale(const QSizeF& window, const QSizeF& available, const QSizeF& frame)
 {
@@ -236,6 +310,11 @@ int applicationMain(int argc, char** argv,
     QApplication::setApplicationVersion(QStringLiteral(PARLANCE_VERSION));
     DeviceProfile::setCurrent(launch.device);
     localization::load();
+
+    // Taken after a start again to fit the screen: that start keeps the process, and would find
+    // its own lock.
+    if (!takeDataFolder()) return 1;
+    listenForSecondStarts(&app);
 
     std::unique_ptr<ApplicationDelegate> delegate = makeDelegate();
     ApplicationDelegate* events = delegate.get();

@@ -555,6 +555,14 @@
         <translation>历史记录和设置无法写入。在恢复写入之前，所做的一切都不会被保存。</translation>
     </message>
     <message>
+        <source>Some changes could not be written and will be lost when the app closes. Close the window again to quit.</source>
+        <translation>有些更改无法写入，应用关闭后将会丢失。再次关闭窗口即可退出。</translation>
+    </message>
+    <message>
+        <source>TranscriptionApiKey is sent only over https or to this machine. Set TranscriptionHost to an https:// address in %1, or the environment variable %2.</source>
+        <translation>TranscriptionApiKey 只通过 https 或发送到本机。请在 %1 中把 TranscriptionHost 设为 https:// 地址，或设置环境变量 %2。</translation>
+    </message>
+    <message>
         <source>History damaged</source>
         <translation>历史记录已损坏</translation>
     </message>

@@ -102,6 +102,35 @@ TEST(ConfigurationFile, AGoodFileIsReadInSilence)
     EXPECT_EQ(config->value("BaiduHost"), "127.0.0.1:8080");
 }
 
+// Values are read as text only: one that would decode as a serialized object (whose bytes could
+// ask for gigabytes) is left out with a word on the console, and the rest of the file serves.
+TEST(ConfigurationFile, ValuesAreReadAsTextOnly)
+{
+    testsupport::TemporaryHome home;
+    const QString path = home.file("config/parlance/parlance.conf");
+    writeFile(path,
+              "[services]\n"
+              "TranscriptionHost=\"127.0.0.1:8080\"\n"
+              "TextToSpeechHost=@Variant(\\0\\0\\0\\N10__cxxabivx7d)\n"
+              "BaiduSecretKey=@ByteArray(123)\n"
+              "SupportMailAddress=@@me@example.com\n"
+              "BaiduAppId=\"with \\\"quotes\\\", and a comma\"\n"
+              "; a comment=not a key\n"
+              "[other]\nBingUrlPort=1\n");
+    std::optional<platform::Configuration> config;
+    const QStringList lines =
+        captureConsole([&] { config.emplace(app_config::configurationAt(path)); });
+    EXPECT_EQ(config->value("TranscriptionHost"), "127.0.0.1:8080");
+    EXPECT_EQ(config->value("TextToSpeechHost"), "");
+    EXPECT_EQ(config->value("BaiduSecretKey"), "");
+    EXPECT_EQ(config->value("SupportMailAddress"), "@me@example.com");
+    EXPECT_EQ(config->value("BaiduAppId"), "with \"quotes\", and a comma");
+    EXPECT_EQ(config->value("BingUrlPort"), "8599");
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.at(0).contains("TextToSpeechHost")) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).contains("BaiduSecretKey")) << lines.at(1).toStdString();
+}
+
 // The keys live in two places, the app's and the platform's own; the app's file lists both, each
 // once with its default, and the platform's reader of the same file leaves its making to the app.
 TEST(ConfigurationFile, TheAppsFileListsEveryKeyOnceThePlatformsReaderMakesNone)

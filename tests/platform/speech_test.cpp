@@ -2,6 +2,8 @@
 // fake transcription server on 127.0.0.1, and the espeak-ng synthesiser into a recording output.
 #include <cmath>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -111,6 +113,37 @@ TEST(TranscriptionProtocol, RequestIsAMultipartPostOfTheFileWithModelAndLanguage
     EXPECT_TRUE(platform::buildTranscriptionRequest(endpoint, "fr", wav, "b")
                     .header("Authorization")
                     .isNull());
+}
+
+// The key goes as a bearer header: only over https, or to this machine.
+TEST(TranscriptionProtocol, TheKeyGoesOnlyOverHttpsOrToThisMachine)
+{
+    const struct {
+        const char* url;
+        bool keyGoes;
+    } cases[] = {
+        {"http://api.example.com:8080/v1", false},
+        {"http://192.0.2.7/v1", false},
+        {"http://10.0.0.1:9000/v1", false},
+        {"https://api.example.com/v1", true},
+        {"http://127.0.0.1:9/v1", true},
+        {"http://127.1.2.3:9/v1", true},
+        {"http://[::1]:9/v1", true},
+        {"http://localhost:9/v1", true},
+    };
+    const QByteArray wav = platform::wavFile(tone(16000, 1, 10));
+    for (const auto& c : cases) {
+        platform::TranscriptionEndpoint endpoint;
+        endpoint.url = QUrl(QLatin1String(c.url));
+        endpoint.apiKey = QStringLiteral("sk-secret");
+        EXPECT_EQ(endpoint.keyMayGo(), c.keyGoes) << c.url;
+        const platform::HttpRequest request =
+            platform::buildTranscriptionRequest(endpoint, "fr", wav, "b");
+        EXPECT_EQ(request.header("Authorization").isNull(), !c.keyGoes) << c.url;
+        EXPECT_FALSE(request.body.contains("sk-secret")) << c.url;
+        endpoint.apiKey.clear();
+        EXPECT_TRUE(endpoint.keyMayGo()) << c.url;
+    }
 }
 
 TEST(TranscriptionProtocol, RepliesGiveTheirTextOrAPlainError)
@@ -318,6 +351,87 @@ TEST_F(RecognizerTest, DialogFailuresReachTheDelegateAndShowInTheDialog)
     }
 }
 
+// A recording given in place of the microphone is taken only at the rates, channels and length
+// of a dictation; anything else is refused with the reason, before anything is written or sent.
+TEST_F(RecognizerTest, RecordingsOutsideADictationsRangeAreRefused)
+{
+    const auto silence = [](int rate, int channels, qint64 frames) {
+        return PcmAudio{QByteArray(frames * channels * 2, '\0'), rate, channels};
+    };
+    const struct {
+        const char* name;
+        PcmAudio audio;
+        const char* reason;  // empty: taken
+    } cases[] = {
+        {"1 Hz", silence(1, 1, 400), "1 Hz"},
+        {"8 Hz", silence(8, 1, 8 * 30), "8 Hz"},
+        {"7999 Hz", silence(7999, 1, 7999), "7999 Hz"},
+        {"400 kHz", silence(400000, 1, 4000), "400000 Hz"},
+        {"nine channels", silence(16000, 9, 1600), "9 channels"},
+        {"61 seconds", silence(8000, 1, 8000 * 61), "60 seconds"},
+        {"8 kHz, one minute", silence(8000, 1, 8000 * 60), ""},
+        {"192 kHz stereo", silence(192000, 2, 19200), ""},
+    };
+    const QString path = platform::RecognizerDialog::recordingPath();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        QFile file(recording);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(platform::wavFile(c.audio));
+        file.close();
+        errors.clear();
+        results.clear();
+        calls = 0;
+        const int requests = server.requestCount();
+        platform::RecognizerDialog dialog(QPointF(100, 100), nullptr);
+        dialog.setDelegate(this);
+        dialog.start();
+        if (*c.reason) {
+            EXPECT_EQ(errors, QList<int>{platform::recognition_error::kNoInput});
+            ASSERT_TRUE(dialog.panel());
+            EXPECT_TRUE(dialog.panel()->message().contains(QLatin1String(c.reason)))
+                << dialog.panel()->message().toStdString();
+            EXPECT_EQ(server.requestCount(), requests);
+            EXPECT_FALSE(QFile::exists(path));
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return calls > 0; }));
+            EXPECT_EQ(results.size(), 1);
+            EXPECT_EQ(server.requestCount(), requests + 1);
+            EXPECT_LE(QFileInfo(path).size(), 16000 * 2 * platform::kMaxDictationSeconds);
+        }
+    }
+}
+
+// Under the usual umask a voice recording is still readable by its owner alone.
+TEST_F(RecognizerTest, TheRecordingIsOwnerOnly)
+{
+    const mode_t previous = ::umask(022);
+    const QString path = platform::RecognizerDialog::recordingPath();
+    for (bool existedOpen : {false, true}) {
+        SCOPED_TRACE(existedOpen);
+        QFile::remove(path);
+        if (existedOpen) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.close();
+            ASSERT_TRUE(
+                QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        calls = 0;
+        platform::RecognizerDialog dialog(QPointF(100, 100), nullptr);
+        dialog.setDelegate(this);
+        ASSERT_TRUE(dialog.start());
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        ASSERT_TRUE(waitUntil([&] { return calls > 0; }));
+    }
+    ::umask(previous);
+}
+
 // Escape on the listening card cancels a dictation under way, and closes a card that shows why
 // a dictation could not start.
 TEST_F(RecognizerTest, EscapeCancelsTheDictationOrClosesTheCard)
@@ -425,6 +539,20 @@ TEST_F(RecognizerTest, WithoutAnEndpointOrInputTheClientsSayWhy)
         EXPECT_TRUE(error.contains("TranscriptionHost"));
         ASSERT_TRUE(second.panel());
         EXPECT_EQ(second.panel()->message(), error);
+    }
+    errors.clear();
+    {
+        // A key that would cross the network in the clear: nothing is recorded or sent.
+        testsupport::ScopedEnv clear;
+        clear.set("PARLANCE_TRANSCRIPTION_HOST", QStringLiteral("192.0.2.7:8080"));
+        platform::RecognizerDialog dialog(QPointF(100, 100), nullptr);
+        dialog.setDelegate(this);
+        dialog.start();
+        EXPECT_EQ(errors, QList<int>{platform::recognition_error::kNoRecogniser});
+        ASSERT_TRUE(dialog.panel());
+        EXPECT_TRUE(dialog.panel()->message().contains("TranscriptionApiKey"));
+        EXPECT_FALSE(dialog.panel()->message().contains("sk-test"));
+        EXPECT_FALSE(QFile::exists(platform::RecognizerDialog::recordingPath()));
     }
     errors.clear();
     {

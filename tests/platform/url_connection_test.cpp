@@ -3,9 +3,11 @@
 #include <functional>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPointer>
 #include <QStringList>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include "platform/network/url_connection.h"
 #include "support/fake_http_server.h"
@@ -208,6 +210,36 @@ TEST_F(UrlConnectionTest, IncompleteExchangesFail)
         EXPECT_FALSE(r.error.isEmpty());
         EXPECT_TRUE(testsupport::waitUntil([&] { return connection.isNull(); }));
     }
+}
+
+// Only web requests go out: a URL of any other scheme fails without reading anything.
+TEST_F(UrlConnectionTest, OnlyHttpAndHttpsUrlsAreFetched)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile secret(dir.filePath(QStringLiteral("hostname")));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("private-host");
+    secret.close();
+    const QUrl urls[] = {
+        QUrl::fromLocalFile(secret.fileName()),
+        QUrl(QStringLiteral("qrc:/nothing")),
+        QUrl(QStringLiteral("data:text/plain,hello")),
+        QUrl(QStringLiteral("ftp://127.0.0.1:%1/x").arg(server.port())),
+        QUrl(),
+    };
+    for (const QUrl& url : urls) {
+        SCOPED_TRACE(url.toString().toStdString());
+        Recorder r;
+        QPointer<UrlConnection> connection = UrlConnection::start(get(url), &r, 3000);
+        EXPECT_TRUE(r.events.isEmpty());  // reported on a later pass, never from inside start
+        ASSERT_TRUE(r.waitForEnd());
+        EXPECT_EQ(r.trace(), "failure");
+        EXPECT_TRUE(r.body.isEmpty());
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_TRUE(testsupport::waitUntil([&] { return connection.isNull(); }));
+    }
+    EXPECT_EQ(server.requestCount(), 0);
 }
 
 TEST_F(UrlConnectionTest, RepliesAreTakenUpToTheCapOnly)

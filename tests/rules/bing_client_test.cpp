@@ -61,12 +61,41 @@ TEST_F(BingRecordUnderCommaLocale, AnswerOfThreeOrMoreFieldsMakesARecord)
 
 TEST(BingServerUrl, AnswerOfFewerFieldsIsTheUrlItself)
 {
-    for (const QString& content :
-         {QString("1449000000+=+http://h/t?appId=%22T%22"), QString(), QString("http://h/t")}) {
+    for (const QString& content : {QString("http://h/t"), QString("HTTPS://h:8/t?appId=1")}) {
         const OwnServerAnswer answer = readOwnServerAnswer(content, 1449000000);
         EXPECT_EQ(answer.url, content);
         EXPECT_FALSE(answer.record.has_value()) << content.toStdString();
     }
+}
+
+// A URL from the server that is not a web URL is never fetched, nor cached for later.
+TEST(BingServerUrl, OnlyHttpAndHttpsUrlsAreTaken)
+{
+    const QString bad[] = {
+        "file:///etc/hostname",
+        "1449000000+=+3600+=+file:///etc/hostname",
+        "1449000000+=+3600+=+qrc:/images/x.png",
+        "1449000000+=+3600+=+data:text/plain,hello",
+        "1449000000+=+3600+=+ftp://h/t",
+        "1449000000+=+3600+=+//h/t",
+        "1449000000+=+3600+=+http:/h/t",
+        "1449000000+=+http://h/t?appId=%22T%22",
+        "",
+    };
+    for (const QString& content : bad) {
+        SCOPED_TRACE(content.toStdString());
+        const OwnServerAnswer answer = readOwnServerAnswer(content, 1449000000);
+        EXPECT_TRUE(answer.url.isEmpty());
+        EXPECT_FALSE(answer.record.has_value());
+    }
+    platform::Dictionary cached;
+    cached.insert(kBingStartTimeKey, "1448999000");
+    cached.insert(kBingTimeoutKey, "3600");
+    cached.insert(kBingPrevTimeKey, "1448999500");
+    cached.insert(kBingUrlKey, "file:///etc/hostname");
+    EXPECT_FALSE(isBingRecordUsable(cached, 1449000000));
+    cached.insert(kBingUrlKey, "https://h/t");
+    EXPECT_TRUE(isBingRecordUsable(cached, 1449000000));
 }
 
 TEST(BingRecordValidity, CachedUrlServesOnlyWhileFreshAndHeldAtLeastASecond)
@@ -114,6 +143,7 @@ TEST(BingRecordValidity, FractionOfTheFetchTimeIsCutOff)
     record.insert(kBingStartTimeKey, "1448999000");
     record.insert(kBingTimeoutKey, "600");
     record.insert(kBingPrevTimeKey, "1449000000.900000");
+    record.insert(kBingUrlKey, "http://h/t");
     EXPECT_FALSE(isBingRecordUsable(record, 1449000000.95));
     EXPECT_TRUE(isBingRecordUsable(record, 1449000001.2));
     EXPECT_FALSE(isBingRecordUsable(record, std::numeric_limits<double>::quiet_NaN()));

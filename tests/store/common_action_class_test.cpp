@@ -225,6 +225,61 @@ TEST_F(StoreTest, AResetStoreMakesAMissingSharingFolder)
     EXPECT_TRUE(QFileInfo(sharing).isDir());
 }
 
+// A store whose first-run flag is gone or unreadable is not a first run: the first-run values
+// fill what is missing and replace nothing, above all not the records.
+TEST_F(StoreTest, ALostFirstRunFlagKeepsRecordsAndSettings)
+{
+    enum class Flag { Removed, Damaged };
+    const struct {
+        Flag flag;
+        bool counterLost;
+    } cases[] = {{Flag::Removed, false}, {Flag::Damaged, false}, {Flag::Removed, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.flag) << " counter lost " << c.counterLost);
+        QDir(home.path()).removeRecursively();
+        Dictionary history;
+        Dictionary marks;
+        for (int key = 1; key <= 50; ++key) {
+            history.insert(QString::number(key),
+                           QStringLiteral("1|0|en|zh-CHS|record %1").arg(key));
+            if (key % 2 == 0)
+                marks.insert(QString::number(key), QStringLiteral("mark %1").arg(key));
+        }
+        {
+            Defaults defaults(defaultsPath);
+            launch(defaults);
+            defaults.setDictionary(keys::HistoryID, history);
+            defaults.setDictionary(keys::MarkID, marks);
+            defaults.setInteger(keys::TotalCount, 51);
+            defaults.setString(keys::FromLang, QStringLiteral("fr"));
+            defaults.setInteger(keys::Background, 3);
+            if (c.flag == Flag::Removed)
+                defaults.removeObjectForKey(keys::FirstUse);
+            else
+                defaults.setString(keys::FirstUse, QStringLiteral("\x01garbage"));
+            if (c.counterLost) defaults.removeObjectForKey(keys::TotalCount);
+            defaults.removeObjectForKey(keys::OCRDelayTime);
+        }
+        {
+            Defaults defaults(defaultsPath);
+            auto store = launch(defaults);
+            // The next record goes above every stored one.
+            EXPECT_EQ(store->mTotalCount(), 51);
+        }
+        Defaults stored(defaultsPath);
+        EXPECT_TRUE(stored.boolForKey(keys::FirstUse));
+        ASSERT_TRUE(stored.dictionaryForKey(keys::HistoryID).has_value());
+        EXPECT_EQ(stored.dictionaryForKey(keys::HistoryID)->toMap(), history.toMap());
+        ASSERT_TRUE(stored.dictionaryForKey(keys::MarkID).has_value());
+        EXPECT_EQ(stored.dictionaryForKey(keys::MarkID)->toMap(), marks.toMap());
+        EXPECT_EQ(stored.stringForKey(keys::FromLang), QStringLiteral("fr"));
+        EXPECT_EQ(stored.integerForKey(keys::Background), 3);
+        // What was missing is filled.
+        EXPECT_EQ(stored.integerForKey(keys::OCRDelayTime), 10);
+        EXPECT_EQ(stored.stringForKey(keys::ToLang), QStringLiteral("zh-CHS"));
+    }
+}
+
 TEST_F(StoreTest, AFirstRunKilledMidwayLeavesNoTraceAndRunsAgain)
 {
     constexpr int kFirstRunValues = 9;

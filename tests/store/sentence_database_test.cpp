@@ -102,6 +102,18 @@ TEST_F(SentenceDatabaseTest, MissingOrUnreadableDatabaseGivesEmptyLists)
     }
 }
 
+// A damaged copy of the bundled database whose pages lead back to themselves: a query over its
+// groups never ended. Damage is found when the file is opened, and nothing is shown from it.
+TEST_F(SentenceDatabaseTest, ADamagedDatabaseShowsNothing)
+{
+    const QString damaged = home.file(QStringLiteral("damaged.db"));
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(PARLANCE_TEST_DATA_DIR "/sentences_with_looping_pages.db"), damaged));
+    CommonActionClass store(defaults, home.file("Documents"), damaged);
+    ASSERT_TRUE(store.getTypesFromDB().isEmpty());
+    for (int id = 0; id < 10; ++id) EXPECT_TRUE(store.getSentencesWithType(id).isEmpty()) << id;
+}
+
 TEST(BundledSentences, EveryCategoryHasGroupsOfSentencePairs)
 {
     testsupport::TemporaryHome home;

@@ -337,6 +337,46 @@ TEST_F(TranslationSessionTest, TheDailyBaiduCountAndWarning)
     EXPECT_EQ(reopened.stringForKey(key), QStringLiteral("4"));
 }
 
+// Without its account Baidu is never sent the text: the day's count stays, the next engine answers.
+TEST_F(TranslationSessionTest, BaiduWithoutItsAccountIsSkipped)
+{
+    const QString key = QStringLiteral("2015-12-31");
+    const struct {
+        const char* appId;
+        const char* secret;
+        qint64 selection;
+        int googleAsked;
+        const char* ending;
+    } cases[] = {
+        {"", "SeCrEtKeY", EngineBaidu, 1, "result bonjour | saved: yes"},
+        {"20151211000007319", "", EngineBaidu, 1, "result bonjour | saved: yes"},
+        {"  ", "", EngineBaidu, 1, "result bonjour | saved: yes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.appId << "/" << c.secret << " " << c.selection);
+        defaults.removeObjectForKey(key);
+        events.clear();
+        const QList<int> before = requestCounts();
+        makeSession({{"BaiduAppId", c.appId}, {"BaiduSecretKey", c.secret}})
+            .translate(request(c.selection));
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(baidu.requestCount(), before[1]);
+        EXPECT_EQ(google.requestCount() - before[0], c.googleAsked);
+        EXPECT_FALSE(defaults.contains(key));
+        EXPECT_EQ(events.last(), c.ending);
+    }
+
+    // Google failing hands over to Baidu, which cannot be asked: the translation fails.
+    google.setDefaultReply(CannedReply::withStatus(500));
+    events.clear();
+    const int asked = baidu.requestCount();
+    makeSession({{"BaiduAppId", ""}}).translate(request(EngineGoogle));
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(baidu.requestCount(), asked);
+    EXPECT_FALSE(defaults.contains(key));
+    EXPECT_TRUE(events.last().startsWith("fail")) << events.join(", ").toStdString();
+}
+
 }  // namespace
 
 namespace {

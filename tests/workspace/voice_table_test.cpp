@@ -79,4 +79,28 @@ TEST(VoiceTable, SpeakRequestKeepsThePathAndTheKeyOrder)
         EXPECT_FALSE(buildSpeakRequest(QLatin1String(bad), "t", "en", "x").url.isValid()) << bad;
 }
 
+// The token travels in the query: only over https, or to this machine.
+TEST(VoiceTable, SpeakTokenGoesOnlyOverHttpsOrToThisMachine)
+{
+    const struct {
+        const char* authority;
+        const char* token;
+        bool sent;
+    } cases[] = {
+        {"speech.example.com", "T0ken*", false},
+        {"http://speech.example.com:8080", "T0ken*", false},
+        {"192.0.2.7:80", "T0ken*", false},
+        {"https://speech.example.com", "T0ken*", true},
+        {"127.0.0.1:8123", "T0ken*", true},
+        {"http://[::1]:8123", "T0ken*", true},
+        {"localhost:8123", "T0ken*", true},
+        {"speech.example.com", "", true},
+    };
+    for (const auto& c : cases) {
+        const platform::HttpRequest request =
+            buildSpeakRequest(QLatin1String(c.authority), QLatin1String(c.token), "en", "x");
+        EXPECT_EQ(request.url.isValid(), c.sent) << c.authority << " " << c.token;
+    }
+}
+
 }  // namespace

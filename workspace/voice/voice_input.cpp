@@ -7,6 +7,7 @@
 #include "platform/core/configuration.h"
 #include "platform/core/console.h"
 #include "rules/app_config.h"
+#include "rules/service_url.h"
 #include "store/common_action_class.h"
 #include "voice_table.h"
 
@@ -138,6 +139,10 @@ void VoiceInput::doPlayTextSound(const QString& resultText, const QString& targe
                        : buildSpeakRequest(host, mConfig.value(app_config::TextToSpeechToken),
                                            targetCode, resultText);
     if (!request.url.isValid()) {
+        if (!host.isEmpty() && !mConfig.value(app_config::TextToSpeechToken).isEmpty() &&
+            serviceUrl(host, QString()).isValid())
+            CONSOLE << "TextToSpeechToken is sent only over https or to this machine; set"
+                    << "TextToSpeechHost to an https:// address. The result is spoken here.";
         mSpeakConn = nullptr;
         speakLocally();
         return;

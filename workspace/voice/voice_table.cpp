@@ -52,6 +52,7 @@ platform::HttpRequest buildSpeakRequest(const QString& authority, const QString&
     platform::HttpRequest request;
     QUrl url = serviceUrl(authority, QStringLiteral("/v2/http.svc/speak"));
     if (!url.isValid()) return request;
+    if (!token.isEmpty() && !platform::mayCarryCredential(url)) return request;
     const auto pair = [](const char* key, const QString& value) {
         // "*" stays as it is: it ends the service token and is allowed in a query.
         return QByteArray(key) + '=' + QUrl::toPercentEncoding(value, "*");

@@ -37,6 +37,7 @@ QString joinResultKeys(const QList<QVariantMap>& results);
 
 // The play button's speech request: GET "/v2/http.svc/speak" on `authority` with the query keys
 // appId, language, format, options, text in this order. Invalid URL when `authority` is not a
-// usable host.
+// usable host, or when a token would go over plain http to another machine (see
+// platform::mayCarryCredential).
 platform::HttpRequest buildSpeakRequest(const QString& authority, const QString& token,
                                         const QString& language, const QString& text);

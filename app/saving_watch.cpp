@@ -1,0 +1,78 @@
+#include "saving_watch.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "platform/core/console.h"
+#include "platform/core/localization.h"
+#include "platform/storage/defaults.h"
+#include "platform/widgets/modal/alert_view.h"
+#include "platform/widgets/window.h"
+
+SavingWatch::SavingWatch(platform::Defaults& defaults, platform::Window* window, bool toldAtStart,
+                         QObject* parent)
+    : QObject(parent), mDefaults(defaults), mWindow(window), mTold(toldAtStart)
+{
+    mDefaults.setWriteStateObserver([this](bool writing) { savingChanged(writing); });
+    if (mWindow) mWindow->installEventFilter(this);
+    // A quit asked by the program closes the windows too; only the user's close is held.
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+SavingWatch::~SavingWatch()
+{
+    mDefaults.setWriteStateObserver(nullptr);
+}
+
+void SavingWatch::savingChanged(bool saving)
+{
+    if (saving) {
+        // The episode is over: a later failure is news again.
+        if (mTold) CONSOLE << "Store saving again";
+        mTold = false;
+        mToldAtQuit = false;
+        return;
+    }
+    if (mTold) return;
+    mTold = true;
+    const bool inUse = mDefaults.status() == platform::Defaults::Status::InUse;
+    CONSOLE << "Store not saving:" << (inUse ? "in use by another program" : "cannot be written");
+    // Told on a later pass: the failing write may be in the middle of a screen's work.
+    const QString message =
+        inUse ? QStringLiteral(
+                    "History and settings are in use by another program. Nothing will "
+                    "be kept until it is closed.")
+              : QStringLiteral(
+                    "History and settings cannot be written. Nothing will be kept "
+                    "until they can.");
+    QTimer::singleShot(0, this, [this, message] { showAlert(message); });
+}
+
+void SavingWatch::showAlert(const QString& message)
+{
+    (new platform::AlertView(platform::localized(QStringLiteral("Not saved")),
+                             platform::localized(message), nullptr,
+                             platform::localized(QStringLiteral("OK")), {}, mWindow.data()))
+        ->show();
+}
+
+bool SavingWatch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+        mQuitting = true;
+        return QObject::eventFilter(watched, event);
+    }
+    if (watched != mWindow || event->type() != QEvent::Close || mToldAtQuit || mQuitting)
+        return QObject::eventFilter(watched, event);
+    if (!mDefaults.hasPendingWrites() || mDefaults.synchronize() || !mDefaults.hasPendingWrites())
+        return QObject::eventFilter(watched, event);
+    // Said once: a second close quits.
+    mToldAtQuit = true;
+    CONSOLE << "Store not saving: changes that could not be written are lost at quit";
+    showAlert(
+        QStringLiteral("Some changes could not be written and will be lost when the app "
+                       "closes. Close the window again to quit."));
+    event->ignore();
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+namespace platform {
+class Defaults;
+class Window;
+}  // namespace platform
+
+// Tells the user on screen when the store stops keeping what they do.
+//
+// While the app runs: the "Not saved" alert comes up once when writes start failing, and again
+// only after they have worked in between. A store that could not be written from the start has
+// had its alert at launch already. At quit: closing the window while something is still
+// unwritten tries the write once more; if it still fails, the alert says what will be lost and
+// the window stays open until it is closed a second time. A quit the program asks for itself is
+// not held: the store's last console line says what is lost.
+class SavingWatch final : public QObject {
+public:
+    // `toldAtStart`: the start-up alert has already said that nothing is kept.
+    SavingWatch(platform::Defaults& defaults, platform::Window* window, bool toldAtStart,
+                QObject* parent = nullptr);
+    ~SavingWatch() override;
+    SavingWatch(const SavingWatch&) = delete;
+    SavingWatch& operator=(const SavingWatch&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void savingChanged(bool saving);
+    void showAlert(const QString& message);
+
+    platform::Defaults& mDefaults;
+    QPointer<platform::Window> mWindow;
+    bool mTold;
+    bool mToldAtQuit = false;
+    bool mQuitting = false;  // the program itself asked to quit
+};

@@ -1,0 +1,231 @@
+// Saving that stops while the app runs is told on screen: once per episode, and again when the
+// window is closed with something still unwritten.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "app/saving_watch.h"
+#include "platform/storage/defaults.h"
+#include "platform/widgets/modal/alert_view.h"
+#include "platform/widgets/window.h"
+#include "support/temporary_home.h"
+#include "support/wait.h"
+#include "tools/store_process.h"
+
+namespace {
+
+QStringList& consoleLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void keepConsoleLine(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    consoleLines().append(message);
+}
+
+class SavingWatchTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (platform::AlertView* alert : platform::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        QCoreApplication::processEvents();
+    }
+
+    // The "Not saved" alerts on screen once the run loop has had its turn.
+    QList<platform::AlertView*> notSavedAlerts()
+    {
+        QCoreApplication::processEvents();
+        QList<platform::AlertView*> found;
+        for (platform::AlertView* alert : platform::AlertView::visibleAlerts())
+            if (alert->title() == QStringLiteral("Not saved")) found.append(alert);
+        return found;
+    }
+
+    void dismissAll()
+    {
+        for (platform::AlertView* alert : platform::AlertView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        ASSERT_TRUE(
+            testsupport::waitUntil([] { return platform::AlertView::visibleAlerts().isEmpty(); }));
+    }
+
+    testsupport::TemporaryHome home;
+    QString path = home.file(QStringLiteral("defaults.sqlite"));
+};
+
+TEST_F(SavingWatchTest, FailingWritesAreToldOncePerEpisode)
+{
+    platform::Defaults defaults(path, 100);
+    platform::Window window(QRectF(0, 0, 375, 667));
+    window.makeKeyAndVisible();
+    SavingWatch watch(defaults, &window, false);
+
+    defaults.setInteger(QStringLiteral("TotalCount"), 2);
+    EXPECT_TRUE(notSavedAlerts().isEmpty());
+
+    for (int episode = 0; episode < 2; ++episode) {
+        SCOPED_TRACE(episode);
+        storetest::Locker locker;
+        ASSERT_TRUE(locker.start(QStringLiteral("hold-write"), path));
+        defaults.setInteger(QStringLiteral("TotalCount"), 3 + episode);
+        ASSERT_TRUE(defaults.hasPendingWrites());
+        const auto alerts = notSavedAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_TRUE(alerts.first()->message().contains(QStringLiteral("Nothing will be kept")));
+        dismissAll();
+        // More failing writes in the same episode say nothing more.
+        defaults.setInteger(QStringLiteral("TotalCount"), 10 + episode);
+        EXPECT_TRUE(notSavedAlerts().isEmpty());
+        locker.release();
+        // Saving works again: the episode ends, silently.
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            defaults.synchronize();
+            return !defaults.hasPendingWrites();
+        }));
+        EXPECT_TRUE(notSavedAlerts().isEmpty());
+    }
+}
+
+TEST_F(SavingWatchTest, AStoreToldAtStartIsNotToldAgainForTheSameEpisode)
+{
+    platform::Defaults defaults(path, 100);
+    platform::Window window(QRectF(0, 0, 375, 667));
+    window.makeKeyAndVisible();
+    storetest::Locker locker;
+    ASSERT_TRUE(locker.start(QStringLiteral("hold-write"), path));
+    SavingWatch watch(defaults, &window, true);
+    defaults.setInteger(QStringLiteral("TotalCount"), 3);
+    EXPECT_TRUE(notSavedAlerts().isEmpty());
+}
+
+TEST_F(SavingWatchTest, ClosingWithUnwrittenChangesSaysSoOnceAndTheConsoleClaimsNoLaterWrite)
+{
+    consoleLines().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepConsoleLine);
+    {
+        storetest::Locker locker;
+        platform::Defaults defaults(path, 100);
+        platform::Window window(QRectF(0, 0, 375, 667));
+        window.makeKeyAndVisible();
+        SavingWatch watch(defaults, &window, false);
+
+        // Nothing unwritten: the window closes at once.
+        EXPECT_TRUE(window.close());
+        window.makeKeyAndVisible();
+
+        ASSERT_TRUE(locker.start(QStringLiteral("hold-write"), path));
+        defaults.setInteger(QStringLiteral("TotalCount"), 3);
+        ASSERT_EQ(notSavedAlerts().size(), 1);
+        dismissAll();
+
+        EXPECT_FALSE(window.close());
+        EXPECT_TRUE(window.isVisible());
+        const auto alerts = notSavedAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_TRUE(alerts.first()->message().contains(QStringLiteral("will be lost")));
+        dismissAll();
+        // Said once: the second close quits.
+        EXPECT_TRUE(window.close());
+        consoleLines().clear();
+    }
+    qInstallMessageHandler(previous);
+    const QString said = consoleLines().join('\n');
+    EXPECT_TRUE(said.contains("could not be written") && said.contains("are lost"))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("with the next write")) << said.toStdString();
+    EXPECT_FALSE(said.contains("written once it is free")) << said.toStdString();
+}
+
+// A disk that fills up, as a limit on the size of the files this process may write; lifted
+// when it goes.
+class FullDisk {
+public:
+    bool fill(qint64 bytes)
+    {
+        mHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &mPrevious);
+        rlimit full = mPrevious;
+        full.rlim_cur = rlim_t(bytes);
+        mOn = ::setrlimit(RLIMIT_FSIZE, &full) == 0;
+        return mOn;
+    }
+    ~FullDisk()
+    {
+        if (!mOn) return;
+        ::setrlimit(RLIMIT_FSIZE, &mPrevious);
+        std::signal(SIGXFSZ, mHandler);
+    }
+
+private:
+    rlimit mPrevious{};
+    void (*mHandler)(int) = nullptr;
+    bool mOn = false;
+};
+
+// The disk fills up while the app runs: the alert says nothing can be kept, and the console at
+// close says what is lost without promising a later write.
+TEST_F(SavingWatchTest, AFullDiskIsToldAndTheCloseClaimsNoLaterWrite)
+{
+    const QtMessageHandler previous = qInstallMessageHandler(keepConsoleLine);
+    {
+        FullDisk disk;  // lifted after the store has closed
+        platform::Defaults defaults(path, 100);
+        platform::Window window(QRectF(0, 0, 375, 667));
+        window.makeKeyAndVisible();
+        SavingWatch watch(defaults, &window, false);
+        defaults.setString(QStringLiteral("FromLang"), QStringLiteral("en"));
+        ASSERT_TRUE(defaults.synchronize());
+
+        qint64 largest = 0;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            largest = qMax(largest, QFileInfo(path + QLatin1String(suffix)).size());
+        ASSERT_TRUE(disk.fill(largest + 4096));
+        defaults.setString(QStringLiteral("FromLang"), QString(256 * 1024, u'x'));
+        EXPECT_TRUE(defaults.hasPendingWrites());
+        const auto alerts = notSavedAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_TRUE(alerts.first()->message().contains(QStringLiteral("cannot be written")));
+        dismissAll();
+        consoleLines().clear();
+    }
+    qInstallMessageHandler(previous);
+    const QString said = consoleLines().join('\n');
+    EXPECT_TRUE(said.contains("are lost")) << said.toStdString();
+    EXPECT_FALSE(said.contains("with the next write")) << said.toStdString();
+}
+
+// Keeps a quit from reaching the test program itself, after the watch has seen it (filters
+// installed later are asked first).
+class QuitSwallower final : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Quit; }
+};
+
+TEST_F(SavingWatchTest, AQuitTheProgramAsksForIsNotHeld)
+{
+    QuitSwallower swallower;
+    QCoreApplication::instance()->installEventFilter(&swallower);
+    storetest::Locker locker;
+    platform::Defaults defaults(path, 100);
+    platform::Window window(QRectF(0, 0, 375, 667));
+    window.makeKeyAndVisible();
+    SavingWatch watch(defaults, &window, false);
+    ASSERT_TRUE(locker.start(QStringLiteral("hold-write"), path));
+    defaults.setInteger(QStringLiteral("TotalCount"), 3);
+    ASSERT_TRUE(defaults.hasPendingWrites());
+    dismissAll();
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    EXPECT_TRUE(window.close());
+}
+
+}  // namespace
