@@ -13,7 +13,6 @@
 #include <thread>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -24,6 +23,7 @@
 #include "realistic_records.h"
 #include "sample_stats.h"
 #include "store/common_action_class.h"
+#include "tests/support/store_file_query.h"
 
 namespace {
 
@@ -46,23 +46,6 @@ QString longRecord()
     QString record = maker().next();
     while (record.toUtf8().size() < 1200) record += QLatin1Char(' ') + maker().next();
     return record;
-}
-
-qint64 queryNumber(const QString& path, const char* sql)
-{
-    sqlite3* db = nullptr;
-    qint64 value = -1;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            value = sqlite3_column_int64(stmt, 0);
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return value;
 }
 
 // A settled store file with `history` records (long ones when `longRecords`) and 10,000 marks,
@@ -215,7 +198,7 @@ void SaveWhileAClearedHistoryIsPurged(benchmark::State& state)
             samples.push_back(millisSince(start));
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             if (key % 50 == 0 && copy.defaults->backgroundIdle() &&
-                queryNumber(copy.path, "SELECT count(*) FROM dropped") == 0)
+                testsupport::queryNumber(copy.path, "SELECT count(*) FROM dropped") == 0)
                 break;
             if (millisSince(cleared) > 600000) return state.SkipWithError("the purge never ended");
         }

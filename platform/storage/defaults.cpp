@@ -29,6 +29,19 @@ namespace {
 
 const char* const kSideFiles[] = {"", "-wal", "-shm"};
 
+// Steps a read to its end, handing each row to `take`, and leaves the statement reset so that it
+// holds no lock. Returns SQLITE_DONE, or the failing step's code with its text in `why` (read
+// before the reset, which would clear it).
+template <typename Take>
+int readEveryRow(sqlite::Statement& read, QString& why, Take take)
+{
+    int rc;
+    while ((rc = read.step()) == SQLITE_ROW) take(read);
+    why = read.error();
+    read.reset();
+    return rc;
+}
+
 // Marks a file SQLite found damaged while the app ran; the next start checks it in full.
 QString checkMarkerPath(const QString& path)
 {
@@ -866,10 +879,9 @@ QStringList Defaults::readNames(qint64 space) const
     if (!mStatements) return names;
     sqlite::Statement& read = mStatements->readNames;
     read.bind(1, space);
-    int rc;
-    while ((rc = read.step()) == SQLITE_ROW) names.append(read.text(0));
-    const QString why = read.error();
-    read.reset();
+    QString why;
+    const int rc =
+        readEveryRow(read, why, [&](const sqlite::Statement& row) { names.append(row.text(0)); });
     if (rc != SQLITE_DONE)
         noteReadFailure(rc, why);
     else
@@ -897,10 +909,9 @@ QStringList Defaults::readNamesInOrder(qint64 space, qsizetype offset, qsizetype
     read.bind(1, space);
     read.bind(2, qint64(offset));
     read.bind(3, qint64(limit < 0 ? -1 : limit));
-    int rc;
-    while ((rc = read.step()) == SQLITE_ROW) names.append(read.text(0));
-    const QString why = read.error();
-    read.reset();
+    QString why;
+    const int rc =
+        readEveryRow(read, why, [&](const sqlite::Statement& row) { names.append(row.text(0)); });
     if (rc != SQLITE_DONE)
         noteReadFailure(rc, why);
     else if (offset == 0 && limit < 0)
@@ -914,10 +925,9 @@ Dictionary::Map Defaults::readRecords(qint64 space) const
     if (!mStatements) return map;
     sqlite::Statement& read = mStatements->readRecords;
     read.bind(1, space);
-    int rc;
-    while ((rc = read.step()) == SQLITE_ROW) map.insert(read.text(0), read.text(1));
-    const QString why = read.error();
-    read.reset();
+    QString why;
+    const int rc = readEveryRow(
+        read, why, [&](const sqlite::Statement& row) { map.insert(row.text(0), row.text(1)); });
     if (rc != SQLITE_DONE)
         noteReadFailure(rc, why);
     else

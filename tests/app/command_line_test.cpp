@@ -60,7 +60,9 @@ TEST(CommandLine, WithoutADisplayTheProgramSaysSoAndEnds)
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
         const QStringList lines = run.err.split('\n', Qt::SkipEmptyParts);
         ASSERT_FALSE(lines.isEmpty());
-        if (!c.qtSpeaksFirst) EXPECT_EQ(lines.size(), 1) << run.err.toStdString();
+        if (!c.qtSpeaksFirst) {
+            EXPECT_EQ(lines.size(), 1) << run.err.toStdString();
+        }
         EXPECT_EQ(lines.last(),
                   "Parlance needs a display to show its window: start it with scripts/setup.sh "
                   "run, which uses Xvfb when there is none, or set DISPLAY.");

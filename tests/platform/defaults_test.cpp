@@ -13,6 +13,7 @@
 #include <QProcess>
 
 #include "platform/storage/defaults.h"
+#include "support/store_file_query.h"
 #include "support/temporary_home.h"
 #include "support/wait.h"
 #include "tools/store_process.h"
@@ -498,24 +499,6 @@ TEST_F(DefaultsTest, ABatchIsWrittenInOneTransaction)
     EXPECT_EQ(reopened.dictionaryForKey("b")->value("x"), QStringLiteral("y"));
 }
 
-// Rows of the file, read directly: a cleared history must not stay in the file.
-qint64 countRows(const QString& path, const char* sql)
-{
-    sqlite3* db = nullptr;
-    qint64 count = -1;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            count = sqlite3_column_int64(stmt, 0);
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return count;
-}
-
 TEST_F(DefaultsTest, AClearedDictionaryLeavesNoRowsBehind)
 {
     writeHistory(5000);
@@ -532,7 +515,7 @@ TEST_F(DefaultsTest, AClearedDictionaryLeavesNoRowsBehind)
     qint64 rows = -1;
     // The clean-up of the earlier rows runs in the background.
     testsupport::waitUntil([&] {
-        rows = countRows(path, "SELECT count(*) FROM record");
+        rows = testsupport::queryNumber(path, "SELECT count(*) FROM record");
         return rows == 1;
     });
     EXPECT_EQ(rows, 1);
@@ -644,15 +627,15 @@ TEST_F(DefaultsTest, ACopyHeldOverAClearKeepsReadingItsRowsUntilLetGo)
     auto held = std::make_optional(*defaults.dictionaryForKey("HistoryID"));
     defaults.setDictionary("HistoryID", Dictionary());
     ASSERT_TRUE(testsupport::waitUntil([&] { return defaults.backgroundIdle(); }));
-    EXPECT_EQ(countRows(path, "SELECT count(*) FROM record"), 3000);
+    EXPECT_EQ(testsupport::queryNumber(path, "SELECT count(*) FROM record"), 3000);
     EXPECT_EQ(held->size(), 3000);
     EXPECT_EQ(held->value("2999"), QStringLiteral("记录 2999"));
     EXPECT_EQ(held->keysByIntegerDescending(0, 1), QStringList{"3000"});
     held.reset();
     EXPECT_TRUE(testsupport::waitUntil(
-        [&] { return countRows(path, "SELECT count(*) FROM record") == 0; }));
+        [&] { return testsupport::queryNumber(path, "SELECT count(*) FROM record") == 0; }));
     EXPECT_TRUE(testsupport::waitUntil(
-        [&] { return countRows(path, "SELECT count(*) FROM dropped") == 0; }));
+        [&] { return testsupport::queryNumber(path, "SELECT count(*) FROM dropped") == 0; }));
 }
 
 // A plain setting costs its one row: nothing is dropped for the background to delete.
@@ -670,9 +653,9 @@ TEST_F(DefaultsTest, APlainSettingDropsNothing)
         defaults.setBool("FirstUse", i % 2 == 0);
     }
     defaults.removeObjectForKey("FromLang");
-    EXPECT_EQ(countRows(path, "SELECT count(*) FROM seen"), 0);
+    EXPECT_EQ(testsupport::queryNumber(path, "SELECT count(*) FROM seen"), 0);
     defaults.setDictionary("HistoryID", Dictionary());
-    EXPECT_EQ(countRows(path, "SELECT count(*) FROM seen"), 1);
+    EXPECT_EQ(testsupport::queryNumber(path, "SELECT count(*) FROM seen"), 1);
 }
 
 TEST_F(DefaultsTest, AFailedWriteNamesItsErrorAndSaysWhenWritingWorksAgain)
