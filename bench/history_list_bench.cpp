@@ -2,6 +2,7 @@
 //   OpenList       tap to the first drawn frame: make the screen, push it, paint the window;
 //   OpenListMemory the resident memory the first open adds at its peak, measured in a process of
 //                  its own (this program run again) so that no earlier work's freed heap hides it;
+//                  also over records in English alone, to show what drawing Chinese adds;
 //   Export         "Export" to the help screen pushed with the file written; also the longest
 //                  time the main thread stayed away from its event loop meanwhile ("stall_*");
 //   DeleteOneRow   one row deleted by the user, including the write-back through the store;
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include "platform/core/bundle.h"
 #include "platform/core/device.h"
@@ -37,18 +39,33 @@
 
 namespace {
 
-// A settled store file of `count` history records, made once per size and only ever copied.
-const QString& storeTemplate(qint64 count)
+// The records' texts: English and Chinese as users make them, or English on both sides (the
+// same sentences, each paired with another), to tell what drawing Chinese costs.
+enum class Texts { Mixed, EnglishOnly };
+
+bench::SentencePairs sentencePairs(Texts texts)
 {
-    static std::map<qint64, std::unique_ptr<QTemporaryDir>> made;
-    static std::map<qint64, QString> paths;
-    if (const auto found = paths.find(count); found != paths.end()) return found->second;
+    bench::SentencePairs pairs = bench::loadSentencePairs(QStringLiteral(SENTENCE_SQL));
+    if (texts == Texts::EnglishOnly && !pairs.english.isEmpty()) {
+        pairs.chinese = pairs.english;
+        pairs.chinese.move(0, pairs.chinese.size() - 1);
+    }
+    return pairs;
+}
+
+// A settled store file of `count` history records, made once per size and only ever copied.
+const QString& storeTemplate(qint64 count, Texts texts = Texts::Mixed)
+{
+    static std::map<std::pair<qint64, Texts>, std::unique_ptr<QTemporaryDir>> made;
+    static std::map<std::pair<qint64, Texts>, QString> paths;
+    const std::pair key{count, texts};
+    if (const auto found = paths.find(key); found != paths.end()) return found->second;
     auto dir = std::make_unique<QTemporaryDir>();
     const QString path = dir->filePath(QStringLiteral("defaults.sqlite"));
     {
         platform::Defaults defaults(path);
         CommonActionClass store(defaults, dir->filePath(QStringLiteral("Documents")), QString());
-        bench::RecordMaker maker(bench::loadSentencePairs(QStringLiteral(SENTENCE_SQL)));
+        bench::RecordMaker maker(sentencePairs(texts));
         // In batches, as entries added to the stored copy: the whole history is never in memory.
         for (qint64 from = 1; from <= count; from += 10000) {
             platform::Dictionary records = *store.getHistoryDictionary();
@@ -59,17 +76,20 @@ const QString& storeTemplate(qint64 count)
         store.setTotalCount(count + 1);
         defaults.synchronize();
     }
-    made[count] = std::move(dir);
-    return paths[count] = path;
+    made[key] = std::move(dir);
+    return paths[key] = path;
 }
 
-qint64 residentPeakBytes()
+// A figure of /proc/self/status in bytes: "VmHWM" (the peak resident memory), "RssAnon" (the
+// process's own memory now: heap and other private pages), "RssFile" (pages of mapped files now:
+// libraries' code, font files).
+qint64 statusBytes(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
     return 0;
 }
 
@@ -95,6 +115,13 @@ struct Stage {
         navigation = new platform::NavigationController(new Root);
         window.setRootViewController(navigation);
         window.makeKeyAndVisible();
+        // The window paints only once it is exposed, which the platform posts: without this the
+        // repaints below would draw nothing and the figures would leave the drawing out.
+        for (int i = 0; i < 100 && !(window.windowHandle() && window.windowHandle()->isExposed());
+             ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!window.windowHandle() || !window.windowHandle()->isExposed())
+            std::fprintf(stderr, "the window was never exposed: nothing is drawn\n");
         window.repaint();
     }
 
@@ -144,9 +171,14 @@ void OpenOnceInAFreshProcess(benchmark::State& state)
     if (path.isEmpty()) return state.SkipWithError("only run by OpenListMemory");
     Stage stage(0, path);
     for (auto _ : state) {
-        const qint64 before = residentPeakBytes();
+        const qint64 peak = statusBytes("VmHWM");
+        const qint64 own = statusBytes("RssAnon");
+        const qint64 mapped = statusBytes("RssFile");
         stage.openList();
-        std::printf("peak-growth %lld\n", static_cast<long long>(residentPeakBytes() - before));
+        std::printf("peak-growth %lld own-growth %lld mapped-growth %lld\n",
+                    static_cast<long long>(statusBytes("VmHWM") - peak),
+                    static_cast<long long>(statusBytes("RssAnon") - own),
+                    static_cast<long long>(statusBytes("RssFile") - mapped));
         std::fflush(stdout);
     }
 }
@@ -154,8 +186,11 @@ void OpenOnceInAFreshProcess(benchmark::State& state)
 // The peak resident memory the first open of the list adds, each sample in a fresh process.
 void OpenListMemory(benchmark::State& state)
 {
-    const QString path = storeTemplate(state.range(0));
+    const QString path =
+        storeTemplate(state.range(0), state.range(1) ? Texts::EnglishOnly : Texts::Mixed);
     std::vector<double> growth;
+    std::vector<double> own;
+    std::vector<double> mapped;
     for (auto _ : state) {
         QTemporaryDir copy;
         const QString store = copy.filePath(QStringLiteral("defaults.sqlite"));
@@ -170,13 +205,21 @@ void OpenListMemory(benchmark::State& state)
         const QByteArray out = process.readAllStandardOutput();
         const qsizetype at = out.indexOf("peak-growth ");
         if (at < 0) return state.SkipWithError("the fresh process gave no figure");
-        const double mb = out.mid(at + 12, out.indexOf('\n', at) - at - 12).toDouble() / (1 << 20);
-        growth.push_back(mb);
+        const QList<QByteArray> words = out.mid(at, out.indexOf('\n', at) - at).split(' ');
+        if (words.size() < 6) return state.SkipWithError("the fresh process gave no figure");
+        const auto mb = [](const QByteArray& bytes) { return bytes.toDouble() / (1 << 20); };
+        growth.push_back(mb(words[1]));
+        own.push_back(mb(words[3]));
+        mapped.push_back(mb(words[5]));
         state.SetIterationTime(0.001);
     }
     const bench::Summary s = bench::summarize(growth);
     state.counters["growth_median_mb"] = s.median;
+    state.counters["growth_p99_mb"] = s.p99;
     state.counters["growth_max_mb"] = s.max;
+    // What the open leaves resident, by kind: the process's own pages, and pages of mapped files.
+    state.counters["own_median_mb"] = bench::summarize(own).median;
+    state.counters["mapped_median_mb"] = bench::summarize(mapped).median;
 }
 
 void Export(benchmark::State& state)
@@ -242,8 +285,10 @@ void sizes(benchmark::internal::Benchmark* b, int repetitions)
 
 BENCHMARK(OpenList)->Apply([](benchmark::internal::Benchmark* b) { sizes(b, 30); });
 BENCHMARK(OpenListMemory)->Apply([](benchmark::internal::Benchmark* b) {
-    for (const qint64 size : {0, 1000, 100000, 1000000}) b->Arg(size);
-    b->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+    // {records, English only}
+    for (const qint64 size : {0, 1000, 100000, 1000000}) b->Args({size, 0});
+    b->Args({1000000, 1});
+    b->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 });
 BENCHMARK(OpenOnceInAFreshProcess)->Iterations(1);
 BENCHMARK(Export)->Apply([](benchmark::internal::Benchmark* b) { sizes(b, 10); });

@@ -143,9 +143,12 @@ void HistoryTableViewController::viewDidLoad()
     panel->setObjectName(QStringLiteral("actionPanel"));
     platform::view::setFrame(
         panel, QRectF(0, platform::NavigationController::kBarHeight, w, bounds.height()));
-    auto* picture = new platform::ImageView(
-        platform::Bundle::main().imageNamed(QStringLiteral("rawbg.png")), panel);
+    // The picture is decoded when the panel is first shown (see showEditView): decoded, it
+    // holds 3 MB, which a list the user only reads would carry for nothing.
+    auto* picture = new platform::ImageView(panel);
+    picture->setObjectName(QStringLiteral("actionPanelPicture"));
     platform::view::setFrame(picture, QRectF(QPointF(0, 0), bounds));
+    mPanelPicture = picture;
     const struct {
         const char* title;
         qreal x;
@@ -222,6 +225,8 @@ void HistoryTableViewController::showEditView()
     }
     platform::NavigationController* navigation = navigationController();
     if (!navigation || !m_editView) return;
+    if (mPanelPicture && mPanelPicture->image().isNull())
+        mPanelPicture->setImage(platform::Bundle::main().imageNamed(QStringLiteral("rawbg.png")));
     m_editView->setParent(navigation->view());
     m_editView->raise();
     m_editView->show();

@@ -16,6 +16,7 @@ class CommonActionClass;
 
 namespace platform {
 class Button;
+class ImageView;
 }
 
 // The history list (type 0) or the mark list (type 1): newest record first, with the action
@@ -103,6 +104,7 @@ private:
     mutable qsizetype mKeysFrom = 0;
     platform::TableView* mTableView = nullptr;
     QPointer<QWidget> m_editView;  // lives with this screen, drawn in the navigation view
+    QPointer<platform::ImageView> mPanelPicture;  // in the panel; its picture made on first show
     platform::Button* mClearButton = nullptr;
     platform::Button* mEditButton = nullptr;
     platform::Button* mExportButton = nullptr;

@@ -169,12 +169,17 @@ TEST_F(HistoryScreenTest, TheActionPanelSwitchesEditingAndLeavesWithTheList)
     store->setHistoryDictionary(history);
     open(records::HistoryList);
     EXPECT_FALSE(list->isEditViewShown());
+    // The panel's picture (3 MB decoded) is not made for a list that is only read.
+    auto* picture = list->mEditView()->findChild<platform::ImageView*>("actionPanelPicture");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->image().isNull());
 
     tapAction();
     ASSERT_TRUE(list->isEditViewShown());
     QWidget* panel = list->mEditView();
     EXPECT_EQ(panel->parentWidget(), navigation->view());
     EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(picture->image().isNull()) << "the panel shows its picture";
     EXPECT_EQ(list->clearButton()->accessibleName(), QStringLiteral("Clear"));
     EXPECT_EQ(list->exportButton()->accessibleName(), QStringLiteral("Export"));
 
