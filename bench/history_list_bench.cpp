@@ -240,6 +240,12 @@ void Export(benchmark::State& state)
                                }) /
                                1000.0);
         stalls.push_back(monitor.stop());
+        // A copy of the file for comparing the output of two builds byte for byte.
+        if (const QString keep = qEnvironmentVariable("PARLANCE_BENCH_KEEP_EXPORT");
+            !keep.isEmpty()) {
+            QFile::remove(keep);
+            QFile::copy(stage.store->sharingFolderPath() + QStringLiteral("/History.txt"), keep);
+        }
         for (platform::AlertView* alert : platform::AlertView::visibleAlerts()) delete alert;
         stage.navigation->popViewControllerAnimated(false);
         QCoreApplication::processEvents();

@@ -260,10 +260,10 @@ bool HistoryTableViewController::exportRecordsToTxtFile()
     // The records come from a stream of the store's own, read on the worker a row at a time.
     std::shared_ptr<platform::DictionaryStream> stream = mStore.defaults().openStream(m_historyDic);
     records::RecordReader read =
-        [stream](const std::function<bool(QStringView)>& take) -> std::optional<QString> {
-        QString key;
-        QString value;
-        while (stream->next(key, value))
+        [stream](const std::function<bool(QByteArrayView)>& take) -> std::optional<QString> {
+        // One buffer for every record, as the file holds them: no text made per record.
+        QByteArray value;
+        while (stream->nextValueUtf8(value))
             if (!take(value)) return std::nullopt;
         const QString error = stream->error();
         if (!error.isEmpty()) return error;

@@ -4,11 +4,16 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -25,19 +30,51 @@ namespace {
 const QString kSeparator = QStringLiteral("+=+");
 }
 
-QString dateText(double timeStamp)
+namespace {
+// Writes the date of `timeStamp` into `text` (see `dateText`); its length, 0 when the C library
+// cannot place the time.
+int formatDate(double timeStamp, char (&text)[64])
 {
     // Whole seconds, cut toward the past as a clock shows them. The C library's local time is
-    // the one QDateTime uses too; formatting by hand keeps a 100,000-record export quick.
+    // the one QDateTime uses too; formatting by hand keeps a large export quick.
     const double floored = std::floor(timeStamp);
     const std::time_t seconds =
         std::time_t(std::clamp(floored, -6.2e10, 2.5e11));  // about years 5 to 9890
     std::tm local{};
-    if (!localtime_r(&seconds, &local)) return {};
+    if (!localtime_r(&seconds, &local)) return 0;
+    const int year = local.tm_year + 1900;
+    if (year >= 0 && year <= 9999) {
+        // By hand: a million records' dates through printf cost a noticeable part of an export.
+        const auto two = [](char* at, int value) {
+            at[0] = char('0' + value / 10 % 10);
+            at[1] = char('0' + value % 10);
+        };
+        two(text, year / 100);
+        two(text + 2, year % 100);
+        text[4] = '-';
+        two(text + 5, local.tm_mon + 1);
+        text[7] = '-';
+        two(text + 8, local.tm_mday);
+        text[10] = ' ';
+        two(text + 11, local.tm_hour);
+        text[13] = ':';
+        two(text + 14, local.tm_min);
+        text[16] = ':';
+        two(text + 17, local.tm_sec);
+        text[19] = 0;
+        return 19;
+    }
+    const int length =
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
+                      local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return std::clamp(length, 0, int(sizeof text) - 1);
+}
+}  // namespace
+
+QString dateText(double timeStamp)
+{
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    return QString::fromLatin1(text);
+    return QString::fromLatin1(text, formatDate(timeStamp, text));
 }
 
 namespace {
@@ -71,69 +108,120 @@ QString exportFileName(ListType type)
     return type == MarkList ? QStringLiteral("Mark.txt") : QStringLiteral("History.txt");
 }
 
-const QString& ExportTextBuilder::nameOf(QStringView code)
+const QByteArray& ExportTextBuilder::nameOf(QByteArrayView code)
 {
     // A handful of codes name every record's languages: each is looked up once, and found
     // again without making a text of the code.
     for (const auto& [known, name] : mNames)
         if (code == known) return name;
-    mNames.emplace_back(code.toString(), languageName(code.toString()));
+    mNames.emplace_back(code.toByteArray(), languageName(QString::fromUtf8(code)).toUtf8());
     return mNames.back().second;
 }
 
 namespace {
 // Where the next "+=+" starts in `record` from `from` on, or -1.
-qsizetype separatorAt(QStringView record, qsizetype from)
+qsizetype separatorAt(QByteArrayView record, qsizetype from)
 {
-    const QChar* data = record.data();
+    const char* data = record.data();
     const qsizetype end = record.size() - 2;
-    for (qsizetype i = from; i < end; ++i)
-        if (data[i] == u'+' && data[i + 1] == u'=' && data[i + 2] == u'+') return i;
+    for (qsizetype i = from; i < end;) {
+        const void* plus = std::memchr(data + i, '+', size_t(end - i));
+        if (!plus) return -1;
+        i = static_cast<const char*>(plus) - data;
+        if (data[i + 1] == '=' && data[i + 2] == '+') return i;
+        ++i;
+    }
     return -1;
+}
+
+// The time stamp field read as QString::toDouble reads it, whitespace trimmed, without making a
+// QString of an ASCII field.
+double timeStampOf(QByteArrayView field, bool* ok)
+{
+    // The form records are stored in ("%f"): up to ten digits, then a point and up to six. Its
+    // whole seconds are the digits before the point, as they are of the double QString::toDouble
+    // makes of it (below 10^10 doubles lie less than 2e-6 apart, so no fraction of six digits
+    // rounds up to the next second), and whole seconds are all the export shows.
+    {
+        qsizetype i = 0;
+        quint64 whole = 0;
+        while (i < field.size() && i < 10 && field[i] >= '0' && field[i] <= '9')
+            whole = whole * 10 + quint64(field[i++] - '0');
+        qsizetype digits = 0;
+        if (i > 0 && i < field.size() && field[i] == '.') {
+            for (++i; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) ++digits;
+        }
+        if (i > 0 && i == field.size() && digits <= 6 && (digits > 0 || field.back() != '.')) {
+            *ok = true;
+            return double(whole);
+        }
+    }
+    char16_t wide[64];
+    if (field.size() <= qsizetype(std::size(wide))) {
+        bool ascii = true;
+        for (qsizetype i = 0; i < field.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(field[i]);
+            ascii = ascii && byte < 0x80;
+            wide[i] = byte;
+        }
+        if (ascii) return QStringView(wide, field.size()).trimmed().toDouble(ok);
+    }
+    return QString::fromUtf8(field).trimmed().toDouble(ok);
+}
+
+void appendText(QByteArray& text, QByteArrayView piece)
+{
+    text.append(piece.data(), piece.size());
 }
 }  // namespace
 
-bool ExportTextBuilder::append(QString& text, QStringView record)
+bool ExportTextBuilder::append(QByteArray& text, QByteArrayView record)
 {
-    // Fields are read as views of the stored text: no copy per field of a million records.
-    std::array<QStringView, 7> fields;
+    // Stored records are valid UTF-8; anything else is read as its QString would be, so that
+    // the file is the same either way.
+    if (!record.isValidUtf8()) return append(text, QString::fromUtf8(record).toUtf8());
+    // Fields are read as views of the stored bytes: no copy per field of a million records.
+    std::array<QByteArrayView, 7> fields;
     // Fields 0 to 5 end at a separator; field 6 ends at the next one or at the end.
     qsizetype from = 0;
     for (size_t i = 0; i < fields.size(); ++i) {
         const qsizetype at = separatorAt(record, from);
         if (at < 0 && i + 1 < fields.size()) return false;
-        fields[i] = record.mid(from, at < 0 ? -1 : at - from);
+        fields[i] = record.sliced(from, (at < 0 ? record.size() : at) - from);
         from = at + kSeparator.size();
     }
     bool ok = false;
-    const double time = fields[1].trimmed().toDouble(&ok);
-    if (mEntries++ > 0) text += QStringLiteral(" \r\n ");
-    text += dateText(ok && std::isfinite(time) ? time : 0);
-    text += QStringLiteral(" : \r\n    From: [");
-    text += nameOf(fields[2]);
-    text += QStringLiteral("] ");
-    text += fields[4];
-    text += QStringLiteral(" \r\n    to: [");
-    text += nameOf(fields[3]);
-    text += QStringLiteral("] ");
-    text += fields[6];
+    const double time = timeStampOf(fields[1], &ok);
+    if (mEntries++ > 0) appendText(text, " \r\n ");
+    char date[64];
+    appendText(text, QByteArrayView(date, formatDate(ok && std::isfinite(time) ? time : 0, date)));
+    appendText(text, " : \r\n    From: [");
+    appendText(text, nameOf(fields[2]));
+    appendText(text, "] ");
+    appendText(text, fields[4]);
+    appendText(text, " \r\n    to: [");
+    appendText(text, nameOf(fields[3]));
+    appendText(text, "] ");
+    appendText(text, fields[6]);
     return true;
 }
 
 QString exportText(const QStringList& keys, const QMap<QString, QString>& records)
 {
-    QString text;
+    QByteArray text;
     ExportTextBuilder builder;
     for (const QString& key : keys) {
         const auto found = records.constFind(key);
-        if (found != records.cend()) builder.append(text, found.value());
+        if (found != records.cend()) builder.append(text, found.value().toUtf8());
     }
-    return text;
+    return QString::fromUtf8(text);
 }
 
 namespace {
 // Text is handed to the file in pieces of about this size.
-constexpr qsizetype kWriteChunk = 1 << 20;
+constexpr qsizetype kWriteChunk = 2 << 20;
+// Pieces built and not yet written, at most: the builder waits when the disk is slower.
+constexpr size_t kPiecesInFlight = 4;
 }  // namespace
 
 ExportFileWriter::ExportFileWriter(const QString& folder, const QString& fileName)
@@ -153,7 +241,8 @@ ExportFileWriter::ExportFileWriter(const QString& folder, const QString& fileNam
         return;
     }
     mFile = std::make_unique<QSaveFile>(mPath);
-    if (!mFile->open(QIODevice::WriteOnly)) {
+    // Pieces come large: Qt's own buffer would only copy them once more.
+    if (!mFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         fail(mFile->errorString());
         return;
     }
@@ -161,7 +250,6 @@ ExportFileWriter::ExportFileWriter(const QString& folder, const QString& fileNam
         fail(mFile->errorString());
         return;
     }
-    mBuffer.reserve(kWriteChunk + 4096);
 }
 
 ExportFileWriter::~ExportFileWriter()
@@ -176,26 +264,24 @@ bool ExportFileWriter::fail(const QString& reason)
     return false;
 }
 
-bool ExportFileWriter::flushBuffer()
-{
-    if (mBuffer.isEmpty()) return true;
-    if (mFile->write(mBuffer) != mBuffer.size()) return fail(mFile->errorString());
-    mBuffer.clear();
-    return true;
-}
-
-bool ExportFileWriter::write(QStringView text)
+bool ExportFileWriter::write(QByteArrayView text)
 {
     if (mFailure || !mFile) return false;
-    mBuffer += text.toUtf8();
-    return mBuffer.size() < kWriteChunk || flushBuffer();
+    if (text.isEmpty()) return true;
+    if (mFile->write(text.data(), text.size()) != text.size()) return fail(mFile->errorString());
+#ifdef __linux__
+    // Starts writing this piece to the disk now, while the next is built: the sync at `commit`
+    // then waits for the last pieces only. Only a hint; `commit` still syncs the whole file.
+    if (const int fd = mFile->handle(); fd >= 0)
+        ::sync_file_range(fd, mWritten, text.size(), SYNC_FILE_RANGE_WRITE);
+#endif
+    mWritten += text.size();
+    return true;
 }
 
 std::optional<ExportFailure> ExportFileWriter::commit()
 {
-    if (!mFailure && mFile) {
-        if (flushBuffer() && !mFile->commit()) fail(mFile->errorString());
-    }
+    if (!mFailure && mFile && !mFile->commit()) fail(mFile->errorString());
     mFile.reset();
     return mFailure;
 }
@@ -204,39 +290,125 @@ void ExportFileWriter::cancel()
 {
     if (mFile) mFile->cancelWriting();
     mFile.reset();
-    mBuffer.clear();
 }
+
+namespace {
+// Hands pieces of text from the thread that builds them to a thread of its own that writes them,
+// a few at a time: when the disk is slower the builder waits, so memory stays bounded. Written
+// pieces come back to be filled again, keeping their room.
+class WritingThread {
+public:
+    explicit WritingThread(ExportFileWriter& writer) : mThread([this, &writer] { run(writer); }) {}
+    ~WritingThread() { finish(true); }
+    WritingThread(const WritingThread&) = delete;
+    WritingThread& operator=(const WritingThread&) = delete;
+
+    // Hands `piece` on and gives back an empty buffer in its place; false once writing failed.
+    bool push(QByteArray& piece)
+    {
+        std::unique_lock lock(mMutex);
+        mRoom.wait(lock, [this] { return mFull.size() < kPiecesInFlight || mFailed; });
+        if (mFailed) return false;
+        mFull.push_back(std::move(piece));
+        if (mEmpty.empty()) {
+            piece = QByteArray();
+            piece.reserve(kWriteChunk + 64 * 1024);
+        } else {
+            piece = std::move(mEmpty.back());
+            mEmpty.pop_back();
+        }
+        mReady.notify_one();
+        return true;
+    }
+
+    // Waits until what was handed on is written, or, with `drop`, until the piece being written
+    // is; the rest is dropped.
+    void finish(bool drop)
+    {
+        if (!mThread.joinable()) return;
+        {
+            const std::lock_guard lock(mMutex);
+            mClosed = true;
+            if (drop) mFull.clear();
+        }
+        mReady.notify_one();
+        mThread.join();
+    }
+
+private:
+    void run(ExportFileWriter& writer)
+    {
+        for (;;) {
+            QByteArray piece;
+            {
+                std::unique_lock lock(mMutex);
+                mReady.wait(lock, [this] { return !mFull.empty() || mClosed; });
+                if (mFull.empty()) return;
+                piece = std::move(mFull.front());
+                mFull.pop_front();
+            }
+            const bool written = writer.write(piece);
+            piece.resize(0);
+            {
+                const std::lock_guard lock(mMutex);
+                mFailed = mFailed || !written;
+                mEmpty.push_back(std::move(piece));
+            }
+            mRoom.notify_one();
+            if (!written) return;
+        }
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mReady;  // a piece to write, or the end
+    std::condition_variable mRoom;   // room for another piece, or a failure
+    std::deque<QByteArray> mFull;
+    std::vector<QByteArray> mEmpty;
+    bool mClosed = false;
+    bool mFailed = false;
+    std::thread mThread;  // last: started once the rest is made
+};
+}  // namespace
 
 std::optional<ExportFailure> exportList(const RecordReader& read, const QString& folder,
                                         const QString& fileName, const std::atomic_bool& cancelled)
 {
-    // The writer (and with it the folder and the file) is made by the first record that
-    // qualifies: an export of nothing leaves the folder as it was.
+    // The writer (and with it the folder and the file) is made by the first piece of text: an
+    // export of nothing leaves the folder as it was.
     std::optional<ExportFileWriter> writer;
+    std::optional<WritingThread> writing;
     ExportTextBuilder builder;
-    QString text;
-    bool writing = true;
-    const auto flush = [&] {
-        if (!writer) writer.emplace(folder, fileName);
-        writing = writer->write(text);
-        text.clear();
-        return writing;
+    QByteArray text;
+    text.reserve(kWriteChunk + 64 * 1024);
+    bool written = true;
+    const auto handOn = [&] {
+        if (!writer) {
+            writer.emplace(folder, fileName);
+            writing.emplace(*writer);
+        }
+        return written = writing->push(text);
     };
-    const std::optional<QString> readError = read([&](QStringView record) {
+    const std::optional<QString> readError = read([&](QByteArrayView record) {
         if (cancelled.load(std::memory_order_relaxed)) return false;
         builder.append(text, record);
-        return text.size() < kWriteChunk || flush();
+        return text.size() < kWriteChunk || handOn();
     });
     if (readError) {
+        writing.reset();
         if (writer) writer->cancel();
         return ExportFailure{QDir(folder).filePath(fileName), *readError};
     }
-    if (!writing) return writer->commit();
+    if (written && !cancelled.load() && !builder.isEmpty() && !text.isEmpty()) handOn();
+    if (!written) {
+        writing.reset();
+        return writer->commit();
+    }
     if (cancelled.load() || builder.isEmpty()) {
+        writing.reset();
         if (writer) writer->cancel();
         return std::nullopt;
     }
-    flush();
+    writing->finish(false);
     return writer->commit();
 }
 
@@ -244,7 +416,7 @@ std::optional<ExportFailure> writeExportFile(const QString& folder, const QStrin
                                              const QString& text)
 {
     ExportFileWriter writer(folder, fileName);
-    writer.write(text);
+    writer.write(text.toUtf8());
     return writer.commit();
 }
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QMap>
 #include <QString>
@@ -48,20 +50,22 @@ QString exportFileName(ListType type);
 
 // The export text, built one record at a time: each record of seven or more fields gives one
 // entry "<date> : \r\n    From: <source line> \r\n    to: <target line>", and entries are joined
-// by " \r\n "; records with fewer than seven fields are left out. Keeps the few language names
-// it has looked up. Any thread.
+// by " \r\n "; records with fewer than seven fields are left out. Works on UTF-8 as the store
+// holds it and as the file is written, so that no record becomes a QString on the way; a record
+// that is not valid UTF-8 is read as QString::fromUtf8 reads it. Keeps the few language names it
+// has looked up. Any thread.
 class ExportTextBuilder {
 public:
     // Appends the entry of `record` (with the joint before it unless it is the first) to `text`;
     // false when the record does not qualify.
-    bool append(QString& text, QStringView record);
+    bool append(QByteArray& text, QByteArrayView record);
     // Whether no record has qualified yet.
     bool isEmpty() const { return mEntries == 0; }
 
 private:
-    const QString& nameOf(QStringView code);
+    const QByteArray& nameOf(QByteArrayView code);
 
-    std::vector<std::pair<QString, QString>> mNames;  // code, name
+    std::vector<std::pair<QByteArray, QByteArray>> mNames;  // code, name (UTF-8)
     qint64 mEntries = 0;
 };
 
@@ -88,8 +92,10 @@ public:
     ExportFileWriter& operator=(const ExportFileWriter&) = delete;
 
     const QString& path() const { return mPath; }
-    // Appends `text`; false once writing has failed.
-    bool write(QStringView text);
+    // Appends `text` (UTF-8) to the file; false once writing has failed. Each piece is handed to
+    // the system at once and its write-back to the disk started, so that `commit` has little
+    // left to wait for.
+    bool write(QByteArrayView text);
     // Puts the file in place; nothing on success.
     std::optional<ExportFailure> commit();
     // Drops what was written; the earlier file stays.
@@ -97,24 +103,25 @@ public:
 
 private:
     bool fail(const QString& reason);
-    bool flushBuffer();
 
     QString mFolder;
     QString mPath;
     std::unique_ptr<QSaveFile> mFile;
-    QByteArray mBuffer;
+    qint64 mWritten = 0;
     std::optional<ExportFailure> mFailure;
 };
 
-// Reads a list's records one by one in the order they are exported, handing each to `take`; false
-// from `take` stops the reading. Answers why the records could not be read, or nothing.
+// Reads a list's records one by one in the order they are exported, handing each to `take` as
+// UTF-8; false from `take` stops the reading. Answers why the records could not be read, or
+// nothing.
 using RecordReader =
-    std::function<std::optional<QString>(const std::function<bool(QStringView record)>& take)>;
+    std::function<std::optional<QString>(const std::function<bool(QByteArrayView record)>& take)>;
 
-// The whole export of one list, on the calling thread (a worker): reads the records, builds their
-// text and writes it to `folder`/`fileName` as it goes, holding only a piece of the text at a
-// time. With no record that qualifies nothing is written and a file already there stays as it
-// is; so it does when `cancelled` is set before the end. Nothing on success.
+// The whole export of one list, from the calling thread (a worker): reads the records and builds
+// their text there, while a thread of its own writes the text to `folder`/`fileName`; a few
+// pieces of a few megabytes are in flight at a time, never the whole text. With no record that
+// qualifies nothing is written and a file already there stays as it is; so it does when
+// `cancelled` is set before the end. Nothing on success.
 std::optional<ExportFailure> exportList(const RecordReader& read, const QString& folder,
                                         const QString& fileName, const std::atomic_bool& cancelled);
 

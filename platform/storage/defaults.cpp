@@ -61,6 +61,19 @@ void bindNumber(sqlite::Statement& statement, int index, const QString& name)
         statement.bindNull(index);
 }
 
+}  // namespace
+
+bool DictionaryStream::nextValueUtf8(QByteArray& value)
+{
+    QString key;
+    QString text;
+    if (!next(key, text)) return false;
+    value = text.toUtf8();
+    return true;
+}
+
+namespace {
+
 // A stream over a copy in memory.
 class CopyStream final : public DictionaryStream {
 public:
@@ -118,22 +131,36 @@ public:
     qsizetype size() const override { return mSize; }
     bool next(QString& key, QString& value) override
     {
+        if (!step()) return false;
+        key = mRows.text(0);
+        value = mRows.text(1);
+        return true;
+    }
+    bool nextValueUtf8(QByteArray& value) override
+    {
+        if (!step()) return false;
+        // Copied into the caller's buffer, which keeps its room from row to row.
+        const QByteArrayView bytes = mRows.utf8(1);
+        value.resize(bytes.size());
+        if (!bytes.isEmpty()) std::memcpy(value.data(), bytes.data(), size_t(bytes.size()));
+        return true;
+    }
+    QString error() const override { return mError; }
+
+private:
+    // Moves to the next row; false at the end or on failure, which ends the read.
+    bool step()
+    {
         if (!mRows) return false;
         const int rc = mPrimed ? mLast : mRows.step();
         mPrimed = false;
-        if (rc == SQLITE_ROW) {
-            key = mRows.text(0);
-            value = mRows.text(1);
-            return true;
-        }
+        if (rc == SQLITE_ROW) return true;
         if (rc != SQLITE_DONE) mError = mRows.error();
         mRows = sqlite::Statement();
         mDb.exec("COMMIT");
         return false;
     }
-    QString error() const override { return mError; }
 
-private:
     sqlite::Connection mDb;
     sqlite::Statement mRows;
     qsizetype mSize;

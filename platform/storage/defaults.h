@@ -36,6 +36,9 @@ public:
     virtual qsizetype size() const = 0;
     // The next entry; false at the end, or when reading failed (`error` then says why).
     virtual bool next(QString& key, QString& value) = 0;
+    // The next entry's value alone, as UTF-8 bytes (empty for a missing value): for readers of
+    // many entries that need neither the key nor a QString. Ends and fails as `next` does.
+    virtual bool nextValueUtf8(QByteArray& value);
     virtual QString error() const = 0;
 };
 

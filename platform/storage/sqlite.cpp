@@ -99,6 +99,13 @@ QString Statement::text(int column) const
     return QString::fromUtf8(data, sqlite3_column_bytes(mStmt, column));
 }
 
+QByteArrayView Statement::utf8(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(mStmt, column));
+    if (!data) return {};
+    return QByteArrayView(data, sqlite3_column_bytes(mStmt, column));
+}
+
 qint64 Statement::integer(int column) const
 {
     return sqlite3_column_int64(mStmt, column);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 struct sqlite3;
@@ -46,6 +47,8 @@ public:
     int columnIndex(const QString& name) const;
     // A text (null for NULL), an integer (0 for NULL), or whether the column is NULL.
     QString text(int column) const;
+    // The same text as SQLite holds it, UTF-8 (empty for NULL), valid until the next step.
+    QByteArrayView utf8(int column) const;
     qint64 integer(int column) const;
     bool isNull(int column) const;
 

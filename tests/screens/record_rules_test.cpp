@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -184,6 +186,66 @@ TEST(RecordRules, AnExportFileThatCannotBeWrittenSaysWhereAndWhy)
     }
 }
 
+// The export entry of a record as its text reads: the fields of the QString the stored bytes
+// make, split at every separator.
+QString referenceEntry(const QByteArray& stored)
+{
+    const QStringList fields = QString::fromUtf8(stored).split(QStringLiteral("+=+"));
+    if (fields.size() < 7) return {};
+    bool ok = false;
+    const double time = fields[1].trimmed().toDouble(&ok);
+    return records::dateText(ok && std::isfinite(time) ? time : 0) +
+           " : \r\n    From: " + records::languageLine(fields[2], fields[4]) +
+           " \r\n    to: " + records::languageLine(fields[3], fields[6]);
+}
+
+TEST(RecordRules, TheExportFileHoldsTheTextOfEachStoredRecordExactly)
+{
+    const double t = localTime(2026, 3, 4, 13, 5, 9);
+    const QByteArray stamp = QByteArray::number(t, 'f', 6);
+    struct Case {
+        const char* name;
+        QByteArray stored;
+    };
+    const QList<Case> cases = {
+        {"English and Chinese",
+         record(t, "en", "zh-CHS", "Good morning", "[Google]", "早上好").toUtf8()},
+        {"bytes that are no UTF-8",
+         "1+=+" + stamp + "+=+en+=+fr+=+Caf\xE9 \xF0\x9F+=+[G]+=+\xC0\xAF"},
+        {"a lone surrogate's bytes", "1+=+" + stamp + "+=+fr+=+en+=+a\xED\xA0\x80z+=+[G]+=+b"},
+        {"pluses that are no separator", "1+=+" + stamp + "+=+en+=+fr+=+a++b+=c+=++=+[G]+=+=+x"},
+        {"a time in wide spaces",
+         "1+=+\xE3\x80\x80" + stamp + "\xE3\x80\x80+=+en+=+fr+=+a+=+[G]+=+b"},
+        {"a time longer than a buffer",
+         "1+=+" + QByteArray(80, ' ') + stamp + "+=+en+=+fr+=+a+=+[G]+=+b"},
+        {"a time at the end of 32 bits", "1+=+4294967295.999999+=+en+=+fr+=+a+=+[G]+=+b"},
+        {"a time of ten digits past 32 bits", "1+=+9999999999.999999+=+en+=+fr+=+a+=+[G]+=+b"},
+        {"a time past 32 bits", "1+=+99999999999.999999+=+en+=+fr+=+a+=+[G]+=+b"},
+        {"a time to the tenth of a microsecond", "1+=+1741093509.9999999+=+en+=+fr+=+a+=+[G]+=+b"},
+        {"a time of whole seconds", "1+=+1741093509+=+en+=+fr+=+a+=+[G]+=+b"},
+        {"a time that ends in a point", "1+=+1741093509.+=+en+=+fr+=+a+=+[G]+=+b"},
+        {"a time in Chinese digits", "1+=+１２３+=+en+=+fr+=+a+=+[G]+=+b"},
+        {"a time that is no number", "1+=+soon+=+zh-CHS+=+en+=+a+=+[G]+=+b"},
+        {"a later result", record(t, "en", "fr", "hi", "[G]", "salut").toUtf8() + "+=+bing+=+yo"},
+        {"an unknown language", "1+=+" + stamp + "+=+xx+=++=+a+=+[G]+=+"},
+    };
+    QTemporaryDir home;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString expected = referenceEntry(c.stored);
+        ASSERT_FALSE(expected.isEmpty());
+        const records::RecordReader reader =
+            [&](const std::function<bool(QByteArrayView)>& take) -> std::optional<QString> {
+            take(c.stored);
+            take(c.stored);
+            return std::nullopt;
+        };
+        std::atomic_bool cancelled = false;
+        ASSERT_EQ(records::exportList(reader, home.path(), "Mark.txt", cancelled), std::nullopt);
+        EXPECT_EQ(contents(home.filePath("Mark.txt")), (expected + " \r\n " + expected).toUtf8());
+    }
+}
+
 TEST(RecordRules, TheExportStreamsItsRecordsAndLeavesTheEarlierFileWhenItWritesNothing)
 {
     QTemporaryDir home;
@@ -224,11 +286,11 @@ TEST(RecordRules, TheExportStreamsItsRecordsAndLeavesTheEarlierFileWhenItWritesN
         std::atomic_bool cancelled = false;
         int read = 0;
         const records::RecordReader reader =
-            [&](const std::function<bool(QStringView)>& take) -> std::optional<QString> {
+            [&](const std::function<bool(QByteArrayView)>& take) -> std::optional<QString> {
             for (const QString& r : c.records) {
                 ++read;
                 if (c.cancel && read == 10) cancelled = true;
-                if (!take(r)) break;
+                if (!take(r.toUtf8())) break;
             }
             return c.readError;
         };
