@@ -13,6 +13,7 @@
 // layer in batches of 10,000, and every benchmark works on a copy of its own. Each repetition is
 // one sample; the median, the 99th percentile and the maximum are reported.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -97,6 +98,16 @@ class Root final : public platform::ViewController {};
 
 // A window with the main screen's stand-in under a navigation controller, over a copy of the
 // store of `count` records (or over the store file at `path` itself).
+// A copy of a built store whose pages are on the disk before anything is measured: freshly
+// copied, half a gigabyte at 1,000,000 records is still being written back, and a user's delete
+// measured then waits behind that write-back, not behind its own work.
+void copySettled(const QString& from, const QString& to)
+{
+    QFile::copy(from, to);
+    QFile copy(to);
+    if (copy.open(QIODevice::ReadOnly)) ::fsync(copy.handle());
+}
+
 struct Stage {
     QTemporaryDir dir;
     QString path;
@@ -108,7 +119,7 @@ struct Stage {
     explicit Stage(qint64 count, QString existing = {})
         : path(existing.isEmpty() ? dir.filePath(QStringLiteral("defaults.sqlite")) : existing)
     {
-        if (existing.isEmpty()) QFile::copy(storeTemplate(count), path);
+        if (existing.isEmpty()) copySettled(storeTemplate(count), path);
         defaults = std::make_unique<platform::Defaults>(path);
         store = std::make_unique<CommonActionClass>(
             *defaults, dir.filePath(QStringLiteral("Documents")), QString());
@@ -292,13 +303,7 @@ BENCHMARK(OpenListMemory)->Apply([](benchmark::internal::Benchmark* b) {
 });
 BENCHMARK(OpenOnceInAFreshProcess)->Iterations(1);
 BENCHMARK(Export)->Apply([](benchmark::internal::Benchmark* b) { sizes(b, 10); });
-BENCHMARK(DeleteOneRow)->Apply([](benchmark::internal::Benchmark* b) {
-    b->Arg(100000);
-    bench::singleOperations(b, 100);
-});
-BENCHMARK(ClearAll)->Apply([](benchmark::internal::Benchmark* b) {
-    b->Arg(100000);
-    bench::singleOperations(b, 10);
-});
+BENCHMARK(DeleteOneRow)->Apply([](benchmark::internal::Benchmark* b) { sizes(b, 100); });
+BENCHMARK(ClearAll)->Apply([](benchmark::internal::Benchmark* b) { sizes(b, 10); });
 
 }  // namespace
