@@ -29,6 +29,7 @@
 #include "rules/app_services.h"
 #include "sample_stats.h"
 #include "store/common_action_class.h"
+#include "tests/support/shared_platform_services.h"
 #include "workspace/main_view_controller.h"
 
 namespace {
@@ -106,15 +107,9 @@ struct Screen {
             std::make_unique<CommonActionClass>(*defaults, home.filePath("Documents"), QString());
         window = std::make_unique<platform::Window>(
             QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds));
-        services = {store.get(),
-                    &app_config::standard(),
-                    &platform::Clock::current(),
-                    &connections,
-                    &platform::Scheduler::current(),
-                    &platform::UrlOpener::shared(),
-                    &platform::Pasteboard::general(),
-                    &platform::NotificationCenter::defaultCenter(),
-                    &platform::SpeechSynthesizer::sharedInstance()};
+        services = testsupport::withSharedPlatformServices(
+            {store.get(), &app_config::standard(), &platform::Clock::current(), &connections,
+             &platform::Scheduler::current(), &platform::UrlOpener::shared()});
         screen = new MainViewController(services);
         window->setRootViewController(new platform::NavigationController(screen));
         window->makeKeyAndVisible();

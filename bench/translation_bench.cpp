@@ -44,6 +44,7 @@
 #include "stall_monitor.h"
 #include "store/common_action_class.h"
 #include "store/settings_keys.h"
+#include "tests/support/shared_platform_services.h"
 #include "workspace/main_view_controller.h"
 
 namespace {
@@ -79,15 +80,9 @@ public:
 
         mWindow = std::make_unique<platform::Window>(
             QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds));
-        const AppServices services{store.get(),
-                                   &app_config::standard(),
-                                   &platform::Clock::current(),
-                                   &mConnections,
-                                   &platform::Scheduler::current(),
-                                   &platform::UrlOpener::shared(),
-                                   &platform::Pasteboard::general(),
-                                   &platform::NotificationCenter::defaultCenter(),
-                                   &platform::SpeechSynthesizer::sharedInstance()};
+        const AppServices services = testsupport::withSharedPlatformServices(
+            {store.get(), &app_config::standard(), &platform::Clock::current(), &mConnections,
+             &platform::Scheduler::current(), &platform::UrlOpener::shared()});
         screen = new MainViewController(services);
         mWindow->setRootViewController(new platform::NavigationController(screen));
         mWindow->makeKeyAndVisible();
