@@ -6,16 +6,22 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QFile>
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include "platform/core/console.h"
@@ -109,6 +115,33 @@ QString instanceSocketPath()
     return QDir(paths::dataDirectory()).filePath(QStringLiteral("parlance.socket"));
 }
 
+// The instance socket is a plain Unix socket: Qt's local sockets would load Qt Network at every
+// start for this one knock.
+bool socketAddress(const QString& path, sockaddr_un* address)
+{
+    const QByteArray name = QFile::encodeName(path);
+    *address = sockaddr_un{};
+    address->sun_family = AF_UNIX;
+    if (name.size() >= qsizetype(sizeof(address->sun_path))) return false;
+    std::memcpy(address->sun_path, name.constData(), size_t(name.size()));
+    return true;
+}
+
+// Tells the app listening at the instance socket to bring its window forward; whether it heard.
+bool knockOnRunningApp()
+{
+    sockaddr_un address;
+    if (!socketAddress(instanceSocketPath(), &address)) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    // Never waits: a listener that does not take the knock at once is not there to hear it.
+    const bool told =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, "raise\n", 6, MSG_NOSIGNAL) == 6;
+    ::close(fd);
+    return told;
+}
+
 // Takes the data folder for this process. False when another app holds it: that app's window is
 // asked to come forward. A folder that cannot be locked at all (not writable) is no reason to
 // stop: the store then says itself that nothing is kept.
@@ -123,14 +156,7 @@ bool takeDataFolder()
     QString host;
     QString app;
     lock.getLockInfo(&pid, &host, &app);
-    QLocalSocket socket;
-    socket.connectToServer(instanceSocketPath());
-    const bool told = socket.waitForConnected(1000);
-    if (told) {
-        socket.write("raise\n");
-        socket.waitForBytesWritten(1000);
-        socket.disconnectFromServer();
-    }
+    const bool told = knockOnRunningApp();
     std::fprintf(stderr,
                  "Parlance is already running with the data folder %s (process %lld)%s. "
                  "This start leaves it alone.\n",
@@ -139,17 +165,28 @@ bool takeDataFolder()
     return false;
 }
 
-// Brings the window forward whenever a second start on the same data folder knocks.
-void listenForSecondStarts(QObject* parent)
-{
-    auto* server = new QLocalServer(parent);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    // Only this process holds the lock, so a socket file left behind is a dead app's.
-    QLocalServer::removeServer(instanceSocketPath());
-    if (!server->listen(instanceSocketPath())) return;
-    QObject::connect(server, &QLocalServer::newConnection, server, [server] {
-        while (QLocalSocket* socket = server->nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+// Brings the window forward whenever a second start on the same data folder knocks. The socket
+// is the owner's only, and goes with the application object.
+class InstanceListener final : public QObject {
+public:
+    InstanceListener(int fd, QString path, QObject* parent)
+        : QObject(parent), mFd(fd), mPath(std::move(path)), mNotifier(fd, QSocketNotifier::Read)
+    {
+        QObject::connect(&mNotifier, &QSocketNotifier::activated, this, [this] { takeKnocks(); });
+    }
+    ~InstanceListener() override
+    {
+        mNotifier.setEnabled(false);
+        ::close(mFd);
+        QFile::remove(mPath);
+    }
+
+private:
+    void takeKnocks()
+    {
+        int knock;
+        while ((knock = ::accept4(mFd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0) {
+            ::close(knock);
             CONSOLE << "A second start on this data folder: the window comes forward";
             if (Window* window = Window::keyWindow()) {
                 if (window->isMinimized()) window->showNormal();
@@ -157,7 +194,29 @@ void listenForSecondStarts(QObject* parent)
                 window->activateWindow();
             }
         }
-    });
+    }
+
+    int mFd;
+    QString mPath;
+    QSocketNotifier mNotifier;
+};
+
+void listenForSecondStarts(QObject* parent)
+{
+    const QString path = instanceSocketPath();
+    sockaddr_un address;
+    if (!socketAddress(path, &address)) return;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return;
+    // Only this process holds the lock, so a socket file left behind is a dead app's.
+    QFile::remove(path);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        QFile::remove(path);
+        return;
+    }
+    new InstanceListener(fd, path, parent);
 }
 
 }  // namespace
@@ -346,6 +405,9 @@ int applicationMain(int argc, char** argv,
     if (qEnvironmentVariableIsSet("PARLANCE_QUIT_AFTER_FIRST_FRAME")) {
         if (Window* window = Window::keyWindow()) {
             window->repaint();
+            // For a look at the process as its first frame leaves it (what it has loaded): it
+            // stops itself here until it is continued.
+            if (qEnvironmentVariableIsSet("PARLANCE_STOP_AT_FIRST_FRAME")) ::raise(SIGSTOP);
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
         }
     }
