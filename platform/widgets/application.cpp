@@ -1,32 +1,25 @@
 #include "platform/widgets/application.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <csignal>
-#include <cstring>
-
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFile>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include "platform/core/console.h"
 #include "platform/core/localization.h"
 #include "platform/core/paths.h"
+#include "platform/core/single_instance.h"
 #include "platform/widgets/window.h"
 
 namespace platform {
@@ -103,9 +96,10 @@ namespace {
 
 // One app per data folder: two would each count records from the same stored counter and write
 // over each other's. The lock lives until the process ends, after the store has closed.
-QLockFile& instanceLock()
+InstanceLock& instanceLock()
 {
-    static QLockFile lock(QDir(paths::dataDirectory()).filePath(QStringLiteral("parlance.lock")));
+    static InstanceLock lock(
+        QDir(paths::dataDirectory()).filePath(QStringLiteral("parlance.lock")));
     return lock;
 }
 
@@ -115,108 +109,37 @@ QString instanceSocketPath()
     return QDir(paths::dataDirectory()).filePath(QStringLiteral("parlance.socket"));
 }
 
-// The instance socket is a plain Unix socket: Qt's local sockets would load Qt Network at every
-// start for this one knock.
-bool socketAddress(const QString& path, sockaddr_un* address)
-{
-    const QByteArray name = QFile::encodeName(path);
-    *address = sockaddr_un{};
-    address->sun_family = AF_UNIX;
-    if (name.size() >= qsizetype(sizeof(address->sun_path))) return false;
-    std::memcpy(address->sun_path, name.constData(), size_t(name.size()));
-    return true;
-}
-
-// Tells the app listening at the instance socket to bring its window forward; whether it heard.
-bool knockOnRunningApp()
-{
-    sockaddr_un address;
-    if (!socketAddress(instanceSocketPath(), &address)) return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return false;
-    // Never waits: a listener that does not take the knock at once is not there to hear it.
-    const bool told =
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        ::send(fd, "raise\n", 6, MSG_NOSIGNAL) == 6;
-    ::close(fd);
-    return told;
-}
-
 // Takes the data folder for this process. False when another app holds it: that app's window is
 // asked to come forward. A folder that cannot be locked at all (not writable) is no reason to
 // stop: the store then says itself that nothing is kept.
 bool takeDataFolder()
 {
     paths::makeAppFolders();
-    QLockFile& lock = instanceLock();
-    lock.setStaleLockTime(0);  // only a lock whose process is gone is stale
-    if (lock.tryLock(0)) return true;
-    if (lock.error() != QLockFile::LockFailedError) return true;
-    qint64 pid = 0;
-    QString host;
-    QString app;
-    lock.getLockInfo(&pid, &host, &app);
-    const bool told = knockOnRunningApp();
+    InstanceLock& lock = instanceLock();
+    if (lock.take() != InstanceLock::Outcome::HeldElsewhere) return true;
+    const bool told = InstanceDoorbell::knock(instanceSocketPath());
     std::fprintf(stderr,
                  "Parlance is already running with the data folder %s (process %lld)%s. "
                  "This start leaves it alone.\n",
                  qPrintable(QDir::toNativeSeparators(paths::dataDirectory())),
-                 static_cast<long long>(pid), told ? "; its window was brought forward" : "");
+                 static_cast<long long>(lock.holder()),
+                 told ? "; its window was brought forward" : "");
     return false;
 }
 
-// Brings the window forward whenever a second start on the same data folder knocks. The socket
-// is the owner's only, and goes with the application object.
-class InstanceListener final : public QObject {
-public:
-    InstanceListener(int fd, QString path, QObject* parent)
-        : QObject(parent), mFd(fd), mPath(std::move(path)), mNotifier(fd, QSocketNotifier::Read)
-    {
-        QObject::connect(&mNotifier, &QSocketNotifier::activated, this, [this] { takeKnocks(); });
-    }
-    ~InstanceListener() override
-    {
-        mNotifier.setEnabled(false);
-        ::close(mFd);
-        QFile::remove(mPath);
-    }
-
-private:
-    void takeKnocks()
-    {
-        int knock;
-        while ((knock = ::accept4(mFd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0) {
-            ::close(knock);
-            CONSOLE << "A second start on this data folder: the window comes forward";
-            if (Window* window = Window::keyWindow()) {
-                if (window->isMinimized()) window->showNormal();
-                window->raise();
-                window->activateWindow();
-            }
-        }
-    }
-
-    int mFd;
-    QString mPath;
-    QSocketNotifier mNotifier;
-};
-
+// Brings the window forward whenever a second start on the same data folder knocks.
 void listenForSecondStarts(QObject* parent)
 {
-    const QString path = instanceSocketPath();
-    sockaddr_un address;
-    if (!socketAddress(path, &address)) return;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return;
-    // Only this process holds the lock, so a socket file left behind is a dead app's.
-    QFile::remove(path);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(fd, 8) != 0) {
-        ::close(fd);
-        QFile::remove(path);
-        return;
-    }
-    new InstanceListener(fd, path, parent);
+    auto* doorbell = new InstanceDoorbell(parent);
+    if (!doorbell->listen(instanceSocketPath())) return;
+    QObject::connect(doorbell, &InstanceDoorbell::knocked, doorbell, [] {
+        CONSOLE << "A second start on this data folder: the window comes forward";
+        if (Window* window = Window::keyWindow()) {
+            if (window->isMinimized()) window->showNormal();
+            window->raise();
+            window->activateWindow();
+        }
+    });
 }
 
 }  // namespace
