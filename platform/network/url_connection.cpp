@@ -1,8 +1,11 @@
 #include "platform/network/url_connection.h"
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
+#include <QThreadPool>
 
 #include "platform/core/console.h"
 #include "platform/core/run_loop.h"
@@ -12,8 +15,21 @@ namespace platform {
 
 namespace {
 
-// Qt Network and what it brings (Kerberos among them) are loaded with the first connection.
-NetworkBackend* backend()
+// Qt Network and what it brings (Kerberos among them) are loaded with the first connection, on a
+// worker thread: loading and relocating them takes a few milliseconds that the main thread spends
+// drawing meanwhile. Connections started before the module is in wait for it (main thread).
+enum class ModuleState { NotLoaded, Loading, Loaded };
+ModuleState g_moduleState = ModuleState::NotLoaded;
+NetworkBackend* g_backend = nullptr;  // once Loaded; null when the module could not be loaded
+
+QList<QPointer<UrlConnection>>& waitingForModule()
+{
+    static QList<QPointer<UrlConnection>> waiting;
+    return waiting;
+}
+
+// Any thread; the first call loads the module.
+NetworkBackend* loadBackend()
 {
     static SharedModule module(QString::fromLatin1(kNetworkModuleName), kNetworkModuleEntry);
     static NetworkBackend* const loaded = []() -> NetworkBackend* {
@@ -65,18 +81,40 @@ void UrlConnection::begin()
         failLater(QStringLiteral("not an http or https URL"));
         return;
     }
-    NetworkBackend* network = backend();
-    if (!network) {
-        failLater(QStringLiteral("the network module could not be loaded"));
-        return;
-    }
+    // The deadline counts from now, the module's loading included.
     mDeadline = Scheduler::current().schedule(mTimeoutMs, this, [this] {
         mDeadline = 0;
         if (!mDone) fail(QStringLiteral("timed out"));
     });
+    if (g_moduleState == ModuleState::Loaded) {
+        startExchange();
+        return;
+    }
+    waitingForModule().append(this);
+    if (g_moduleState == ModuleState::Loading) return;
+    g_moduleState = ModuleState::Loading;
+    QObject* mainThread = QCoreApplication::instance();
+    QThreadPool::globalInstance()->start([mainThread] {
+        NetworkBackend* backend = loadBackend();
+        runloop::postToMainThread(mainThread, [backend] {
+            g_backend = backend;
+            g_moduleState = ModuleState::Loaded;
+            const QList<QPointer<UrlConnection>> waiting = std::exchange(waitingForModule(), {});
+            for (const QPointer<UrlConnection>& connection : waiting)
+                if (connection && !connection->mDone) connection->startExchange();
+        });
+    });
+}
+
+void UrlConnection::startExchange()
+{
+    if (!g_backend) {
+        fail(QStringLiteral("the network module could not be loaded"));
+        return;
+    }
     // Qt stops reading while its buffer is full, so memory stays bounded by the cap even when the
     // main thread is slow to drain it.
-    mExchange.reset(network->startExchange(mRequest, mMaxReplyBytes + 1, this));
+    mExchange.reset(g_backend->startExchange(mRequest, mMaxReplyBytes + 1, this));
 }
 
 void UrlConnection::failLater(const QString& error)

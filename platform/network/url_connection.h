@@ -53,8 +53,8 @@ public:
 // and when called twice.
 //
 // Qt Network is loaded with the first connection that goes out (the network module, see
-// platform/core/shared_module.h); when it cannot be loaded, every connection fails as one that
-// cannot reach its server would.
+// platform/core/shared_module.h), on a worker thread; when it cannot be loaded, every connection
+// fails as one that cannot reach its server would.
 class UrlConnection final : public QObject, private HttpExchangeEvents {
     Q_OBJECT
 public:
@@ -85,6 +85,7 @@ private:
     UrlConnection(const HttpRequest& request, UrlConnectionDelegate* delegate, int timeoutMs,
                   qint64 maxReplyBytes);
     void begin();
+    void startExchange();  // once the network module is in
     void failLater(const QString& error);
     void exchangeHeadArrived() override;
     void exchangeDataArrived() override;

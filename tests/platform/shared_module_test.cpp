@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -167,15 +168,26 @@ TEST(SharedModulesAlone, FirstUse)
     EXPECT_FALSE(mapped("libparlance_media"));
     EXPECT_FALSE(mapped("libQt6Multimedia"));
 
+    // The module loads on a worker thread; a connection cancelled meanwhile never goes out, one
+    // started meanwhile goes out once it is in.
     testsupport::FakeHttpServer server;
     server.setReply("GET", "/hello", CannedReply::ok("hello from loopback"));
+    server.setReply("GET", "/cancelled", CannedReply::ok("never asked for"));
+    Outcome cancelled;
     Outcome outcome;
+    QPointer<UrlConnection> first = UrlConnection::start(get(server.url("/cancelled")), &cancelled);
     UrlConnection::start(get(server.url("/hello")), &outcome);
-    EXPECT_TRUE(mapped("libparlance_network"));
+    ASSERT_TRUE(first);
+    first->cancel();
     ASSERT_TRUE(testsupport::waitUntil([&] { return outcome.ended(); }));
     EXPECT_TRUE(outcome.finished) << outcome.error.toStdString();
     EXPECT_EQ(outcome.status, 200);
     EXPECT_EQ(outcome.body, "hello from loopback");
+    EXPECT_FALSE(cancelled.ended());
+    EXPECT_EQ(cancelled.status, 0);
+    ASSERT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(server.requests().first().path, "/hello");
+    EXPECT_TRUE(mapped("libparlance_network"));
     EXPECT_FALSE(mapped("libparlance_media"));
     EXPECT_FALSE(mapped("libQt6Multimedia"));
 
