@@ -33,6 +33,7 @@
 #include "platform/widgets/navigation_controller.h"
 #include "platform/widgets/window.h"
 #include "realistic_records.h"
+#include "resident_pages.h"
 #include "sample_stats.h"
 #include "screens/history_table_view_controller.h"
 #include "stall_monitor.h"
@@ -182,14 +183,26 @@ void OpenOnceInAFreshProcess(benchmark::State& state)
     if (path.isEmpty()) return state.SkipWithError("only run by OpenListMemory");
     Stage stage(0, path);
     for (auto _ : state) {
+        // The pages by kind are read first, so that what the reading keeps is in the baseline.
+        const bench::ResidentPages before = bench::residentPages();
         const qint64 peak = statusBytes("VmHWM");
-        const qint64 own = statusBytes("RssAnon");
-        const qint64 mapped = statusBytes("RssFile");
         stage.openList();
-        std::printf("peak-growth %lld own-growth %lld mapped-growth %lld\n",
-                    static_cast<long long>(statusBytes("VmHWM") - peak),
-                    static_cast<long long>(statusBytes("RssAnon") - own),
-                    static_cast<long long>(statusBytes("RssFile") - mapped));
+        const qint64 peakGrowth = statusBytes("VmHWM") - peak;
+        const bench::ResidentPages after = bench::residentPages();
+        std::printf(
+            "peak-growth %lld own-growth %lld fonts-growth %lld code-growth %lld "
+            "other-growth %lld\n",
+            static_cast<long long>(peakGrowth), after.own - before.own, after.fonts - before.fonts,
+            after.code - before.code, after.other - before.other);
+        // With PARLANCE_BENCH_PAGES set, each file whose resident pages grew by 16 KiB or more,
+        // for a closer look (on the standard error, which OpenListMemory passes on).
+        if (qEnvironmentVariableIsSet("PARLANCE_BENCH_PAGES"))
+            for (const auto& [file, bytes] : after.byFile) {
+                const auto was = before.byFile.find(file);
+                const long long grown = bytes - (was == before.byFile.end() ? 0 : was->second);
+                if (grown >= 16 * 1024)
+                    std::fprintf(stderr, "grown %7lld KiB %s\n", grown / 1024, file.c_str());
+            }
         std::fflush(stdout);
     }
 }
@@ -200,8 +213,9 @@ void OpenListMemory(benchmark::State& state)
     const QString path =
         storeTemplate(state.range(0), state.range(1) ? Texts::EnglishOnly : Texts::Mixed);
     std::vector<double> growth;
-    std::vector<double> own;
-    std::vector<double> mapped;
+    // What the open leaves resident, by kind (see resident_pages.h).
+    std::map<std::string, std::vector<double>> kinds;
+    const char* const kindNames[] = {"own", "fonts", "code", "other"};
     for (auto _ : state) {
         QTemporaryDir copy;
         const QString store = copy.filePath(QStringLiteral("defaults.sqlite"));
@@ -210,6 +224,8 @@ void OpenListMemory(benchmark::State& state)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PARLANCE_BENCH_STORE"), store);
         process.setProcessEnvironment(env);
+        // The files whose pages grew, as the fresh process lists them, go to this standard error.
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("--benchmark_filter=OpenOnceInAFreshProcess")});
         process.waitForFinished(120000);
@@ -217,20 +233,21 @@ void OpenListMemory(benchmark::State& state)
         const qsizetype at = out.indexOf("peak-growth ");
         if (at < 0) return state.SkipWithError("the fresh process gave no figure");
         const QList<QByteArray> words = out.mid(at, out.indexOf('\n', at) - at).split(' ');
-        if (words.size() < 6) return state.SkipWithError("the fresh process gave no figure");
+        if (words.size() < 10) return state.SkipWithError("the fresh process gave no figure");
         const auto mb = [](const QByteArray& bytes) { return bytes.toDouble() / (1 << 20); };
         growth.push_back(mb(words[1]));
-        own.push_back(mb(words[3]));
-        mapped.push_back(mb(words[5]));
+        for (int kind = 0; kind < 4; ++kind)
+            kinds[kindNames[kind]].push_back(mb(words[3 + 2 * kind]));
         state.SetIterationTime(0.001);
     }
     const bench::Summary s = bench::summarize(growth);
     state.counters["growth_median_mb"] = s.median;
     state.counters["growth_p99_mb"] = s.p99;
     state.counters["growth_max_mb"] = s.max;
-    // What the open leaves resident, by kind: the process's own pages, and pages of mapped files.
-    state.counters["own_median_mb"] = bench::summarize(own).median;
-    state.counters["mapped_median_mb"] = bench::summarize(mapped).median;
+    // What the open leaves resident, by kind: the process's own pages, pages of font files, of
+    // libraries' and the program's code, of other files.
+    for (const char* kind : kindNames)
+        state.counters[std::string(kind) + "_median_mb"] = bench::summarize(kinds[kind]).median;
 }
 
 void Export(benchmark::State& state)
