@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGraphicsOpacityEffect>
+#include <QLocale>
 #include <QPainter>
 
 namespace platform::view {
@@ -144,11 +145,21 @@ QFont systemFont(qreal size)
     return withChineseFace(result);
 }
 
-QString chineseFaceFamily()
+QString chineseFaceFamilyFor(const QLocale& locale)
 {
+    // Under a Chinese, Japanese or Korean locale Qt's own search for a missing character already
+    // asks for that language's face (Traditional Chinese, Japanese, Korean forms): the user's
+    // choice stands.
+    switch (locale.language()) {
+    case QLocale::Chinese:
+    case QLocale::Japanese:
+    case QLocale::Korean:
+        return {};
+    default:
+        break;
+    }
     // Asked once, of the system's own font configuration: the family it puts first for sans-serif
-    // text in Simplified Chinese. Qt's own search for a missing character asks in the language
-    // of the process's locale, which under an English or C locale finds a Japanese face first.
+    // text in Simplified Chinese. Under any other locale Qt's search finds a Japanese face first.
     static const QString family = [] {
         QString found;
         FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=zh-cn"));
@@ -168,6 +179,12 @@ QString chineseFaceFamily()
             found.clear();
         return found;
     }();
+    return family;
+}
+
+QString chineseFaceFamily()
+{
+    static const QString family = chineseFaceFamilyFor(QLocale::system());
     return family;
 }
 

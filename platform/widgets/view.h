@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QWidget>
 
+class QLocale;
 class QPainter;
 
 namespace platform {
@@ -53,8 +54,11 @@ QFont systemFont(qreal size);
 // the Latin text are unchanged. Answers `font` as it is when the system names no such face.
 QFont withChineseFace(QFont font);
 // The face `withChineseFace` adds (for instance "Noto Sans CJK SC"), or empty when the system
-// names none that the font database holds.
+// names none that the font database holds, or when the process's locale is Chinese, Japanese or
+// Korean: Qt then draws Han in that language's own face.
 QString chineseFaceFamily();
+// The same for a given locale.
+QString chineseFaceFamilyFor(const QLocale& locale);
 
 // The view that is first responder (has the keyboard focus) in the tree under `root`: `root`
 // itself, else the first answer of its children in order, depth first; nullptr when none.

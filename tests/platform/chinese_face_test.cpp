@@ -9,6 +9,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QLocale>
 #include <QRawFont>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -45,6 +46,22 @@ TEST(ChineseFace, TheSystemsSimplifiedChineseFaceIsFound)
     ASSERT_TRUE(QFontDatabase::hasFamily(kChineseFace)) << "fonts-noto-cjk is not installed";
     EXPECT_EQ(view::chineseFaceFamily(), kChineseFace)
         << "the family the font configuration prefers for zh-cn, not the first CJK face";
+}
+
+TEST(ChineseFace, ACjkLocaleKeepsItsOwnFaceAndEveryOtherTakesTheSimplifiedOne)
+{
+    ASSERT_TRUE(QFontDatabase::hasFamily(kChineseFace));
+    const struct {
+        const char* locale;
+        QString family;
+    } cases[] = {
+        {"C", kChineseFace},  {"en_US", kChineseFace}, {"de_DE", kChineseFace},
+        {"ja_JP", QString()}, {"ko_KR", QString()},    {"zh_TW", QString()},
+        {"zh_CN", QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(view::chineseFaceFamilyFor(QLocale(QString::fromLatin1(c.locale))), c.family)
+            << c.locale;
 }
 
 TEST(ChineseFace, TextViewsAndLabelsDrawHanInItAndLatinAsBefore)
