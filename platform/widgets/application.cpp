@@ -1,6 +1,7 @@
 #include "platform/widgets/application.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -327,6 +328,9 @@ int applicationMain(int argc, char** argv,
     if (qEnvironmentVariableIsSet("PARLANCE_QUIT_AFTER_FIRST_FRAME")) {
         if (Window* window = Window::keyWindow()) {
             window->repaint();
+            // For a look at the process as its first frame leaves it (what it has loaded): it
+            // stops itself here until it is continued.
+            if (qEnvironmentVariableIsSet("PARLANCE_STOP_AT_FIRST_FRAME")) ::raise(SIGSTOP);
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
         }
     }
