@@ -2,7 +2,9 @@
 //   OpenList       tap to the first drawn frame: make the screen, push it, paint the window;
 //   OpenListMemory the resident memory the first open adds at its peak, measured in a process of
 //                  its own (this program run again) so that no earlier work's freed heap hides it;
-//                  also over records in English alone, to show what drawing Chinese adds;
+//                  also over records in English alone, to show what drawing Chinese adds, and
+//                  over the app's main screen instead of a stand-in that draws nothing, as the
+//                  user opens it: the main screen has set up the fonts and drawn Latin text;
 //   Export         "Export" to the help screen pushed with the file written; also the longest
 //                  time the main thread stayed away from its event loop meanwhile ("stall_*");
 //   DeleteOneRow   one row deleted by the user, including the write-back through the store;
@@ -26,17 +28,26 @@
 #include <QWindow>
 
 #include "platform/core/bundle.h"
+#include "platform/core/clock.h"
 #include "platform/core/device.h"
 #include "platform/core/localization.h"
+#include "platform/core/run_loop.h"
+#include "platform/network/url_opener.h"
 #include "platform/storage/defaults.h"
 #include "platform/widgets/modal/alert_view.h"
 #include "platform/widgets/navigation_controller.h"
 #include "platform/widgets/window.h"
 #include "realistic_records.h"
+#include "resident_pages.h"
+#include "rules/app_config.h"
+#include "rules/app_services.h"
 #include "sample_stats.h"
 #include "screens/history_table_view_controller.h"
 #include "stall_monitor.h"
 #include "store/common_action_class.h"
+#include "store/settings_keys.h"
+#include "tests/support/shared_platform_services.h"
+#include "workspace/main_view_controller.h"
 
 namespace {
 
@@ -94,7 +105,12 @@ qint64 statusBytes(const QByteArray& field)
     return 0;
 }
 
+// The main screen's stand-in under the list: a screen that draws nothing.
 class Root final : public platform::ViewController {};
+
+// What the list is opened over: the stand-in, or the app's own main screen, drawn first as the
+// user sees it before tapping the history button.
+enum class Under { StandIn, MainScreen };
 
 // A window with the main screen's stand-in under a navigation controller, over a copy of the
 // store of `count` records (or over the store file at `path` itself).
@@ -113,17 +129,30 @@ struct Stage {
     QString path;
     std::unique_ptr<platform::Defaults> defaults;
     std::unique_ptr<CommonActionClass> store;
+    NetworkConnectionFactory connections;
     platform::Window window{QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds)};
     platform::NavigationController* navigation = nullptr;
 
-    explicit Stage(qint64 count, QString existing = {})
+    explicit Stage(qint64 count, QString existing = {}, Under under = Under::StandIn)
         : path(existing.isEmpty() ? dir.filePath(QStringLiteral("defaults.sqlite")) : existing)
     {
         if (existing.isEmpty()) copySettled(storeTemplate(count), path);
         defaults = std::make_unique<platform::Defaults>(path);
         store = std::make_unique<CommonActionClass>(
             *defaults, dir.filePath(QStringLiteral("Documents")), QString());
-        navigation = new platform::NavigationController(new Root);
+        platform::ViewController* root = nullptr;
+        if (under == Under::MainScreen) {
+            // Its configuration and data in this stage's folder, no rating prompt over it.
+            qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+            defaults->setBool(keys::RatedCurrentVersion, true);
+            root = new MainViewController(testsupport::withSharedPlatformServices(
+                {store.get(), &app_config::standard(), &platform::Clock::current(), &connections,
+                 &platform::Scheduler::current(), &platform::UrlOpener::shared()}));
+        } else {
+            root = new Root;
+        }
+        navigation = new platform::NavigationController(root);
         window.setRootViewController(navigation);
         window.makeKeyAndVisible();
         // The window paints only once it is exposed, which the platform posts: without this the
@@ -180,16 +209,32 @@ void OpenOnceInAFreshProcess(benchmark::State& state)
 {
     const QString path = qEnvironmentVariable("PARLANCE_BENCH_STORE");
     if (path.isEmpty()) return state.SkipWithError("only run by OpenListMemory");
-    Stage stage(0, path);
+    Stage stage(0, path,
+                qEnvironmentVariableIsSet("PARLANCE_BENCH_OVER_MAIN_SCREEN") ? Under::MainScreen
+                                                                             : Under::StandIn);
+    // What the screen under the list started (its later passes) is done before the open.
+    QCoreApplication::processEvents();
     for (auto _ : state) {
+        // The pages by kind are read first, so that what the reading keeps is in the baseline.
+        const bench::ResidentPages before = bench::residentPages();
         const qint64 peak = statusBytes("VmHWM");
-        const qint64 own = statusBytes("RssAnon");
-        const qint64 mapped = statusBytes("RssFile");
         stage.openList();
-        std::printf("peak-growth %lld own-growth %lld mapped-growth %lld\n",
-                    static_cast<long long>(statusBytes("VmHWM") - peak),
-                    static_cast<long long>(statusBytes("RssAnon") - own),
-                    static_cast<long long>(statusBytes("RssFile") - mapped));
+        const qint64 peakGrowth = statusBytes("VmHWM") - peak;
+        const bench::ResidentPages after = bench::residentPages();
+        std::printf(
+            "peak-growth %lld own-growth %lld fonts-growth %lld code-growth %lld "
+            "other-growth %lld\n",
+            static_cast<long long>(peakGrowth), after.own - before.own, after.fonts - before.fonts,
+            after.code - before.code, after.other - before.other);
+        // With PARLANCE_BENCH_PAGES set, each file whose resident pages grew by 16 KiB or more,
+        // for a closer look (on the standard error, which OpenListMemory passes on).
+        if (qEnvironmentVariableIsSet("PARLANCE_BENCH_PAGES"))
+            for (const auto& [file, bytes] : after.byFile) {
+                const auto was = before.byFile.find(file);
+                const long long grown = bytes - (was == before.byFile.end() ? 0 : was->second);
+                if (grown >= 16 * 1024)
+                    std::fprintf(stderr, "grown %7lld KiB %s\n", grown / 1024, file.c_str());
+            }
         std::fflush(stdout);
     }
 }
@@ -200,8 +245,9 @@ void OpenListMemory(benchmark::State& state)
     const QString path =
         storeTemplate(state.range(0), state.range(1) ? Texts::EnglishOnly : Texts::Mixed);
     std::vector<double> growth;
-    std::vector<double> own;
-    std::vector<double> mapped;
+    // What the open leaves resident, by kind (see resident_pages.h).
+    std::map<std::string, std::vector<double>> kinds;
+    const char* const kindNames[] = {"own", "fonts", "code", "other"};
     for (auto _ : state) {
         QTemporaryDir copy;
         const QString store = copy.filePath(QStringLiteral("defaults.sqlite"));
@@ -209,7 +255,11 @@ void OpenListMemory(benchmark::State& state)
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PARLANCE_BENCH_STORE"), store);
+        if (state.range(2)) env.insert(QStringLiteral("PARLANCE_BENCH_OVER_MAIN_SCREEN"), "1");
         process.setProcessEnvironment(env);
+        // The files whose pages grew, as the fresh process lists them, go to this standard error.
+        if (qEnvironmentVariableIsSet("PARLANCE_BENCH_PAGES"))
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("--benchmark_filter=OpenOnceInAFreshProcess")});
         process.waitForFinished(120000);
@@ -217,20 +267,21 @@ void OpenListMemory(benchmark::State& state)
         const qsizetype at = out.indexOf("peak-growth ");
         if (at < 0) return state.SkipWithError("the fresh process gave no figure");
         const QList<QByteArray> words = out.mid(at, out.indexOf('\n', at) - at).split(' ');
-        if (words.size() < 6) return state.SkipWithError("the fresh process gave no figure");
+        if (words.size() < 10) return state.SkipWithError("the fresh process gave no figure");
         const auto mb = [](const QByteArray& bytes) { return bytes.toDouble() / (1 << 20); };
         growth.push_back(mb(words[1]));
-        own.push_back(mb(words[3]));
-        mapped.push_back(mb(words[5]));
+        for (int kind = 0; kind < 4; ++kind)
+            kinds[kindNames[kind]].push_back(mb(words[3 + 2 * kind]));
         state.SetIterationTime(0.001);
     }
     const bench::Summary s = bench::summarize(growth);
     state.counters["growth_median_mb"] = s.median;
     state.counters["growth_p99_mb"] = s.p99;
     state.counters["growth_max_mb"] = s.max;
-    // What the open leaves resident, by kind: the process's own pages, and pages of mapped files.
-    state.counters["own_median_mb"] = bench::summarize(own).median;
-    state.counters["mapped_median_mb"] = bench::summarize(mapped).median;
+    // What the open leaves resident, by kind: the process's own pages, pages of font files, of
+    // libraries' and the program's code, of other files.
+    for (const char* kind : kindNames)
+        state.counters[std::string(kind) + "_median_mb"] = bench::summarize(kinds[kind]).median;
 }
 
 void Export(benchmark::State& state)
@@ -296,9 +347,12 @@ void sizes(benchmark::internal::Benchmark* b, int repetitions)
 
 BENCHMARK(OpenList)->Apply([](benchmark::internal::Benchmark* b) { sizes(b, 30); });
 BENCHMARK(OpenListMemory)->Apply([](benchmark::internal::Benchmark* b) {
-    // {records, English only}
-    for (const qint64 size : {0, 1000, 100000, 1000000}) b->Args({size, 0});
-    b->Args({1000000, 1});
+    // {records, English only, over the main screen}
+    for (const qint64 size : {0, 1000, 100000, 1000000}) b->Args({size, 0, 0});
+    b->Args({1000000, 1, 0});
+    // As the user opens it: over the main screen, which has drawn its own text already.
+    b->Args({1000000, 0, 1});
+    b->Args({1000000, 1, 1});
     b->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 });
 BENCHMARK(OpenOnceInAFreshProcess)->Iterations(1);

@@ -68,7 +68,7 @@ const QList<Result>& results()
 // Notes when the first samples of a stream arrive and drops everything.
 class FirstSampleOutput final : public platform::AudioOutput {
 public:
-    bool start(const QAudioFormat&) override
+    bool start(const platform::AudioFormat&) override
     {
         started = true;
         return true;

@@ -10,8 +10,10 @@
 // (`PARLANCE_BENCH_CPU`, else the last one), where the wall time adds up every thread's work as on
 // a busy machine. Each reports the median, the 99th percentile and the maximum of the wall time,
 // of the CPU time (user and system, all threads) and of the pinned wall time; the app's variants
-// also give their medians as multiples of the text-and-picture window's.
+// also give their medians as multiples of the text-and-picture window's, and each variant the
+// number of shared libraries its process has mapped at the first frame (`libraries`).
 #include <algorithm>
+#include <csignal>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +21,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -71,6 +75,45 @@ Run runOnce(const QString& program, const QString& home, bool pinned = false)
     return run;
 }
 
+// The number of shared libraries `program` has mapped when its first frame is drawn: it stops
+// itself there (PARLANCE_STOP_AT_FIRST_FRAME), is counted, and is let go. -1 when it did not stop.
+int librariesAtFirstFrame(const QString& program, const QString& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", QDir(home).filePath("data"));
+    env.insert("XDG_CONFIG_HOME", QDir(home).filePath("config"));
+    env.insert("PARLANCE_QUIT_AFTER_FIRST_FRAME", "1");
+    env.insert("PARLANCE_STOP_AT_FIRST_FRAME", "1");
+    if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program);
+    if (!process.waitForStarted()) return -1;
+    const QString statPath = QStringLiteral("/proc/%1/stat").arg(process.processId());
+    const auto stopped = [&] {
+        QFile stat(statPath);
+        if (!stat.open(QIODevice::ReadOnly)) return false;
+        const QByteArray text = stat.readAll();
+        const qsizetype end = text.lastIndexOf(')');
+        return end >= 0 && text.mid(end + 2, 1) == "T";
+    };
+    while (!stopped() && process.state() == QProcess::Running) QThread::msleep(1);
+    if (process.state() != QProcess::Running) return -1;
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
+    QStringList libraries;
+    if (maps.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : maps.readAll().split('\n')) {
+            const qsizetype slash = line.indexOf('/');
+            if (slash < 0) continue;
+            const QString name = QFileInfo(QString::fromLocal8Bit(line.mid(slash))).fileName();
+            if (name.contains(QLatin1String(".so")) && !libraries.contains(name)) libraries << name;
+        }
+    }
+    ::kill(pid_t(process.processId()), SIGCONT);
+    process.waitForFinished(30000);
+    return int(libraries.size());
+}
+
 // A user folder whose store holds 100,000 history records and 10,000 marks.
 void fillHome(const QString& home)
 {
@@ -92,6 +135,7 @@ struct Samples {
     std::vector<double> residentMb;
     std::vector<double> cpuMillis;
     std::vector<double> pinnedMillis;
+    int libraries = -1;
     bool failed = false;
 };
 
@@ -107,6 +151,17 @@ const std::map<Variant, Samples>& samples()
     // Each later-run home has had its first run already.
     runOnce(QStringLiteral(PARLANCE_APP), emptyHome.path());
     runOnce(QStringLiteral(PARLANCE_APP), fullHome.path());
+    {
+        QTemporaryDir fresh;
+        all[Bare].libraries = librariesAtFirstFrame(QStringLiteral(BARE_WINDOW), fresh.path());
+        all[TextAndImage].libraries =
+            librariesAtFirstFrame(QStringLiteral(TEXT_IMAGE_WINDOW), fresh.path());
+        all[FirstRun].libraries = librariesAtFirstFrame(QStringLiteral(PARLANCE_APP), fresh.path());
+        all[LaterEmpty].libraries =
+            librariesAtFirstFrame(QStringLiteral(PARLANCE_APP), emptyHome.path());
+        all[LaterFull].libraries =
+            librariesAtFirstFrame(QStringLiteral(PARLANCE_APP), fullHome.path());
+    }
     for (int round = 0; round < kRounds; ++round) {
         for (int v = 0; v < VariantCount; ++v) {
             for (const bool pinned : {false, true}) {
@@ -144,6 +199,7 @@ void report(benchmark::State& state, Variant variant)
     bench::report(state, s.pinnedMillis, "pinned_");
     state.counters["rss_median_mb"] = bench::summarize(s.residentMb).median;
     state.counters["rss_max_mb"] = bench::summarize(s.residentMb).max;
+    state.counters["libraries"] = s.libraries;
     if (variant >= FirstRun) {
         const Samples& y = samples().at(TextAndImage);
         state.counters["x_cpu"] =

@@ -50,9 +50,11 @@ public:
             text->setReadOnly(true);
             text->setFocusPolicy(Qt::NoFocus);
             text->setAttribute(Qt::WA_TransparentForMouseEvents);
+            // Clear through the palette (the text view's base is already transparent): a style
+            // sheet here would give every row a style of its own to build, polish and keep.
             text->setFrameShape(QFrame::NoFrame);
+            text->setAutoFillBackground(false);
             text->viewport()->setAutoFillBackground(false);
-            text->setStyleSheet(QStringLiteral("background: transparent"));
             *line = text;
         }
         platform::view::setFrame(sourceLine, QRectF(f, 0, r - f, f));

@@ -17,7 +17,7 @@ PACKAGES=(
     libespeak-ng-dev espeak-ng tesseract-ocr xdg-utils
     libsqlite3-dev libtesseract-dev libleptonica-dev tesseract-ocr-eng
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-noto-cjk fonts-dejavu-core
+    fonts-noto-cjk fonts-dejavu-core libfontconfig-dev
     xvfb xauth
 )
 

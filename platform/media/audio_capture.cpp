@@ -2,9 +2,6 @@
 
 #include <cstdlib>
 
-#include <QAudioDevice>
-#include <QAudioSource>
-#include <QMediaDevices>
 #include <QTimer>
 
 #include "platform/core/configuration.h"
@@ -54,23 +51,11 @@ bool AudioCapture::start(const QString& recordingPath, QString* error)
             return false;
         }
         recording = toSpeechFormat(recording);
-    } else {
-        const QAudioDevice device = QMediaDevices::defaultAudioInput();
-        if (device.isNull()) {
-            *error = QStringLiteral("No microphone is available.");
-            return false;
-        }
-        QAudioFormat format;
-        format.setSampleRate(16000);
-        format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Int16);
-        if (!device.isFormatSupported(format)) {
-            format = device.preferredFormat();
-            format.setSampleFormat(QAudioFormat::Int16);
-        }
-        mDeviceRate = format.sampleRate();
-        mDeviceChannels = format.channelCount();
-        mSource = std::make_unique<QAudioSource>(device, format);
+    }
+    MediaBackend* media = input.isEmpty() ? mediaBackend() : nullptr;
+    if (input.isEmpty() && (!media || !media->hasMicrophone())) {
+        *error = QStringLiteral("No microphone is available.");
+        return false;
     }
     if (!recordingPath.isEmpty()) {
         mFile.setFileName(recordingPath);
@@ -81,19 +66,19 @@ bool AudioCapture::start(const QString& recordingPath, QString* error)
             mFile.close();
             *error =
                 QStringLiteral("The recording could not be written: %1.").arg(mFile.errorString());
-            mSource.reset();
             return false;
         }
     }
     mCapturing = true;
-    if (mSource) {
-        mDevice = mSource->start();
-        if (!mDevice) {
+    if (media) {
+        mSource.reset(media->startMicrophone(this));
+        if (!mSource) {
             *error = QStringLiteral("The microphone could not be opened.");
             stop();
             return false;
         }
-        connect(mDevice, &QIODevice::readyRead, this, &AudioCapture::readMicrophone);
+        mDeviceRate = mSource->format().sampleRate;
+        mDeviceChannels = mSource->format().channels;
         return true;
     }
     // A given recording arrives whole and then runs out, as if the speaker had stopped.
@@ -106,8 +91,8 @@ bool AudioCapture::start(const QString& recordingPath, QString* error)
 
 void AudioCapture::readMicrophone()
 {
-    if (!mDevice) return;
-    const QByteArray raw = mDevice->readAll();
+    if (!mSource) return;
+    const QByteArray raw = mSource->readAll();
     if (raw.isEmpty()) return;
     if (mDeviceRate == 16000 && mDeviceChannels == 1) {
         take(raw);
@@ -147,11 +132,9 @@ void AudioCapture::take(const QByteArray& input)
 PcmAudio AudioCapture::stop()
 {
     if (mSource) {
-        if (mDevice) readMicrophone();
-        mSource->stop();
-        mSource.reset();
+        readMicrophone();
+        mSource.reset();  // stops it
     }
-    mDevice = nullptr;
     if (mFile.isOpen()) mFile.close();
     mCapturing = false;
     return mAudio;

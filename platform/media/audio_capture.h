@@ -6,17 +6,16 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/media/media_backend.h"
 #include "platform/network/transcription.h"
-
-class QAudioSource;
-class QIODevice;
 
 namespace platform {
 
 // Captures speech as 16 kHz, 16-bit mono PCM from the default microphone, or, when the
 // configuration names a WAV recording ("SpeechInputFile"), from that recording in its place, so
-// that tests and demonstrations need no microphone.
-class AudioCapture final : public QObject {
+// that tests and demonstrations need no microphone. The microphone is the media module's, loaded
+// with the first dictation from it.
+class AudioCapture final : public QObject, private AudioSourceEvents {
     Q_OBJECT
 public:
     explicit AudioCapture(QObject* parent = nullptr);
@@ -42,9 +41,9 @@ signals:
 private:
     void take(const QByteArray& samples);
     void readMicrophone();
+    void audioSourceReadable() override { readMicrophone(); }
 
-    std::unique_ptr<QAudioSource> mSource;
-    QIODevice* mDevice = nullptr;  // owned by the source
+    std::unique_ptr<AudioSource> mSource;
     int mDeviceRate = 16000;
     int mDeviceChannels = 1;
     QFile mFile;

@@ -1,8 +1,5 @@
 #include "platform/media/audio_clip.h"
 
-#include <QAudioBuffer>
-#include <QAudioDecoder>
-#include <QBuffer>
 #include <QTimer>
 
 namespace platform {
@@ -17,12 +14,7 @@ AudioClipDecoder::~AudioClipDecoder()
 void AudioClipDecoder::cancel()
 {
     ++mGeneration;
-    if (mDecoder) {
-        mDecoder->disconnect(this);
-        mDecoder->stop();
-    }
-    mDecoder.reset();
-    mBuffer.reset();
+    mDecoding.reset();
 }
 
 void AudioClipDecoder::decode(const QByteArray& clip)
@@ -43,43 +35,37 @@ void AudioClipDecoder::decode(const QByteArray& clip)
         });
         return;
     }
-    mBuffer = std::make_unique<QBuffer>(&mClip);
-    mBuffer->open(QIODevice::ReadOnly);
-    mDecoder = std::make_unique<QAudioDecoder>();
-    QAudioFormat format;
-    format.setSampleFormat(QAudioFormat::Int16);
-    mDecoder->setAudioFormat(format);
-    mDecoder->setSourceDevice(mBuffer.get());
-    connect(mDecoder.get(), &QAudioDecoder::bufferReady, this, [this] {
-        const QAudioBuffer buffer = mDecoder->read();
-        if (!buffer.isValid() || buffer.format().sampleFormat() != QAudioFormat::Int16) return;
-        mAudio.sampleRate = buffer.format().sampleRate();
-        mAudio.channels = buffer.format().channelCount();
-        mAudio.samples.append(buffer.constData<char>(), buffer.byteCount());
-    });
-    connect(mDecoder.get(), &QAudioDecoder::finished, this, &AudioClipDecoder::finishCompressed);
-    connect(
-        mDecoder.get(), qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), this,
-        [this, generation](QAudioDecoder::Error) {
-            const QString why = mDecoder ? mDecoder->errorString() : QString();
-            QTimer::singleShot(0, this, [this, generation, why] {
-                if (generation != mGeneration) return;
-                cancel();
-                emit failed(why.isEmpty() ? QStringLiteral("the clip could not be decoded") : why);
-            });
-        });
-    mDecoder->start();
-    if (mDecoder->error() != QAudioDecoder::NoError) {
-        const QString why = mDecoder->errorString();
-        QTimer::singleShot(0, this, [this, generation, why] {
-            if (generation != mGeneration) return;
-            cancel();
-            emit failed(why);
-        });
+    MediaBackend* media = mediaBackend();
+    if (!media) {
+        failLater(QStringLiteral("the media module could not be loaded"));
+        return;
     }
+    mDecoding.reset(media->startDecoding(clip, this));
 }
 
-void AudioClipDecoder::finishCompressed()
+void AudioClipDecoder::decodedSamples(const QByteArray& pcm, const AudioFormat& format)
+{
+    mAudio.sampleRate = format.sampleRate;
+    mAudio.channels = format.channels;
+    mAudio.samples.append(pcm);
+}
+
+void AudioClipDecoder::failLater(const QString& why)
+{
+    const quint64 generation = mGeneration;
+    QTimer::singleShot(0, this, [this, generation, why] {
+        if (generation != mGeneration) return;
+        cancel();
+        emit failed(why.isEmpty() ? QStringLiteral("the clip could not be decoded") : why);
+    });
+}
+
+void AudioClipDecoder::decodingFailed(const QString& why)
+{
+    failLater(why);
+}
+
+void AudioClipDecoder::decodingFinished()
 {
     const quint64 generation = mGeneration;
     QTimer::singleShot(0, this, [this, generation] {

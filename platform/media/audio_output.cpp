@@ -2,17 +2,16 @@
 
 #include <memory>
 
-#include <QAudioDevice>
-#include <QAudioSink>
-#include <QMediaDevices>
 #include <QTimer>
+
+#include "platform/media/media_backend.h"
 
 namespace platform {
 
 namespace {
 
-// Push mode over QAudioSink: the sink takes only as much as it has room for, so the rest waits
-// here and a short timer tops the sink up.
+// Push mode over the media module's sink: the sink takes only as much as it has room for, so the
+// rest waits here and a short timer tops the sink up.
 class SinkOutput final : public AudioOutput {
 public:
     SinkOutput()
@@ -21,17 +20,13 @@ public:
         QObject::connect(&mPump, &QTimer::timeout, [this] { pump(); });
     }
 
-    bool start(const QAudioFormat& format) override
+    bool start(const AudioFormat& format) override
     {
         stop();
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull()) return false;
-        mSink = std::make_unique<QAudioSink>(device, format);
-        mDevice = mSink->start();
-        if (!mDevice) {
-            mSink.reset();
-            return false;
-        }
+        MediaBackend* media = mediaBackend();
+        if (!media) return false;
+        mSink.reset(media->openAudioSink(format));
+        if (!mSink) return false;
         mPump.start();
         return true;
     }
@@ -49,28 +44,25 @@ public:
         mPump.stop();
         mPending.clear();
         mFinishing = false;
-        if (mSink) mSink->stop();
         mSink.reset();
-        mDevice = nullptr;
     }
 
 private:
     void pump()
     {
-        if (!mSink || !mDevice) return;
+        if (!mSink) return;
         while (!mPending.isEmpty()) {
             const qsizetype room = mSink->bytesFree();
             if (room <= 0) break;
             const qint64 written =
-                mDevice->write(mPending.constData(), qMin(room, mPending.size()));
+                mSink->write(mPending.constData(), qMin<qint64>(room, mPending.size()));
             if (written <= 0) break;
             mPending.remove(0, written);
         }
         if (mPending.isEmpty() && mFinishing) mPump.stop();
     }
 
-    std::unique_ptr<QAudioSink> mSink;
-    QIODevice* mDevice = nullptr;  // owned by the sink
+    std::unique_ptr<AudioSink> mSink;
     QByteArray mPending;
     bool mFinishing = false;
     QTimer mPump;

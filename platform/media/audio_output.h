@@ -1,18 +1,20 @@
 #pragma once
 
-#include <QAudioFormat>
 #include <QByteArray>
+
+#include "platform/media/audio_format.h"
 
 namespace platform {
 
 // Where the app's sound goes: one process-wide output that takes PCM in pieces. Ours plays through
-// the desktop's default audio output; tests install a recorder in its place.
+// the desktop's default audio output (the media module, loaded with the first sound); tests
+// install a recorder in its place.
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
     // Opens the output for one stream of `format`, dropping whatever was queued. False when there
-    // is no device to play on.
-    virtual bool start(const QAudioFormat& format) = 0;
+    // is no device to play on (or the media module cannot be loaded).
+    virtual bool start(const AudioFormat& format) = 0;
     // Queues samples of the format given to `start`.
     virtual void write(const QByteArray& pcm) = 0;
     // No more samples follow: what is queued still plays.

@@ -1,19 +1,16 @@
 #include "platform/media/camera.h"
 
-#include <QCamera>
+#include <memory>
+
 #include <QDir>
-#include <QImageCapture>
 #include <QImageReader>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QPainter>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <QWidget>
 
 #include "platform/core/configuration.h"
 #include "platform/core/console.h"
 #include "platform/core/run_loop.h"
+#include "platform/media/media_backend.h"
 #include "platform/widgets/view.h"
 
 namespace platform {
@@ -164,48 +161,42 @@ private:
     QImage mPicture;
 };
 
-// The system's default camera with its preview and still-image capture.
-class CameraController::Device final : public QObject {
+// The system's default camera with its preview and still-image capture, from the media module.
+class CameraController::Device final : public QObject, private CameraEvents {
 public:
-    Device(CameraController* owner, Preview* preview) : QObject(owner)
+    // Null when the camera cannot be started (the media module cannot be loaded).
+    static Device* start(CameraController* owner, Preview* preview)
     {
-        mCamera = new QCamera(QMediaDevices::defaultVideoInput(), this);
-        mCapture = new QImageCapture(this);
-        mSink = new QVideoSink(this);
-        mSession.setCamera(mCamera);
-        mSession.setImageCapture(mCapture);
-        mSession.setVideoSink(mSink);
-        QPointer<Preview> target = preview;
-        connect(mSink, &QVideoSink::videoFrameChanged, this, [target](const QVideoFrame& frame) {
-            if (target) target->setPicture(frame.toImage());
-        });
-        connect(mCapture, &QImageCapture::imageCaptured, owner,
-                [owner](int, const QImage& image) { owner->deliver(Photo{image}); });
-        connect(mCapture, &QImageCapture::errorOccurred, owner,
-                [owner](int, QImageCapture::Error, const QString& message) {
-                    CONSOLE << "camera: the picture failed:" << message;
-                    owner->deliver(Photo{});
-                });
-        connect(mCamera, &QCamera::errorOccurred, this,
-                [](QCamera::Error, const QString& message) { CONSOLE << "camera:" << message; });
-        mCamera->start();
+        MediaBackend* media = mediaBackend();
+        if (!media) return nullptr;
+        auto* device = new Device(owner, preview);
+        device->mCamera.reset(media->startCamera(device));
+        return device;
     }
-    ~Device() override { mCamera->stop(); }
     void capture()
     {
-        if (mCapture->isReadyForCapture())
-            mCapture->capture();
-        else
-            runloop::postToMainThread(parent(), [owner = static_cast<CameraController*>(parent())] {
-                owner->deliver(Photo{});
-            });
+        if (mCamera && mCamera->capture()) return;
+        runloop::postToMainThread(parent(), [owner = static_cast<CameraController*>(parent())] {
+            owner->deliver(Photo{});
+        });
     }
 
 private:
-    QMediaCaptureSession mSession;
-    QCamera* mCamera = nullptr;
-    QImageCapture* mCapture = nullptr;
-    QVideoSink* mSink = nullptr;
+    Device(CameraController* owner, Preview* preview) : QObject(owner), mPreview(preview) {}
+
+    void cameraPreviewFrame(const QImage& frame) override
+    {
+        if (mPreview) mPreview->setPicture(frame);
+    }
+    void cameraCaptured(const QImage& picture) override
+    {
+        static_cast<CameraController*>(parent())->deliver(picture.isNull() ? Photo{}
+                                                                           : Photo{picture});
+    }
+    void cameraMessage(const QString& message) override { CONSOLE << "camera:" << message; }
+
+    QPointer<Preview> mPreview;
+    std::unique_ptr<CameraDevice> mCamera;  // deleted first: it stops the camera
 };
 
 namespace {
@@ -251,7 +242,8 @@ void CameraController::setNextStandInIndex(int index)
 bool CameraController::isCameraAvailable()
 {
     if (!standInFolder().isEmpty()) return !standInImages().isEmpty();
-    return !QMediaDevices::videoInputs().isEmpty();
+    MediaBackend* media = mediaBackend();
+    return media && media->hasCamera();
 }
 
 CameraController::CameraController(CameraControllerDelegate* delegate, QObject* parent)
@@ -307,7 +299,7 @@ void CameraController::present(QWidget* screen, bool /*animated*/)
     if (!standInFolder().isEmpty())
         showNextStandIn();
     else if (!mDevice)
-        mDevice = new Device(this, preview());
+        mDevice = Device::start(this, preview());
     mView->show();
     mView->raise();
 }

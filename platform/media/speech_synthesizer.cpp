@@ -5,7 +5,6 @@
 
 #include <espeak-ng/speak_lib.h>
 
-#include <QAudioFormat>
 #include <QHash>
 #include <QLibrary>
 #include <QPointer>
@@ -185,12 +184,8 @@ void SpeechSynthesizer::playSamples(const QByteArray& pcm, int sampleRate, int c
     const quint64 generation = ++mGeneration;
     g_wanted = generation;
     mSpeaking = true;
-    QAudioFormat format;
-    format.setSampleRate(sampleRate);
-    format.setChannelCount(channels);
-    format.setSampleFormat(QAudioFormat::Int16);
     AudioOutput& output = AudioOutput::shared();
-    if (!output.start(format)) {
+    if (!output.start(AudioFormat{sampleRate, channels})) {
         complete(speech_error::kNoAudioOutput);
         return;
     }
@@ -206,11 +201,7 @@ void SpeechSynthesizer::onRendered(quint64 generation, const QByteArray& pcm)
     if (generation != mGeneration || !mSpeaking) return;
     AudioOutput& output = AudioOutput::shared();
     if (!mBegun) {
-        QAudioFormat format;
-        format.setSampleRate(mSampleRate);
-        format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Int16);
-        if (!output.start(format)) {
+        if (!output.start(AudioFormat{mSampleRate, 1})) {
             g_wanted = 0;  // nothing to play on: stop rendering
             complete(speech_error::kNoAudioOutput);
             return;

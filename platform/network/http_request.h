@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstring>
+
+#include <arpa/inet.h>
+
 #include <QByteArray>
-#include <QHostAddress>
 #include <QList>
 #include <QPair>
 #include <QUrl>
@@ -35,8 +38,16 @@ inline bool mayCarryCredential(const QUrl& url)
     if (scheme != QLatin1String("http")) return false;
     const QString host = url.host().toLower();
     if (host == QLatin1String("localhost")) return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    // QUrl keeps an address host in its canonical form ("127.1" reads as "127.0.0.1", brackets
+    // gone), so the plain address parsers see what a connection would reach.
+    const QByteArray text = host.toLatin1();
+    unsigned char address[16];
+    if (::inet_pton(AF_INET, text.constData(), address) == 1) return address[0] == 127;
+    if (::inet_pton(AF_INET6, text.constData(), address) != 1) return false;
+    static constexpr unsigned char kLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    static constexpr unsigned char kMappedV4[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    if (std::memcmp(address, kLoopback, 16) == 0) return true;
+    return std::memcmp(address, kMappedV4, 12) == 0 && address[12] == 127;
 }
 
 }  // namespace platform

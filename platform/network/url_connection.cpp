@@ -1,74 +1,46 @@
 #include "platform/network/url_connection.h"
 
+#include <utility>
+
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QPointer>
 #include <QThread>
+#include <QThreadPool>
 
 #include "platform/core/console.h"
 #include "platform/core/run_loop.h"
+#include "platform/core/shared_module.h"
 
 namespace platform {
 
 namespace {
 
-// The one manager of the process, made on first use on the main thread. It dies with the
-// application object, taking any reply still open with it.
-QNetworkAccessManager& manager()
+// Qt Network and what it brings (Kerberos among them) are loaded with the first connection, on a
+// worker thread: loading and relocating them takes a few milliseconds that the main thread spends
+// drawing meanwhile. Connections started before the module is in wait for it (main thread).
+enum class ModuleState { NotLoaded, Loading, Loaded };
+ModuleState g_moduleState = ModuleState::NotLoaded;
+NetworkBackend* g_backend = nullptr;  // once Loaded; null when the module could not be loaded
+
+QList<QPointer<UrlConnection>>& waitingForModule()
 {
-    static QPointer<QNetworkAccessManager> shared;
-    if (!shared) {
-        shared = new QNetworkAccessManager(QCoreApplication::instance());
-        shared->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    }
-    return *shared;
+    static QList<QPointer<UrlConnection>> waiting;
+    return waiting;
 }
 
-// Qt turns an HTTP error status into a reply error; for the app such a reply is complete.
-bool isHttpStatusError(QNetworkReply::NetworkError error)
+// Any thread; the first call loads the module.
+NetworkBackend* loadBackend()
 {
-    return (error >= QNetworkReply::ContentAccessDenied &&
-            error <= QNetworkReply::UnknownContentError) ||
-           (error >= QNetworkReply::InternalServerError &&
-            error <= QNetworkReply::UnknownServerError);
-}
-
-// The URL as it may be written to the console: no user info, no query, no fragment.
-QString safeUrl(const QUrl& url)
-{
-    return url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
-}
-
-// Qt's error texts may quote the whole URL; a query can hold a key, so it is cut out.
-QString scrubbed(QString text, const QUrl& url)
-{
-    const QString safe = safeUrl(url);
-    for (const QString& form : {url.toString(QUrl::FullyEncoded), url.toString(),
-                                url.toDisplayString(), QString::fromLatin1(url.toEncoded())}) {
-        if (!form.isEmpty()) text.replace(form, safe);
-    }
-    for (const QString& query : {url.query(QUrl::FullyEncoded), url.query(QUrl::PrettyDecoded),
-                                 url.query(QUrl::FullyDecoded)}) {
-        if (!query.isEmpty()) text.replace(query, QStringLiteral("..."));
-    }
-    return text;
-}
-
-QString describe(QNetworkReply* reply, const QUrl& url)
-{
-    switch (reply->error()) {
-    case QNetworkReply::ConnectionRefusedError:
-        return QStringLiteral("connection refused");
-    case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("the server closed the connection before the reply was complete");
-    case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("host not found");
-    case QNetworkReply::TimeoutError:
-        return QStringLiteral("timed out");
-    default:
-        return scrubbed(reply->errorString(), url);
-    }
+    static SharedModule module(QString::fromLatin1(kNetworkModuleName), kNetworkModuleEntry);
+    static NetworkBackend* const loaded = []() -> NetworkBackend* {
+        const auto entry = reinterpret_cast<NetworkBackendEntry>(module.entry());
+        NetworkBackend* backend = entry ? entry(kNetworkBackendVersion) : nullptr;
+        if (entry && !backend)
+            CONSOLE << "The module" << module.loadedFrom()
+                    << "was built for another version of the app: network requests fail";
+        return backend;
+    }();
+    return loaded;
 }
 
 }  // namespace
@@ -97,14 +69,8 @@ UrlConnection::UrlConnection(const HttpRequest& request, UrlConnectionDelegate* 
 {
 }
 
-UrlConnection::~UrlConnection()
-{
-    if (mReply) {
-        mReply->disconnect(this);
-        mReply->abort();
-        mReply->deleteLater();
-    }
-}
+// Deleting the exchange aborts it.
+UrlConnection::~UrlConnection() = default;
 
 void UrlConnection::begin()
 {
@@ -112,61 +78,53 @@ void UrlConnection::begin()
     // file or a resource of the app. Reported on a later pass, as every failure is.
     const QString scheme = mRequest.url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!mDone) fail(QStringLiteral("not an http or https URL"));
-            },
-            Qt::QueuedConnection);
+        failLater(QStringLiteral("not an http or https URL"));
         return;
     }
-    // The QUrl goes in untouched: the HTTP layer writes it out with toEncoded(), which keeps the
-    // percent-encoding the request was built with.
-    QNetworkRequest request(mRequest.url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    // The deadline below covers the whole exchange; Qt's own transfer time-out would restart with
-    // every byte, so a server that dribbles could hold the request open for ever.
-    request.setTransferTimeout(0);
-    for (const auto& [name, value] : mRequest.headers) request.setRawHeader(name, value);
-
-    const QByteArray method = mRequest.method.toUpper();
-    // Qt would add this same default for a body without a type, with a warning on the console.
-    if ((method == "POST" || method == "PUT") && mRequest.header("Content-Type").isNull())
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/x-www-form-urlencoded"));
-
-    QNetworkAccessManager& nam = manager();
-    QNetworkReply* reply = nullptr;
-    if (method == "GET" && mRequest.body.isEmpty())
-        reply = nam.get(request);
-    else if (method == "HEAD" && mRequest.body.isEmpty())
-        reply = nam.head(request);
-    else if (method == "POST")
-        reply = nam.post(request, mRequest.body);
-    else if (method == "PUT")
-        reply = nam.put(request, mRequest.body);
-    else if (method == "DELETE" && mRequest.body.isEmpty())
-        reply = nam.deleteResource(request);
-    else
-        reply = nam.sendCustomRequest(request, mRequest.method, mRequest.body);
-
-    mReply = reply;
-    // Qt stops reading from the socket while its buffer is full, so memory stays bounded by the
-    // cap even when the main thread is slow to drain it.
-    reply->setReadBufferSize(mMaxReplyBytes + 1);
+    // The deadline counts from now, the module's loading included.
     mDeadline = Scheduler::current().schedule(mTimeoutMs, this, [this] {
         mDeadline = 0;
         if (!mDone) fail(QStringLiteral("timed out"));
     });
-    connect(reply, &QNetworkReply::metaDataChanged, this, &UrlConnection::onMetaDataChanged);
-    connect(reply, &QNetworkReply::readyRead, this, &UrlConnection::onReadyRead);
-    connect(reply, &QNetworkReply::finished, this, &UrlConnection::onFinished);
+    if (g_moduleState == ModuleState::Loaded) {
+        startExchange();
+        return;
+    }
+    waitingForModule().append(this);
+    if (g_moduleState == ModuleState::Loading) return;
+    g_moduleState = ModuleState::Loading;
+    QObject* mainThread = QCoreApplication::instance();
+    QThreadPool::globalInstance()->start([mainThread] {
+        NetworkBackend* backend = loadBackend();
+        runloop::postToMainThread(mainThread, [backend] {
+            g_backend = backend;
+            g_moduleState = ModuleState::Loaded;
+            const QList<QPointer<UrlConnection>> waiting = std::exchange(waitingForModule(), {});
+            for (const QPointer<UrlConnection>& connection : waiting)
+                if (connection && !connection->mDone) connection->startExchange();
+        });
+    });
+}
+
+void UrlConnection::startExchange()
+{
+    if (!g_backend) {
+        fail(QStringLiteral("the network module could not be loaded"));
+        return;
+    }
+    // Qt stops reading while its buffer is full, so memory stays bounded by the cap even when the
+    // main thread is slow to drain it.
+    mExchange.reset(g_backend->startExchange(mRequest, mMaxReplyBytes + 1, this));
+}
+
+void UrlConnection::failLater(const QString& error)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, error] {
+            if (!mDone) fail(error);
+        },
+        Qt::QueuedConnection);
 }
 
 void UrlConnection::cancel()
@@ -182,39 +140,32 @@ void UrlConnection::release()
     // nothing, and the deadline, bound to this connection, runs into a connection that is done.
     if (mDeadline) Scheduler::current().cancel(mDeadline);
     mDeadline = 0;
-    if (mReply) {
-        // Disconnected first: abort() reports its own finish synchronously.
-        mReply->disconnect(this);
-        mReply->abort();
-        mReply->deleteLater();
-        mReply = nullptr;
-    }
+    mExchange.reset();  // aborts it; no event follows
     deleteLater();
 }
 
-void UrlConnection::onMetaDataChanged()
+void UrlConnection::exchangeHeadArrived()
 {
-    if (mDone || !mReply) return;
-    if (mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) deliverHead();
+    if (mDone || !mExchange) return;
+    deliverHead();
 }
 
-void UrlConnection::onReadyRead()
+void UrlConnection::exchangeDataArrived()
 {
-    if (mDone || !mReply) return;
+    if (mDone || !mExchange) return;
     if (!deliverHead()) return;
     deliverData();
 }
 
-void UrlConnection::onFinished()
+void UrlConnection::exchangeEnded()
 {
-    if (mDone || !mReply) return;
-    const QNetworkReply::NetworkError error = mReply->error();
-    const bool hasStatus = mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    if (error == QNetworkReply::NoError || (hasStatus && isHttpStatusError(error))) {
+    if (mDone || !mExchange) return;
+    const QString failure = mExchange->failure();
+    if (failure.isEmpty()) {
         if (!deliverHead() || !deliverData()) return;
         finish();
     } else {
-        fail(describe(mReply, mRequest.url));
+        fail(failure);
     }
 }
 
@@ -222,16 +173,14 @@ bool UrlConnection::deliverHead()
 {
     if (mHeadDelivered) return true;
     mHeadDelivered = true;
-    bool declared = false;
-    const qint64 length =
-        mReply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&declared);
-    if (declared && length > mMaxReplyBytes) {
+    const qint64 length = mExchange->declaredLength();
+    if (length > mMaxReplyBytes) {
         fail(QStringLiteral("the reply is longer than %1 bytes").arg(mMaxReplyBytes));
         return false;
     }
     UrlResponse response;
-    response.statusCode = mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.headers = mReply->rawHeaderPairs();
+    response.statusCode = mExchange->statusCode();
+    response.headers = mExchange->headers();
     if (!mDelegate) return true;
     const QPointer<UrlConnection> self(this);
     mDelegate->didReceiveResponse(this, response);
@@ -240,7 +189,7 @@ bool UrlConnection::deliverHead()
 
 bool UrlConnection::deliverData()
 {
-    const QByteArray data = mReply->readAll();
+    const QByteArray data = mExchange->readAll();
     mReceived += data.size();
     if (mReceived > mMaxReplyBytes) {
         fail(QStringLiteral("the reply is longer than %1 bytes").arg(mMaxReplyBytes));
@@ -262,7 +211,7 @@ void UrlConnection::finish()
 void UrlConnection::fail(const QString& error)
 {
     CONSOLE << "URL connection failed:" << QString::fromLatin1(mRequest.method)
-            << safeUrl(mRequest.url) << "-" << error;
+            << loggableUrl(mRequest.url) << "-" << error;
     release();
     if (mDelegate) mDelegate->didFailWithError(this, error);
 }

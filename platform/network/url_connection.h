@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -8,9 +10,8 @@
 #include <QString>
 
 #include "platform/core/run_loop.h"
+#include "platform/network/http_exchange.h"
 #include "platform/network/http_request.h"
-
-class QNetworkReply;
 
 namespace platform {
 
@@ -44,12 +45,17 @@ public:
 
 // One asynchronous HTTP exchange on the main run loop, over one process-wide network manager.
 // The URL goes out as encoded, headers in the order given (a name given twice keeps its last
-// value); nothing is cached, no cookie is sent or kept. A reply with an HTTP error status is a complete reply (it finishes, it does not fail).
+// value); nothing is cached, no cookie is sent or kept. A reply with an HTTP error status is a
+// complete reply (it finishes, it does not fail).
 //
 // A connection deletes itself (deleteLater) once it has delivered its last event or has been
 // cancelled, so holders keep it in a QPointer. cancel() is harmless on a finished connection
 // and when called twice.
-class UrlConnection final : public QObject {
+//
+// Qt Network is loaded with the first connection that goes out (the network module, see
+// platform/core/shared_module.h), on a worker thread; when it cannot be loaded, every connection
+// fails as one that cannot reach its server would.
+class UrlConnection final : public QObject, private HttpExchangeEvents {
     Q_OBJECT
 public:
     // The deadline used unless a connection is given another: 60 s.
@@ -79,9 +85,11 @@ private:
     UrlConnection(const HttpRequest& request, UrlConnectionDelegate* delegate, int timeoutMs,
                   qint64 maxReplyBytes);
     void begin();
-    void onMetaDataChanged();
-    void onReadyRead();
-    void onFinished();
+    void startExchange();  // once the network module is in
+    void failLater(const QString& error);
+    void exchangeHeadArrived() override;
+    void exchangeDataArrived() override;
+    void exchangeEnded() override;
     // Each returns false when the connection has ended meanwhile (the delegate cancelled it).
     bool deliverHead();
     bool deliverData();
@@ -96,7 +104,7 @@ private:
     qint64 mMaxReplyBytes;
     qint64 mReceived = 0;
     Scheduler::TaskId mDeadline = 0;  // on the scheduler in force when it began; 0: none
-    QPointer<QNetworkReply> mReply;
+    std::unique_ptr<HttpExchange> mExchange;
     bool mDone = false;
     bool mHeadDelivered = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/widgets/application.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,9 +12,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
@@ -21,6 +19,7 @@
 #include "platform/core/console.h"
 #include "platform/core/localization.h"
 #include "platform/core/paths.h"
+#include "platform/core/single_instance.h"
 #include "platform/widgets/window.h"
 
 namespace platform {
@@ -97,9 +96,10 @@ namespace {
 
 // One app per data folder: two would each count records from the same stored counter and write
 // over each other's. The lock lives until the process ends, after the store has closed.
-QLockFile& instanceLock()
+InstanceLock& instanceLock()
 {
-    static QLockFile lock(QDir(paths::dataDirectory()).filePath(QStringLiteral("parlance.lock")));
+    static InstanceLock lock(
+        QDir(paths::dataDirectory()).filePath(QStringLiteral("parlance.lock")));
     return lock;
 }
 
@@ -115,47 +115,29 @@ QString instanceSocketPath()
 bool takeDataFolder()
 {
     paths::makeAppFolders();
-    QLockFile& lock = instanceLock();
-    lock.setStaleLockTime(0);  // only a lock whose process is gone is stale
-    if (lock.tryLock(0)) return true;
-    if (lock.error() != QLockFile::LockFailedError) return true;
-    qint64 pid = 0;
-    QString host;
-    QString app;
-    lock.getLockInfo(&pid, &host, &app);
-    QLocalSocket socket;
-    socket.connectToServer(instanceSocketPath());
-    const bool told = socket.waitForConnected(1000);
-    if (told) {
-        socket.write("raise\n");
-        socket.waitForBytesWritten(1000);
-        socket.disconnectFromServer();
-    }
+    InstanceLock& lock = instanceLock();
+    if (lock.take() != InstanceLock::Outcome::HeldElsewhere) return true;
+    const bool told = InstanceDoorbell::knock(instanceSocketPath());
     std::fprintf(stderr,
                  "Parlance is already running with the data folder %s (process %lld)%s. "
                  "This start leaves it alone.\n",
                  qPrintable(QDir::toNativeSeparators(paths::dataDirectory())),
-                 static_cast<long long>(pid), told ? "; its window was brought forward" : "");
+                 static_cast<long long>(lock.holder()),
+                 told ? "; its window was brought forward" : "");
     return false;
 }
 
 // Brings the window forward whenever a second start on the same data folder knocks.
 void listenForSecondStarts(QObject* parent)
 {
-    auto* server = new QLocalServer(parent);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    // Only this process holds the lock, so a socket file left behind is a dead app's.
-    QLocalServer::removeServer(instanceSocketPath());
-    if (!server->listen(instanceSocketPath())) return;
-    QObject::connect(server, &QLocalServer::newConnection, server, [server] {
-        while (QLocalSocket* socket = server->nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            CONSOLE << "A second start on this data folder: the window comes forward";
-            if (Window* window = Window::keyWindow()) {
-                if (window->isMinimized()) window->showNormal();
-                window->raise();
-                window->activateWindow();
-            }
+    auto* doorbell = new InstanceDoorbell(parent);
+    if (!doorbell->listen(instanceSocketPath())) return;
+    QObject::connect(doorbell, &InstanceDoorbell::knocked, doorbell, [] {
+        CONSOLE << "A second start on this data folder: the window comes forward";
+        if (Window* window = Window::keyWindow()) {
+            if (window->isMinimized()) window->showNormal();
+            window->raise();
+            window->activateWindow();
         }
     });
 }
@@ -346,6 +328,9 @@ int applicationMain(int argc, char** argv,
     if (qEnvironmentVariableIsSet("PARLANCE_QUIT_AFTER_FIRST_FRAME")) {
         if (Window* window = Window::keyWindow()) {
             window->repaint();
+            // For a look at the process as its first frame leaves it (what it has loaded): it
+            // stops itself here until it is continued.
+            if (qEnvironmentVariableIsSet("PARLANCE_STOP_AT_FIRST_FRAME")) ::raise(SIGSTOP);
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
         }
     }

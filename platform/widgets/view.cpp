@@ -1,9 +1,14 @@
 #include "platform/widgets/view.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <cmath>
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGraphicsOpacityEffect>
+#include <QLocale>
 #include <QPainter>
 
 namespace platform::view {
@@ -130,14 +135,73 @@ QFont font(const QString& family, qreal size)
 {
     QFont result(family);
     result.setPixelSize(std::max(1, int(std::lround(size))));
-    return result;
+    return withChineseFace(result);
 }
 
 QFont systemFont(qreal size)
 {
     QFont result = QApplication::font();
     result.setPixelSize(std::max(1, int(std::lround(size))));
-    return result;
+    return withChineseFace(result);
+}
+
+QString chineseFaceFamilyFor(const QLocale& locale)
+{
+    // Under a Chinese, Japanese or Korean locale Qt's own search for a missing character already
+    // asks for that language's face (Traditional Chinese, Japanese, Korean forms): the user's
+    // choice stands.
+    switch (locale.language()) {
+    case QLocale::Chinese:
+    case QLocale::Japanese:
+    case QLocale::Korean:
+        return {};
+    default:
+        break;
+    }
+    // Asked once, of the system's own font configuration: the family it puts first for sans-serif
+    // text in Simplified Chinese. Under any other locale Qt's search finds a Japanese face first.
+    static const QString family = [] {
+        QString found;
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=zh-cn"));
+        if (!pattern) return found;
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+            FcChar8* name = nullptr;
+            if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name)
+                found = QString::fromUtf8(reinterpret_cast<const char*>(name));
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
+        // A configuration without a Chinese face answers some Latin one: that adds nothing.
+        if (!QFontDatabase::writingSystems(found).contains(QFontDatabase::SimplifiedChinese))
+            found.clear();
+        return found;
+    }();
+    return family;
+}
+
+QString chineseFaceFamily()
+{
+    static const QString family = chineseFaceFamilyFor(QLocale::system());
+    return family;
+}
+
+QFont withChineseFace(QFont font)
+{
+    const QString chinese = chineseFaceFamily();
+    if (chinese.isEmpty()) return font;
+    QStringList families = font.families();
+    if (families.contains(chinese)) return font;
+    // The family the font resolves to goes before the Chinese face: a family the database does
+    // not hold (an alias such as "Sans Serif", or "Arial" where it is not installed) is passed
+    // over, and the Chinese face would otherwise draw the Latin text too.
+    const QString resolved = QFontInfo(font).family();
+    if (!resolved.isEmpty() && !families.contains(resolved)) families << resolved;
+    families << chinese;
+    font.setFamilies(families);
+    return font;
 }
 
 QWidget* findFirstResponder(QWidget* root)

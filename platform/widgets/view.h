@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QWidget>
 
+class QLocale;
 class QPainter;
 
 namespace platform {
@@ -39,10 +40,25 @@ void paintBackground(const QWidget* view, QPainter& painter);
 void setAlpha(QWidget* view, qreal alpha);
 qreal alpha(const QWidget* view);
 
-// A font of `family` at `size` points; one point is one pixel of the device window.
+// A font of `family` at `size` points; one point is one pixel of the device window. Like every
+// font of this layer, it draws Han characters its family lacks in the Simplified Chinese face
+// (see `withChineseFace`).
 QFont font(const QString& family, qreal size);
 // The platform's default text font at `size` points.
 QFont systemFont(qreal size);
+// `font` with the face the system prefers for Simplified Chinese put right after its own
+// family: characters the family lacks that this face has (Han, Chinese punctuation) are drawn
+// in it, as a phone's system font draws them, and not in whatever face the font search meets
+// first (often a Japanese one, whose forms of many characters differ and whose first use maps
+// in a face of its own beside it). The family asked for stays first, so `family()` and
+// the Latin text are unchanged. Answers `font` as it is when the system names no such face.
+QFont withChineseFace(QFont font);
+// The face `withChineseFace` adds (for instance "Noto Sans CJK SC"), or empty when the system
+// names none that the font database holds, or when the process's locale is Chinese, Japanese or
+// Korean: Qt then draws Han in that language's own face.
+QString chineseFaceFamily();
+// The same for a given locale.
+QString chineseFaceFamilyFor(const QLocale& locale);
 
 // The view that is first responder (has the keyboard focus) in the tree under `root`: `root`
 // itself, else the first answer of its children in order, depth first; nullptr when none.

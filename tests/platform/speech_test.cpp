@@ -129,6 +129,10 @@ TEST(TranscriptionProtocol, TheKeyGoesOnlyOverHttpsOrToThisMachine)
         {"http://127.0.0.1:9/v1", true},
         {"http://127.1.2.3:9/v1", true},
         {"http://[::1]:9/v1", true},
+        {"http://[::ffff:127.0.0.1]:9/v1", true},
+        {"http://[::ffff:192.0.2.7]:9/v1", false},
+        {"http://[::2]:9/v1", false},
+        {"http://127.0.0.1.example.com/v1", false},
         {"http://localhost:9/v1", true},
     };
     const QByteArray wav = platform::wavFile(tone(16000, 1, 10));
@@ -632,10 +636,10 @@ TEST_F(SynthesizerTest, SpeaksEachLanguageIntoTheAudioOutput)
         ASSERT_TRUE(waitUntil([&] { return !codes.isEmpty(); }, 10000)) << c.language;
         EXPECT_EQ(codes, QList<int>{0}) << c.language;
         EXPECT_EQ(begins, 1) << c.language;
-        EXPECT_EQ(output.format.sampleFormat(), QAudioFormat::Int16);
-        EXPECT_GT(output.format.sampleRate(), 8000);
+        EXPECT_EQ(output.format.channels, 1);
+        EXPECT_GT(output.format.sampleRate, 8000);
         // At least a quarter of a second of sound.
-        EXPECT_GT(output.samples.size(), output.format.sampleRate() / 2) << c.language;
+        EXPECT_GT(output.samples.size(), output.format.sampleRate / 2) << c.language;
         EXPECT_TRUE(output.finished) << c.language;
     }
 }

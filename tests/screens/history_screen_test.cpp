@@ -15,6 +15,8 @@
 #include "platform/widgets/controls.h"
 #include "platform/widgets/modal/alert_view.h"
 #include "platform/widgets/navigation_controller.h"
+#include "platform/widgets/table_view.h"
+#include "platform/widgets/text_view.h"
 #include "platform/widgets/window.h"
 #include "screens/export_to_computer_view_controller.h"
 #include "screens/history_table_view_controller.h"
@@ -436,6 +438,39 @@ TEST_F(HistoryScreenTest, RowsBeyondTheFirstWindowShowAndDeleteTheirOwnRecords)
     EXPECT_EQ(inputOf(519), QStringLiteral("[English] text 181"));
     EXPECT_EQ(inputOf(698), QStringLiteral("[English] text 1"));
     EXPECT_EQ(inputOf(0), QStringLiteral("[English] text 700"));
+}
+
+// A row draws its two lines over a clear background without a style of its own: a style sheet
+// on each row's text views gave every row a style to build and polish, and pulled in the style
+// sheet machinery, on the list's first open.
+TEST_F(HistoryScreenTest, RowsKeepTheApplicationsStyleAndDrawTheirLinesOverAClearBackground)
+{
+    Dictionary history;
+    for (int key = 1; key <= 3; ++key)
+        history.insert(QString::number(key), record(9, "en", "zh-CHS", "Where is the station?",
+                                                    QStringLiteral("最近的地铁站在哪里？")));
+    store->setHistoryDictionary(history);
+    open(records::HistoryList);
+    // A selected row shows its selection colour through its lines as well.
+    list->tableView()->selectRowAtIndexPath(platform::IndexPath{0, 1}, false,
+                                            platform::TableViewScrollPosition::None);
+    const QList<platform::TableViewCell*> cells = list->tableView()->visibleCells();
+    ASSERT_EQ(cells.size(), 3);
+    for (platform::TableViewCell* cell : cells) {
+        for (QWidget* widget : cell->findChildren<QWidget*>())
+            EXPECT_EQ(widget->style(), QApplication::style())
+                << widget->metaObject()->className() << " has a style of its own";
+        const QImage drawn = cell->grab().toImage();
+        // The row's own background, in its lower right corner where no view lies.
+        const QRgb row = drawn.pixel(drawn.width() - 3, drawn.height() - 4);
+        const QList<platform::TextView*> lines = cell->findChildren<platform::TextView*>();
+        ASSERT_EQ(lines.size(), 2);
+        for (platform::TextView* line : lines) {
+            // The far corner of the line, past its text: the row shows through.
+            const QPoint corner = line->mapTo(cell, QPoint(line->width() - 3, line->height() - 3));
+            EXPECT_EQ(drawn.pixel(corner), row) << std::hex << drawn.pixel(corner) << " " << row;
+        }
+    }
 }
 
 }  // namespace

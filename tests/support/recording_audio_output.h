@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAudioFormat>
 #include <QByteArray>
 
 #include "platform/media/audio_output.h"
@@ -16,7 +15,7 @@ public:
     RecordingAudioOutput(const RecordingAudioOutput&) = delete;
     RecordingAudioOutput& operator=(const RecordingAudioOutput&) = delete;
 
-    bool start(const QAudioFormat& f) override
+    bool start(const platform::AudioFormat& f) override
     {
         ++starts;
         if (!available) return false;
@@ -33,7 +32,7 @@ public:
     int starts = 0;
     int stops = 0;
     bool finished = false;
-    QAudioFormat format;
+    platform::AudioFormat format;
     QByteArray samples;
 };
 

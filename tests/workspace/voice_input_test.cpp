@@ -275,7 +275,7 @@ TEST_F(VoiceInputTest, PlayButtonSpeaksTheResultOrNothing)
         QUrlQuery(QString::fromLatin1(request.query)).queryItemValue("text", QUrl::FullyDecoded),
         "Bonjour & à bientôt");
     ASSERT_TRUE(waitUntil([&] { return output.samples == clip.samples; }));
-    EXPECT_EQ(output.format.sampleRate(), 16000);
+    EXPECT_EQ(output.format.sampleRate, 16000);
     // The clip is not a translation.
     EXPECT_EQ(screen->outputView()->text(), "Bonjour & à bientôt");
     EXPECT_EQ(store->getHistoryDictionary(), history);

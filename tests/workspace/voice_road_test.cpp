@@ -102,7 +102,7 @@ TEST_F(VoiceRoadTest, ASpokenPhraseIsHeardTranslatedAndSpokenBack)
     screen->playButton()->click();
     ASSERT_TRUE(waitUntil([&] { return output.finished; }, 10000));
     // Rendered speech of the Chinese result: well over half a second of sound, not silence.
-    EXPECT_GT(output.samples.size(), output.format.sampleRate());
+    EXPECT_GT(output.samples.size(), output.format.sampleRate);
     const auto* s = reinterpret_cast<const qint16*>(output.samples.constData());
     int peak = 0;
     for (qsizetype i = 0; i < output.samples.size() / 2; ++i)

@@ -1,0 +1,73 @@
+#include "platform/core/shared_module.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+#include "platform/core/console.h"
+
+namespace platform {
+
+SharedModule::SharedModule(QString name, const char* entry)
+    : mName(std::move(name)), mEntryName(entry)
+{
+}
+
+// A module that was loaded stays: code of it may still be on a stack or in a queued call.
+SharedModule::~SharedModule() = default;
+
+QStringList SharedModule::searchFolders()
+{
+    const QByteArray given = qgetenv("PARLANCE_MODULE_DIR");
+    if (!given.isEmpty()) return {QString::fromLocal8Bit(given)};
+    QStringList folders;
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath();
+        folders << beside << QDir(beside).filePath(QStringLiteral("../lib/parlance"));
+    }
+#ifdef PARLANCE_BUILD_MODULE_DIR
+    folders << QStringLiteral(PARLANCE_BUILD_MODULE_DIR);
+#endif
+    return folders;
+}
+
+void* SharedModule::entry()
+{
+    QMutexLocker lock(&mMutex);
+    if (mTried) return mEntry;
+    mTried = true;
+    const QString file = QStringLiteral("lib%1.so").arg(mName);
+    const QStringList folders = searchFolders();
+    QString why = QStringLiteral("no such file");
+    for (const QString& folder : folders) {
+        const QString path = QDir(folder).filePath(file);
+        if (!QFileInfo::exists(path)) continue;
+        auto* library = new QLibrary(path);
+        if (!library->load()) {
+            why = library->errorString();
+            delete library;
+            break;
+        }
+        mEntry = reinterpret_cast<void*>(library->resolve(mEntryName));
+        if (!mEntry) {
+            why = QStringLiteral("it has no %1").arg(QLatin1String(mEntryName));
+            library->unload();
+            delete library;
+            break;
+        }
+        mLibrary = library;
+        return mEntry;
+    }
+    CONSOLE << QStringLiteral("The module %1 could not be loaded (looked in %2): %3")
+                   .arg(file, folders.join(QStringLiteral(", ")), why);
+    return nullptr;
+}
+
+QString SharedModule::loadedFrom() const
+{
+    QMutexLocker lock(&mMutex);
+    return mLibrary ? mLibrary->fileName() : QString();
+}
+
+}  // namespace platform

@@ -1,0 +1,127 @@
+#include "platform/core/single_instance.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+
+namespace platform {
+
+namespace {
+
+// The socket address for `path`, or false when the path is too long for one.
+bool socketAddress(const QString& path, sockaddr_un& address)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty() || static_cast<size_t>(native.size()) >= sizeof(address.sun_path))
+        return false;
+    std::memset(&address, 0, sizeof(address));
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, native.constData(), static_cast<size_t>(native.size()));
+    return true;
+}
+
+}  // namespace
+
+InstanceLock::InstanceLock(QString path) : mPath(std::move(path)) {}
+
+InstanceLock::~InstanceLock()
+{
+    if (mFd >= 0) ::close(mFd);
+}
+
+InstanceLock::Outcome InstanceLock::take()
+{
+    if (mFd >= 0) return Outcome::Taken;
+    const int fd = ::open(QFile::encodeName(mPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return Outcome::Unavailable;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error == EWOULDBLOCK ? Outcome::HeldElsewhere : Outcome::Unavailable;
+    }
+    // The holder's id, for the message a second start prints; in the line layout an earlier
+    // version's lock file used (id, application, host), which it also reads.
+    char host[256] = {};
+    ::gethostname(host, sizeof(host) - 1);
+    const QByteArray info = QByteArray::number(static_cast<qint64>(::getpid())) + '\n' +
+                            QCoreApplication::applicationName().toUtf8() + '\n' + host + '\n';
+    if (::ftruncate(fd, 0) == 0) {
+        [[maybe_unused]] const ssize_t written = ::pwrite(fd, info.constData(), info.size(), 0);
+    }
+    mFd = fd;
+    return Outcome::Taken;
+}
+
+qint64 InstanceLock::holder() const
+{
+    QFile file(mPath);
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    bool ok = false;
+    const qint64 pid = file.readLine(32).trimmed().toLongLong(&ok);
+    return ok && pid > 0 ? pid : 0;
+}
+
+InstanceDoorbell::InstanceDoorbell(QObject* parent) : QObject(parent) {}
+
+InstanceDoorbell::~InstanceDoorbell()
+{
+    if (mFd < 0) return;
+    ::close(mFd);
+    ::unlink(QFile::encodeName(mPath).constData());
+}
+
+bool InstanceDoorbell::listen(const QString& path)
+{
+    sockaddr_un address;
+    if (mFd >= 0 || !socketAddress(path, address)) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    ::unlink(address.sun_path);
+    // Owner-only; the data folder it lives in is owner-only as well, so nobody else can reach it
+    // between the bind and the chmod.
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::chmod(address.sun_path, 0600) != 0 || ::listen(fd, 4) != 0) {
+        ::close(fd);
+        return false;
+    }
+    mFd = fd;
+    mPath = path;
+    mNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(mNotifier, &QSocketNotifier::activated, this, &InstanceDoorbell::accept);
+    return true;
+}
+
+void InstanceDoorbell::accept()
+{
+    for (;;) {
+        const int client = ::accept4(mFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) return;
+        ::close(client);
+        emit knocked();
+    }
+}
+
+bool InstanceDoorbell::knock(const QString& path)
+{
+    sockaddr_un address;
+    if (!socketAddress(path, address)) return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    // A local connect is answered at once or refused; a full queue (EAGAIN) is not waited for.
+    const bool answered =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return answered;
+}
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+
+namespace platform {
+
+// One process per data folder, held by a kernel lock (flock) on a file in it. The kernel lets
+// go when the process ends, however it ends, so a dead holder never blocks the next start, and
+// taking the lock writes nothing that has to reach the disk. The file holds the holder's process
+// id for messages only; nothing depends on it.
+class InstanceLock {
+public:
+    enum class Outcome {
+        Taken,          // this process holds the folder until the lock is destroyed
+        HeldElsewhere,  // another live process holds it
+        Unavailable,    // the file cannot be opened or locked at all (a read-only folder)
+    };
+
+    explicit InstanceLock(QString path);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    Outcome take();
+    // The process id the holder wrote, or 0 when none can be read.
+    qint64 holder() const;
+
+private:
+    QString mPath;
+    int mFd = -1;
+};
+
+// A local socket, readable by this user only, on which a running instance hears that another
+// start wanted its data folder. Each connection is one knock.
+class InstanceDoorbell : public QObject {
+    Q_OBJECT
+public:
+    explicit InstanceDoorbell(QObject* parent = nullptr);
+    ~InstanceDoorbell() override;
+
+    // Replaces a socket file a dead holder left behind; call only while holding the folder's lock.
+    bool listen(const QString& path);
+
+    // Knocks on the instance listening at `path`. False when nobody answers at once.
+    static bool knock(const QString& path);
+
+signals:
+    void knocked();
+
+private:
+    void accept();
+
+    int mFd = -1;
+    QString mPath;
+    QSocketNotifier* mNotifier = nullptr;
+};
+
+}  // namespace platform
