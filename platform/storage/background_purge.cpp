@@ -172,7 +172,8 @@ void BackgroundPurge::startFreshLog(sqlite3* db)
 // Deletes the dropped spaces' rows until none is left that no copy pins, or the store closes.
 // A chunk is one transaction of up to `kPurgeRows` single-row deletes that ends early, with the
 // rows deleted so far, as soon as the app announces a write: the app waits for one row's
-// delete and a commit without a sync, not for the whole chunk.
+// delete and a commit, not for the whole chunk. The commit does not sync, except the first
+// after a checkpoint, which starts the log afresh.
 void BackgroundPurge::purge(sqlite3* db)
 {
     sqlite::Statement spaces(db, "SELECT space FROM dropped ORDER BY space");

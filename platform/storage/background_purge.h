@@ -84,7 +84,8 @@ public:
 private:
     void run();
     void purge(sqlite3* db);
-    // A passive checkpoint; true when it copied a log that was not empty whole.
+    // A passive checkpoint; true when nothing of the log is left uncopied (an empty log too:
+    // the next commit starts it, header and sync).
     bool checkpoint(sqlite3* db);
     // Writes one unchanged page, so that this connection, not the app's, starts the log afresh
     // (and syncs its header) after the log was copied whole.
