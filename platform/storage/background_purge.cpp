@@ -56,6 +56,20 @@ inline void cpuRelax()
 #endif
 }
 
+// Spins while `busy` holds, for up to `BackgroundPurge::kSpinMicroseconds`; false when it
+// still holds then.
+template <typename Busy>
+bool spinWhile(Busy busy)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::microseconds(BackgroundPurge::kSpinMicroseconds);
+    while (busy()) {
+        if (Clock::now() >= until) return false;
+        cpuRelax();
+    }
+    return true;
+}
+
 }  // namespace
 
 BackgroundPurge::BackgroundPurge(QByteArray path, std::shared_ptr<PinnedSpaces> pinned)
@@ -102,15 +116,7 @@ BackgroundPurge::AppWrite::AppWrite(BackgroundPurge* purge) : mPurge(purge)
     // Counted in first, then the chunk looked at: the purge sets its flag first and then
     // counts the writes, so at least one of the two sees the other.
     mPurge->mAppWrites.fetch_add(1);
-    if (mPurge->mInChunk.load() == 0) return;
-    using Clock = std::chrono::steady_clock;
-    const auto until = Clock::now() + std::chrono::microseconds(kSpinMicroseconds);
-    while (mPurge->mInChunk.load() != 0) {
-        if (Clock::now() < until)
-            cpuRelax();
-        else
-            mPurge->mInChunk.wait(1);
-    }
+    while (!spinWhile([this] { return mPurge->mInChunk.load() != 0; })) mPurge->mInChunk.wait(1);
 }
 
 BackgroundPurge::AppWrite::~AppWrite()
@@ -130,6 +136,9 @@ bool BackgroundPurge::enterChunk()
             leaveChunk();
             continue;
         }
+        // An app's write lasts a fraction of a millisecond. Waited for awake, it ends without
+        // a wake-up call, which could hand this thread the processor the app runs on.
+        if (spinWhile([this] { return mAppWrites.load() != 0 && !mStop; })) continue;
         mSignal.wait(seen);
     }
 }

@@ -49,8 +49,8 @@ class BackgroundPurge {
 public:
     static constexpr int kThresholdPages = 1000;
     static constexpr int kPurgeRows = 50;
-    // How long a write spins for the chunk in progress before it sleeps: a chunk commits in
-    // well under this unless its thread was preempted.
+    // How long a write spins for the chunk in progress before it sleeps (a chunk commits in
+    // well under this unless its thread was preempted), and the thread for a write of the app's.
     static constexpr int kSpinMicroseconds = 1000;
 
     BackgroundPurge(QByteArray path, std::shared_ptr<PinnedSpaces> pinned);
