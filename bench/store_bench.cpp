@@ -13,6 +13,7 @@
 #include <thread>
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -96,6 +97,11 @@ struct Copy {
         : path(dir.filePath(QStringLiteral("defaults.sqlite")))
     {
         QFile::copy(storeTemplate(history, longRecords).path(), path);
+        // On the disk before anything is measured, as a user's file long written is: freshly
+        // copied, half a gigabyte at 1,000,000 records is still being written back, and the
+        // first sync of the file (a checkpoint's) would wait for all of it.
+        QFile copied(path);
+        if (copied.open(QIODevice::ReadOnly)) ::fsync(copied.handle());
         defaults = std::make_unique<platform::Defaults>(path);
         store = std::make_unique<CommonActionClass>(
             *defaults, dir.filePath(QStringLiteral("Documents")), QString());

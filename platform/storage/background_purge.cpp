@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -43,6 +44,34 @@ void PinnedSpaces::setOnReleased(std::function<void()> onReleased)
     mOnReleased = std::move(onReleased);
 }
 
+namespace {
+
+// Tells the core that this thread spins, without giving up the processor.
+inline void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__) || defined(__arm__)
+    asm volatile("yield");
+#endif
+}
+
+// Spins while `busy` holds, for up to `BackgroundPurge::kSpinMicroseconds`; false when it
+// still holds then.
+template <typename Busy>
+bool spinWhile(Busy busy)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::microseconds(BackgroundPurge::kSpinMicroseconds);
+    while (busy()) {
+        if (Clock::now() >= until) return false;
+        cpuRelax();
+    }
+    return true;
+}
+
+}  // namespace
+
 BackgroundPurge::BackgroundPurge(QByteArray path, std::shared_ptr<PinnedSpaces> pinned)
     : mPath(std::move(path)), mPinned(std::move(pinned))
 {
@@ -51,11 +80,8 @@ BackgroundPurge::BackgroundPurge(QByteArray path, std::shared_ptr<PinnedSpaces> 
 
 BackgroundPurge::~BackgroundPurge()
 {
-    {
-        std::lock_guard lock(mMutex);
-        mStop = true;
-    }
-    mWake.notify_all();
+    mStop = true;
+    signal();
     mThread.join();
 }
 
@@ -65,62 +91,98 @@ int BackgroundPurge::onCommit(void* self, sqlite3* /*db*/, const char* /*name*/,
     return SQLITE_OK;
 }
 
+void BackgroundPurge::signal()
+{
+    mSignal.fetch_add(1);
+    mSignal.notify_all();
+}
+
 void BackgroundPurge::request(bool purge)
 {
-    {
-        std::lock_guard lock(mMutex);
-        mRequested = true;
-        mPurge = mPurge || purge;
-    }
-    mWake.notify_all();
+    if (purge) mPurge = true;
+    mCheckpointDue = true;
+    mRequested = true;
+    signal();
 }
 
 bool BackgroundPurge::isIdle() const
 {
-    std::lock_guard lock(mMutex);
     return !mRequested && !mBusy;
 }
 
 BackgroundPurge::AppWrite::AppWrite(BackgroundPurge* purge) : mPurge(purge)
 {
     if (!mPurge) return;
-    std::unique_lock lock(mPurge->mMutex);
-    ++mPurge->mAppWrites;
-    mPurge->mGate.wait(lock, [this] { return !mPurge->mInChunk; });
+    // Counted in first, then the chunk looked at: the purge sets its flag first and then
+    // counts the writes, so at least one of the two sees the other.
+    mPurge->mAppWrites.fetch_add(1);
+    while (!spinWhile([this] { return mPurge->mInChunk.load() != 0; })) mPurge->mInChunk.wait(1);
 }
 
 BackgroundPurge::AppWrite::~AppWrite()
 {
-    if (!mPurge) return;
-    {
-        std::lock_guard lock(mPurge->mMutex);
-        if (mPurge->mAppWrites.fetch_sub(1) > 1) return;
-    }
-    mPurge->mWake.notify_all();
+    if (mPurge && mPurge->mAppWrites.fetch_sub(1) == 1) mPurge->signal();
 }
 
 bool BackgroundPurge::enterChunk()
 {
-    std::unique_lock lock(mMutex);
-    mWake.wait(lock, [this] { return mStop || mAppWrites.load() == 0; });
-    if (mStop) return false;
-    mInChunk = true;
-    return true;
+    for (;;) {
+        const unsigned seen = mSignal.load();
+        if (mStop) return false;
+        if (mAppWrites.load() == 0) {
+            mInChunk.store(1);
+            if (mAppWrites.load() == 0) return true;
+            // A write came in meanwhile: it goes first.
+            leaveChunk();
+            continue;
+        }
+        // An app's write lasts a fraction of a millisecond. Waited for awake, it ends without
+        // a wake-up call, which could hand this thread the processor the app runs on.
+        if (spinWhile([this] { return mAppWrites.load() != 0 && !mStop; })) continue;
+        mSignal.wait(seen);
+    }
 }
 
 void BackgroundPurge::leaveChunk()
 {
-    {
-        std::lock_guard lock(mMutex);
-        mInChunk = false;
+    mInChunk.store(0);
+    mInChunk.notify_all();
+}
+
+bool BackgroundPurge::checkpoint(sqlite3* db)
+{
+    int logged = 0;
+    int copied = 0;
+    const int rc =
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+    return rc == SQLITE_OK && logged >= 0 && copied == logged;
+}
+
+// SQLite starts the log afresh in the first commit after it was copied whole, and that commit
+// syncs the log's new header. Made here, under the gate, it never falls to a save of the app's.
+// The page written is the file's first, with the value it holds.
+void BackgroundPurge::startFreshLog(sqlite3* db)
+{
+    if (!enterChunk()) return;
+    auto exec = [db](const char* sql) {
+        return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    if (exec("BEGIN IMMEDIATE")) {
+        sqlite::Statement version(db, "PRAGMA user_version");
+        bool ok = version.step() == SQLITE_ROW;
+        const QByteArray same = "PRAGMA user_version = " + QByteArray::number(version.integer(0));
+        version.reset();
+        ok = ok && exec(same.constData());
+        exec(ok ? "COMMIT" : "ROLLBACK");
     }
-    mGate.notify_all();
+    leaveChunk();
 }
 
 // Deletes the dropped spaces' rows until none is left that no copy pins, or the store closes.
 // A chunk is one transaction of up to `kPurgeRows` single-row deletes that ends early, with the
 // rows deleted so far, as soon as the app announces a write: the app waits for one row's
-// delete and a commit without a sync, not for the whole chunk.
+// delete and a commit, not for the whole chunk. The commit does not sync, except the first
+// after a checkpoint, which starts the log afresh.
 void BackgroundPurge::purge(sqlite3* db)
 {
     sqlite::Statement spaces(db, "SELECT space FROM dropped ORDER BY space");
@@ -135,7 +197,9 @@ void BackgroundPurge::purge(sqlite3* db)
         return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     };
     for (;;) {
-        if (!enterChunk()) return;
+        // The next space no copy pins. A dropped space is never read from again once let go
+        // (copies are only made of current spaces), so it is looked up once, not per chunk:
+        // the pins' lock is the app's too.
         std::optional<qint64> space;
         int rc;
         while ((rc = spaces.step()) == SQLITE_ROW) {
@@ -145,50 +209,52 @@ void BackgroundPurge::purge(sqlite3* db)
             }
         }
         spaces.reset();
-        bool ok = space.has_value() && rc == SQLITE_ROW && exec("BEGIN IMMEDIATE");
-        if (ok) {
-            QList<qint64> rowids;
-            rows.bind(1, *space);
-            rows.bind(2, qint64(kPurgeRows));
-            while ((rc = rows.step()) == SQLITE_ROW) rowids.append(rows.integer(0));
-            rows.reset();
-            ok = rc == SQLITE_DONE;
-            for (qsizetype i = 0; ok && i < rowids.size(); ++i) {
-                if (i > 0 && mAppWrites.load(std::memory_order_relaxed) > 0) break;
-                drop.bind(1, rowids.at(i));
-                ok = drop.run() == SQLITE_DONE;
+        if (!space || rc != SQLITE_ROW) return;
+        for (bool emptied = false; !emptied;) {
+            if (!enterChunk()) return;
+            bool ok = exec("BEGIN IMMEDIATE");
+            if (ok) {
+                QList<qint64> rowids;
+                rows.bind(1, *space);
+                rows.bind(2, qint64(kPurgeRows));
+                while ((rc = rows.step()) == SQLITE_ROW) rowids.append(rows.integer(0));
+                rows.reset();
+                ok = rc == SQLITE_DONE;
+                for (qsizetype i = 0; ok && i < rowids.size(); ++i) {
+                    if (i > 0 && mAppWrites.load(std::memory_order_relaxed) > 0) break;
+                    drop.bind(1, rowids.at(i));
+                    ok = drop.run() == SQLITE_DONE;
+                }
+                if (ok && rowids.isEmpty()) {
+                    done.bind(1, *space);
+                    ok = done.run() == SQLITE_DONE;
+                    emptied = true;
+                }
+                ok = exec(ok ? "COMMIT" : "ROLLBACK") && ok;
             }
-            if (ok && rowids.isEmpty()) {
-                done.bind(1, *space);
-                ok = done.run() == SQLITE_DONE;
-            }
-            ok = exec(ok ? "COMMIT" : "ROLLBACK") && ok;
+            leaveChunk();
+            if (!ok) return;
+            // Keep the log short while deleting: one huge copy and sync at the end would stall
+            // the file system under the app's saves. The next chunk starts the log afresh.
+            if (mCheckpointDue.exchange(false)) checkpoint(db);
         }
-        leaveChunk();
-        if (!ok) return;
-        // Keep the log short while deleting: one huge copy and sync at the end would stall the
-        // file system under the app's saves.
-        bool checkpointDue = false;
-        {
-            std::lock_guard lock(mMutex);
-            checkpointDue = std::exchange(mRequested, false);
-        }
-        if (checkpointDue)
-            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
 }
 
 void BackgroundPurge::run()
 {
     sqlite::Connection db;
-    std::unique_lock lock(mMutex);
     for (;;) {
-        mWake.wait(lock, [this] { return mStop || mRequested; });
+        const unsigned seen = mSignal.load();
         if (mStop) break;
-        mRequested = false;
         mBusy = true;
-        const bool purging = std::exchange(mPurge, false);
-        lock.unlock();
+        if (!mRequested.exchange(false)) {
+            mBusy = false;
+            mSignal.wait(seen);
+            continue;
+        }
+        const bool purging = mPurge.exchange(false);
+        mCheckpointDue = false;
         if (!db.isOpen() && db.open(mPath, SQLITE_OPEN_READWRITE) == SQLITE_OK) {
             // Like the app's own connection: a commit is durable at the next checkpoint, and
             // a crash loses at most the deletes of the last moments, which run again.
@@ -199,11 +265,9 @@ void BackgroundPurge::run()
         if (db.isOpen()) {
             if (purging) purge(db.handle());
             // A passive checkpoint never waits for the app's writes; what it cannot copy now
-            // is copied by the next one.
-            sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                      nullptr);
+            // is copied by the next one. A log copied whole is started afresh here.
+            if (checkpoint(db.handle())) startFreshLog(db.handle());
         }
-        lock.lock();
         mBusy = false;
     }
 }

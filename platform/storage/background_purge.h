@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -32,19 +31,27 @@ private:
 };
 
 // On a thread of its own, with a connection of its own: deletes the rows of dropped spaces (a
-// dictionary replaced whole leaves its old space in `dropped`), a few at a time, and copies the
-// log into the main file. Done inside a save, either would stall it: SQLite checkpoints in the
-// commit that passes the threshold, and deleting 100,000 rows takes a third of a second.
+// dictionary replaced whole leaves its old space in `dropped`), a few at a time, copies the log
+// into the main file, and starts the log afresh once it has been copied whole. Done inside a
+// save, any of them would stall it: SQLite checkpoints in the commit that passes the threshold,
+// deleting 100,000 rows takes a third of a second, and the writer that starts the log afresh
+// syncs its new header to the disk (with the file system busy, tens of milliseconds).
 //
-// The app's writes and the purge's deletes never meet on SQLite's lock: both go through the
-// same gate. A write announced with `AppWrite` waits at most for the chunk in progress to see it
-// (one row's delete) and commit (without a sync: the purge's connection is NORMAL like the
-// app's), and no new chunk starts while any `AppWrite` lives. Spaces pinned by live copies are
-// left until they are released. What is left when the store closes is taken up at the next start.
+// The app's writes and the purge's work never meet on SQLite's lock: both go through the same
+// gate. A write announced with `AppWrite` waits at most for the chunk in progress to see it (one
+// row's delete) and commit, and no new chunk starts while any `AppWrite` lives. The app's side
+// of the gate takes no lock the purge holds: it counts itself in and, while a chunk is still
+// committing, spins briefly before it sleeps, because a thread that sleeps on a busy machine
+// waits for the scheduler (a time slice, 3 to 4 ms) however soon it is woken. Spaces pinned by
+// live copies are left until they are released. What is left when the store closes is taken up
+// at the next start.
 class BackgroundPurge {
 public:
     static constexpr int kThresholdPages = 1000;
     static constexpr int kPurgeRows = 50;
+    // How long a write spins for the chunk in progress before it sleeps (a chunk commits in
+    // well under this unless its thread was preempted), and the thread for a write of the app's.
+    static constexpr int kSpinMicroseconds = 1000;
 
     BackgroundPurge(QByteArray path, std::shared_ptr<PinnedSpaces> pinned);
     ~BackgroundPurge();
@@ -54,7 +61,8 @@ public:
     // Installed as the connections' log hook, which also turns off SQLite's own checkpoints.
     static int onCommit(void* self, sqlite3* db, const char* name, int pages);
 
-    // Wakes the thread: to copy the log, and with `purge` to delete dropped spaces' rows.
+    // Wakes the thread: to copy the log (and start it afresh once copied whole), and with
+    // `purge` to delete dropped spaces' rows.
     void request(bool purge);
 
     // Announces a write of the app's for as long as it lives. Scopes nest (the count of live
@@ -76,23 +84,32 @@ public:
 private:
     void run();
     void purge(sqlite3* db);
+    // A passive checkpoint; true when nothing of the log is left uncopied (an empty log too:
+    // the next commit starts it, header and sync).
+    bool checkpoint(sqlite3* db);
+    // Writes one unchanged page, so that this connection, not the app's, starts the log afresh
+    // (and syncs its header) after the log was copied whole.
+    void startFreshLog(sqlite3* db);
     // Waits until no app write is announced and takes the gate for one chunk; false when the
     // store is closing.
     bool enterChunk();
     void leaveChunk();
+    void signal();
 
     const QByteArray mPath;
     const std::shared_ptr<PinnedSpaces> mPinned;
-    mutable std::mutex mMutex;
-    std::condition_variable mWake;  // for the thread: a request, stop, or the app done writing
-    std::condition_variable mGate;  // for the app: the chunk in progress is done
-    bool mRequested = false;
-    bool mPurge = false;
-    bool mStop = false;
-    bool mBusy = false;
-    bool mInChunk = false;
-    // Changed under `mMutex`; read without it between the deletes of a chunk.
+    // Bumped by every request, by the last app write ending and by the store closing; the
+    // thread sleeps on it.
+    std::atomic<unsigned> mSignal{0};
+    std::atomic<bool> mRequested{false};
+    std::atomic<bool> mPurge{false};
+    std::atomic<bool> mCheckpointDue{false};
+    std::atomic<bool> mStop{false};
+    std::atomic<bool> mBusy{false};
+    // The gate: live app writes, and whether a chunk holds the file's write lock (the app's
+    // writes wait on it).
     std::atomic<int> mAppWrites{0};
+    std::atomic<int> mInChunk{0};
     std::thread mThread;
 };
 

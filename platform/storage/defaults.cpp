@@ -991,6 +991,9 @@ bool Defaults::synchronize()
                 << "; what was written stays in the log";
         return false;
     }
+    // The log, now copied whole, is started afresh by the background thread: the next save
+    // must not be the commit that syncs its new header.
+    if (mPurge && !mClosing) mPurge->request(false);
     return true;
 }
 
