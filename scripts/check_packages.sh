@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Checks that every CMake package a configured build found comes from a Debian package that the
-# set-up list installs, directly or through its Depends (Recommends and Suggests do not count:
-# apt-get installs with --no-install-recommends). A package that is only on this machine by
+# Checks that every CMake package and every pkg-config library a configured build found comes from
+# a Debian package that the set-up list installs, directly or through its Depends (Recommends and
+# Suggests do not count: apt-get installs with --no-install-recommends). A package that is only on this machine by
 # chance would make a fresh machine fail at configure; this names it.
 #   scripts/check_packages.sh [build folder]     (default: build)
 set -euo pipefail
@@ -43,10 +43,26 @@ while IFS='=' read -r entry dir; do
     fi
 done < <(grep -E '^[A-Za-z0-9_]+_DIR:PATH=/' "$CACHE")
 
+# A library found through pkg-config is a `pkgcfg_lib_<PREFIX>_<library>` cache entry naming the
+# file the build links; the -dev package that ships it is the one to install.
+while IFS='=' read -r entry file; do
+    name="${entry%%:FILEPATH}"
+    name="${name#pkgcfg_lib_}"
+    # The unversioned link is what a -dev package ships; failing that, the file it points to.
+    owner="$(dpkg -S "$file" 2>/dev/null | head -n1 | cut -d: -f1 || true)"
+    [ -n "$owner" ] || owner="$(dpkg -S "$(readlink -f "$file")" 2>/dev/null | head -n1 | cut -d: -f1 || true)"
+    checked=$((checked + 1))
+    if [ -z "$owner" ]; then
+        missing+=("$name (found at $file, which no Debian package owns)")
+    elif [ -z "${installs[$owner]:-}" ]; then
+        missing+=("$name from package $owner")
+    fi
+done < <(grep -E '^pkgcfg_lib_[A-Za-z0-9_-]+:FILEPATH=/' "$CACHE")
+
 if ((${#missing[@]})); then
-    echo "The build found CMake packages that the set-up list does not install:" >&2
+    echo "The build found CMake packages or pkg-config libraries that the set-up list does not install:" >&2
     printf '  %s\n' "${missing[@]}" >&2
     echo "Add the package(s) named above to PACKAGES in scripts/setup.sh." >&2
     exit 1
 fi
-echo "check_packages: all ${checked} CMake packages the build found come from the set-up list."
+echo "check_packages: all ${checked} CMake packages and pkg-config libraries the build found come from the set-up list."
