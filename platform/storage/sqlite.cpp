@@ -6,8 +6,9 @@
 
 namespace platform::sqlite {
 
-Statement::Statement(sqlite3* db, const char* sql)
+Statement::Statement(const Connection& connection, const char* sql)
 {
+    sqlite3* db = connection.handle();
     if (!db) {
         mError = QStringLiteral("no open database");
         return;
@@ -18,8 +19,6 @@ Statement::Statement(sqlite3* db, const char* sql)
         mStmt = nullptr;
     }
 }
-
-Statement::Statement(const Connection& db, const char* sql) : Statement(db.handle(), sql) {}
 
 Statement::~Statement()
 {

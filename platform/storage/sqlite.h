@@ -20,7 +20,6 @@ class Connection;
 class Statement {
 public:
     Statement() = default;
-    Statement(sqlite3* db, const char* sql);
     Statement(const Connection& db, const char* sql);
     ~Statement();
     Statement(Statement&& other) noexcept;
