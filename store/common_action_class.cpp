@@ -212,13 +212,13 @@ void forEachRow(const platform::sqlite::Connection& db, const char* sql,
 
 QString textColumn(const platform::sqlite::Statement& row, const char* name)
 {
-    const int index = row.columnIndex(QString::fromLatin1(name));
+    const int index = row.columnIndex(name);
     return index < 0 ? QString() : row.text(index);
 }
 
 qint32 intColumn(const platform::sqlite::Statement& row, const char* name)
 {
-    const int index = row.columnIndex(QString::fromLatin1(name));
+    const int index = row.columnIndex(name);
     return index < 0 ? 0 : qint32(row.integer(index));
 }
 

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <utility>
 
 namespace platform::sqlite {
@@ -83,11 +84,12 @@ int Statement::columnCount() const
     return mStmt ? sqlite3_column_count(mStmt) : 0;
 }
 
-int Statement::columnIndex(const QString& name) const
+int Statement::columnIndex(const char* name) const
 {
-    const QByteArray wanted = name.toUtf8();
-    for (int i = 0; i < columnCount(); ++i)
-        if (wanted == sqlite3_column_name(mStmt, i)) return i;
+    for (int i = 0; i < columnCount(); ++i) {
+        const char* column = sqlite3_column_name(mStmt, i);  // null only when out of memory
+        if (column && std::strcmp(name, column) == 0) return i;
+    }
     return -1;
 }
 

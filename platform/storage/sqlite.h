@@ -43,7 +43,7 @@ public:
 
     int columnCount() const;
     // The index of the column of that name, or -1.
-    int columnIndex(const QString& name) const;
+    int columnIndex(const char* name) const;
     // A text (null for NULL), an integer (0 for NULL), or whether the column is NULL.
     QString text(int column) const;
     // The same text as SQLite holds it, UTF-8 (empty for NULL), valid until the next step.
