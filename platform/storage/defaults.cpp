@@ -195,7 +195,10 @@ Defaults& Defaults::standard()
 Defaults::Defaults(QString filePath, int busyTimeoutMs)
     : mPath(std::move(filePath)), mBusyTimeoutMs(busyTimeoutMs)
 {
-    QDir().mkpath(QFileInfo(mPath).absolutePath());
+    // A folder made here is the store's own: owner-only, like the file. One that exists is
+    // the caller's and is left as it is.
+    const QString folder = QFileInfo(mPath).absolutePath();
+    if (!QFileInfo::exists(folder)) paths::makeOwnerOnlyPath(folder);
     mCreated = createOwnerOnly(mPath);
     const QByteArray native = QFile::encodeName(mPath);
     for (const char* suffix : kSideFiles) {
