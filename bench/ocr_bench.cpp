@@ -148,18 +148,17 @@ void EngineStart(benchmark::State& state)
     }
 }
 
-void stats(benchmark::internal::Benchmark* b, int repetitions)
-{
-    bench::singleOperations(b, repetitions);
-}
-
 }  // namespace
 
-BENCHMARK(WarmEngine)->Apply([](benchmark::internal::Benchmark* b) { stats(b, 200); });
-BENCHMARK(TesseractCommand)->Arg(0)->Arg(1)->Apply([](benchmark::internal::Benchmark* b) {
-    stats(b, 200);
+BENCHMARK(WarmEngine)->Apply([](benchmark::internal::Benchmark* b) {
+    bench::singleOperations(b, 200);
 });
-BENCHMARK(EngineStart)->Apply([](benchmark::internal::Benchmark* b) { stats(b, 30); });
+BENCHMARK(TesseractCommand)->Arg(0)->Arg(1)->Apply([](benchmark::internal::Benchmark* b) {
+    bench::singleOperations(b, 200);
+});
+BENCHMARK(EngineStart)->Apply([](benchmark::internal::Benchmark* b) {
+    bench::singleOperations(b, 30);
+});
 
 int main(int argc, char** argv)
 {
@@ -167,8 +166,5 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }
