@@ -13,9 +13,7 @@
 #include <thread>
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -24,6 +22,7 @@
 #include "realistic_records.h"
 #include "sample_stats.h"
 #include "store/common_action_class.h"
+#include "store_fixture.h"
 #include "tests/support/store_file_query.h"
 
 namespace {
@@ -67,16 +66,11 @@ const Template& storeTemplate(qint64 history, bool longRecords = false)
         platform::Defaults defaults(slot->path());
         CommonActionClass store(defaults, slot->dir.filePath(QStringLiteral("Documents")),
                                 QString());
-        // In batches, as entries added to the stored copy: the whole history is never in memory.
-        for (qint64 from = 1; from <= history; from += 10000) {
-            platform::Dictionary records = *store.getHistoryDictionary();
-            for (qint64 key = from; key < from + 10000 && key <= history; ++key) {
-                const QString record = longRecords ? longRecord() : maker().next();
-                slot->dataBytes += record.toUtf8().size();
-                records.insert(QString::number(key), record);
-            }
-            store.setHistoryDictionary(records);
-        }
+        bench::fillHistory(store, history, [&] {
+            const QString record = longRecords ? longRecord() : maker().next();
+            slot->dataBytes += record.toUtf8().size();
+            return record;
+        });
         const platform::Dictionary marks = maker().dictionary(10000);
         for (const QString& key : marks.keys())
             slot->dataBytes += marks.value(key)->toUtf8().size();
@@ -96,12 +90,7 @@ struct Copy {
     Copy(qint64 history, bool longRecords = false)
         : path(dir.filePath(QStringLiteral("defaults.sqlite")))
     {
-        QFile::copy(storeTemplate(history, longRecords).path(), path);
-        // On the disk before anything is measured, as a user's file long written is: freshly
-        // copied, half a gigabyte at 1,000,000 records is still being written back, and the
-        // first sync of the file (a checkpoint's) would wait for all of it.
-        QFile copied(path);
-        if (copied.open(QIODevice::ReadOnly)) ::fsync(copied.handle());
+        bench::copySettled(storeTemplate(history, longRecords).path(), path);
         defaults = std::make_unique<platform::Defaults>(path);
         store = std::make_unique<CommonActionClass>(
             *defaults, dir.filePath(QStringLiteral("Documents")), QString());
