@@ -301,10 +301,12 @@ void DeleteOneRow(benchmark::State& state)
 {
     Stage stage(state.range(0));
     HistoryTableViewController* list = stage.openList();
-    int row = 0;
+    // Each repetition is a store of its own: the count of deletes so far spreads the rows over
+    // the list, not always the same one.
+    static int deletes = 0;
     for (auto _ : state) {
-        // Rows spread over the list, not always the top one.
-        row = (row + 7919) % list->tableView()->numberOfRowsInSection(0);
+        const int row =
+            int((qint64(++deletes) * 7919) % list->tableView()->numberOfRowsInSection(0));
         state.SetIterationTime(timeMs([&] { list->tableView()->commitDelete({0, row}); }) / 1000.0);
     }
 }
