@@ -1,12 +1,13 @@
 // Time from a tap on the play button to the first audio sample handed to the audio output, for
 // results of 100 characters made of the bundled sentences (English, Chinese, and the two mixed),
-// spoken by the machine's synthesiser. Each repetition is one tap; the report gives the median, the
-// 99th percentile and the maximum over the repetitions.
+// spoken by the machine's synthesiser: 400 taps, reported as their median, 99th percentile and
+// maximum.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <optional>
 #include <random>
+#include <vector>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -121,40 +122,35 @@ struct Screen {
     }
 };
 
-Screen& screen()
-{
-    static Screen s;
-    return s;
-}
-
+// Taps in turn over the results, on one main screen that is gone before the application is.
 void PlayToFirstSample(benchmark::State& state)
 {
     if (results().isEmpty()) return state.SkipWithError("no sentence pairs");
-    Screen& s = screen();
-    static int turn = 0;
-    const Result& result = results().at(turn++ % results().size());
-    s.store->setToLanguage(QLatin1String(result.language));
-    s.screen->outputView()->setText(result.text);
+    Screen s;
+    std::vector<double> samples;
     for (auto _ : state) {
-        s.output.started = false;
-        s.output.firstSample.reset();
-        QEventLoop loop;
-        s.output.loop = &loop;
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        const auto tap = std::chrono::steady_clock::now();
-        s.screen->playButton()->click();
-        if (!s.output.firstSample) loop.exec();
-        s.output.loop = nullptr;
-        if (!s.output.firstSample) {
-            state.SkipWithError("no sound came");
-            break;
+        for (int tap = 0; tap < 400; ++tap) {
+            const Result& result = results().at(tap % results().size());
+            s.store->setToLanguage(QLatin1String(result.language));
+            s.screen->outputView()->setText(result.text);
+            s.output.started = false;
+            s.output.firstSample.reset();
+            QEventLoop loop;
+            s.output.loop = &loop;
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            const auto start = std::chrono::steady_clock::now();
+            s.screen->playButton()->click();
+            if (!s.output.firstSample) loop.exec();
+            s.output.loop = nullptr;
+            if (!s.output.firstSample) return state.SkipWithError("no sound came");
+            samples.push_back(
+                std::chrono::duration<double, std::milli>(*s.output.firstSample - start).count());
+            // The rest of the text is not waited for: the next tap interrupts it, as a user's
+            // would.
         }
-        state.SetIterationTime(std::chrono::duration<double>(*s.output.firstSample - tap).count());
-        // The rest of the text is not waited for: the next tap interrupts it, as a user's would.
     }
+    bench::report(state, samples);
 }
-BENCHMARK(PlayToFirstSample)->Apply([](benchmark::internal::Benchmark* b) {
-    bench::singleOperations(b, 400);
-});
+BENCHMARK(PlayToFirstSample)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
