@@ -5,8 +5,8 @@
 // engine's.
 //
 // The strips are cut by the app's own code from portrait camera photos (2448 x 3264, stored on
-// their side) of printed lines, tilted a little and softly blurred; two of the eight lines mix
-// Chinese into the English, as signs and menus do. Each repetition is one strip, in turn;
+// their side) of eight printed lines of the bundled sentences, tilted a little and softly
+// blurred; two of them mix Chinese into the English, as signs and menus do. Each repetition is one strip, in turn;
 // reported are the median, the 99th percentile and the maximum of the repetitions.
 #include <benchmark/benchmark.h>
 
@@ -19,19 +19,35 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "realistic_records.h"
 #include "sample_stats.h"
 #include "workspace/photo/photo_recognizer.h"
 #include "workspace/photo/photo_strip.h"
 
 namespace {
 
-const char* const kLines[] = {
-    "Where is the nearest station",       "Please keep the door closed",
-    "Fresh noodles made every morning",   "Emergency exit 紧急出口 this way",
-    "The museum opens at nine",           "No smoking in this area",
-    "Today's special 今日特价 beef soup", "Turn left at the second light",
-};
-constexpr int kLineCount = int(std::size(kLines));
+constexpr int kLineCount = 8;
+
+// Eight lines of the bundled sentences that fit a strip's width: six English sentences of 20 to
+// 32 characters, spread over the collection, and two short English sentences each followed by
+// its Chinese (a Chinese character as wide as two Latin ones), as signs and menus mix them.
+QStringList printedLines()
+{
+    const bench::SentencePairs pairs = bench::loadSentencePairs(QStringLiteral(SENTENCE_SQL));
+    QStringList english;
+    QStringList mixed;
+    for (qsizetype i = 0; i < pairs.english.size(); ++i) {
+        const QString& en = pairs.english[i];
+        const QString& zh = pairs.chinese[i];
+        if (en.size() >= 20 && en.size() <= 32) english << en;
+        if (en.size() + 1 + 2 * zh.size() <= 32) mixed << en + u' ' + zh;
+    }
+    QStringList lines;
+    for (int i = 0; i < 6 && !english.isEmpty(); ++i)
+        lines << english[i * english.size() / 6];
+    for (int i = 0; i < 2 && !mixed.isEmpty(); ++i) lines << mixed[i * mixed.size() / 2];
+    return lines;
+}
 
 QImage printedPhoto(const QString& line)
 {
@@ -69,8 +85,8 @@ struct Strips {
 
     Strips()
     {
-        for (const char* line : kLines) {
-            const platform::Photo photo{printedPhoto(QString::fromUtf8(line)),
+        for (const QString& line : printedLines()) {
+            const platform::Photo photo{printedPhoto(line),
                                         platform::ImageOrientation::Right};
             const QImage copy = photostrip::blackAndWhite(
                 photostrip::cutStrip(photo, photostrip::DeviceClass::Phone));
@@ -95,6 +111,7 @@ void WarmEngine(benchmark::State& state)
 {
     static PhotoRecognizer recognizer;  // started before the first timed strip
     Strips& strips = Strips::shared();
+    if (strips.images.size() != kLineCount) return state.SkipWithError("no sentence pairs");
     if (!recognizer.start()) {
         state.SkipWithError("the engine cannot start");
         return;
@@ -119,6 +136,7 @@ void TesseractCommand(benchmark::State& state)
         return;
     }
     Strips& strips = Strips::shared();
+    if (strips.files.size() != kLineCount) return state.SkipWithError("no sentence pairs");
     static int next = 0;
     for (auto _ : state) {
         const QString& file = strips.files[next++ % kLineCount];
