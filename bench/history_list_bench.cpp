@@ -11,7 +11,7 @@
 //   ClearAll       "Clear" confirmed, including the write-back and the reload.
 // Records are made by `bench::RecordMaker` from the bundled sentence pairs: English and Chinese
 // both ways, 20 to 200 characters of input, a third of them with a second engine's answer, about
-// 490 bytes each. Each size's store file is built once per process, through the store's own
+// 520 bytes each. Each size's store file is built once per process, through the store's own
 // layer in batches of 10,000, and every benchmark works on a copy of its own. Each repetition is
 // one sample; the median, the 99th percentile and the maximum are reported.
 #include <benchmark/benchmark.h>
@@ -172,8 +172,7 @@ double timeMs(F&& f)
 {
     const auto start = std::chrono::steady_clock::now();
     f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+    return bench::millisSince(start);
 }
 
 void OpenList(benchmark::State& state)

@@ -6,8 +6,8 @@
 //
 // The strips are cut by the app's own code from portrait camera photos (2448 x 3264, stored on
 // their side) of eight printed lines of the bundled sentences, tilted a little and softly
-// blurred; two of them mix Chinese into the English, as signs and menus do. Each repetition is one strip, in turn;
-// reported are the median, the 99th percentile and the maximum of the repetitions.
+// blurred; two of them mix Chinese into the English, as signs and menus do. Each repetition is one
+// strip, in turn; reported are the median, the 99th percentile and the maximum of the repetitions.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -43,8 +43,7 @@ QStringList printedLines()
         if (en.size() + 1 + 2 * zh.size() <= 32) mixed << en + u' ' + zh;
     }
     QStringList lines;
-    for (int i = 0; i < 6 && !english.isEmpty(); ++i)
-        lines << english[i * english.size() / 6];
+    for (int i = 0; i < 6 && !english.isEmpty(); ++i) lines << english[i * english.size() / 6];
     for (int i = 0; i < 2 && !mixed.isEmpty(); ++i) lines << mixed[i * mixed.size() / 2];
     return lines;
 }
@@ -86,8 +85,7 @@ struct Strips {
     Strips()
     {
         for (const QString& line : printedLines()) {
-            const platform::Photo photo{printedPhoto(line),
-                                        platform::ImageOrientation::Right};
+            const platform::Photo photo{printedPhoto(line), platform::ImageOrientation::Right};
             const QImage copy = photostrip::blackAndWhite(
                 photostrip::cutStrip(photo, photostrip::DeviceClass::Phone));
             images.append(copy);
@@ -101,11 +99,6 @@ struct Strips {
         return strips;
     }
 };
-
-double seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
 
 void WarmEngine(benchmark::State& state)
 {
@@ -121,7 +114,7 @@ void WarmEngine(benchmark::State& state)
         const QImage& image = strips.images[next++ % kLineCount];
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(recognizer.recognize(image));
-        state.SetIterationTime(seconds(start));
+        state.SetIterationTime(bench::millisSince(start) / 1000);
     }
 }
 
@@ -152,7 +145,7 @@ void TesseractCommand(benchmark::State& state)
                        QStringLiteral("--psm"), QStringLiteral("7")});
         process.waitForFinished(-1);
         benchmark::DoNotOptimize(process.readAllStandardOutput());
-        state.SetIterationTime(seconds(start));
+        state.SetIterationTime(bench::millisSince(start) / 1000);
     }
 }
 
@@ -162,7 +155,7 @@ void EngineStart(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         PhotoRecognizer recognizer;
         benchmark::DoNotOptimize(recognizer.start());
-        state.SetIterationTime(seconds(start));
+        state.SetIterationTime(bench::millisSince(start) / 1000);
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -12,6 +13,13 @@
 #include <benchmark/benchmark.h>
 
 namespace bench {
+
+// Milliseconds of the steady clock since `start`: the unit every sample here is kept in.
+inline double millisSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
 
 struct Summary {
     double median = 0;

@@ -1,5 +1,5 @@
 // The store at the sizes a long-time user reaches: histories of 1,000, 100,000 and 1,000,000
-// realistic records (English and Chinese sentence pairs, about 490 bytes each) and 10,000
+// realistic records (English and Chinese sentence pairs, about 520 bytes each) and 10,000
 // marks. Every figure is the median, the 99th percentile and the maximum of single operations,
 // each timed on its own.
 //
@@ -28,11 +28,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double millisSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::millisSince;
 
 bench::RecordMaker& maker()
 {

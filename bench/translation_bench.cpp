@@ -110,9 +110,7 @@ public:
         // The view draws the result on the next turn of the loop.
         screen->outputView()->viewport()->repaint();
         cpuMillis = threadCpuMillis() - cpu;
-        wallMillis =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall)
-                .count();
+        wallMillis = bench::millisSince(wall);
         stallMillis = monitor ? monitor->stop() : 0;
         QObject::disconnect(watch);
         const bool arrived = !screen->outputView()->text().isEmpty();
