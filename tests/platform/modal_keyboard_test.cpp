@@ -169,6 +169,24 @@ TEST_F(ModalKeyboardTest, KeysMeantForTheScreenBehindAreDropped)
     EXPECT_TRUE(alert->isVisible());
 }
 
+// A control behind with a shortcut letter ("&Mark": Alt+M) is not pressed while an alert is up;
+// a pressed button goes down at once, before its click.
+TEST_F(ModalKeyboardTest, AShortcutLetterBehindTheModalPressesNothing)
+{
+    behindButton->setText(QStringLiteral("&Mark"));
+    QPointer<AlertView> alert = new AlertView("Mark Successfully", QString(), &taps, "OK", {});
+    alert->show();
+    press(Qt::Key_M, Qt::AltModifier);
+    EXPECT_FALSE(behindButton->isDown());
+    EXPECT_TRUE(alert->isVisible());
+    alert->dismissWithClickedButtonIndex(0, false);
+    testsupport::deliverPosted();
+
+    press(Qt::Key_M, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return behindClicks == 1; }))
+        << "with the alert gone the shortcut presses the button";
+}
+
 TEST_F(ModalKeyboardTest, AStackedAlertGivesTheFocusBackToTheOneBelow)
 {
     QPointer<AlertView> below = new AlertView("Below", "m", &taps, "Cancel", {"Go"});
