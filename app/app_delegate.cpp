@@ -25,30 +25,6 @@
 
 namespace {
 
-// Says so when the store cannot keep what the user does (it runs in memory then). True when
-// it did.
-bool warnWhenNothingIsKept(QObject* parent)
-{
-    using Status = platform::Defaults::Status;
-    const Status status = platform::Defaults::standard().status();
-    if (status == Status::Ready) return false;
-    const QString message =
-        status == Status::InUse
-            ? QStringLiteral(
-                  "History and settings are in use by another program. Nothing will "
-                  "be kept until it is closed.")
-            : QStringLiteral(
-                  "History and settings cannot be written. Nothing will be kept until "
-                  "they can.");
-    CONSOLE << "Store not saving:"
-            << (status == Status::InUse ? "in use by another program" : "cannot be written");
-    (new platform::AlertView(platform::localized(QStringLiteral("Not saved")),
-                             platform::localized(message), nullptr,
-                             platform::localized(QStringLiteral("OK")), {}, parent))
-        ->show();
-    return true;
-}
-
 // Says so when the store was found damaged at start, with how many records it carried over.
 void tellWhatWasRecovered(QObject* parent)
 {
@@ -110,8 +86,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(const QVariantMap& /*options*/)
 
     window()->setBackgroundColor(Qt::white);
     window()->makeKeyAndVisible();
-    const bool told = warnWhenNothingIsKept(navigation);
+    // Says at once when the store keeps nothing, then watches it while the app runs.
+    mSavingWatch = std::make_unique<SavingWatch>(platform::Defaults::standard(), window());
     tellWhatWasRecovered(navigation);
-    mSavingWatch = std::make_unique<SavingWatch>(platform::Defaults::standard(), window(), told);
     return true;
 }

@@ -10,14 +10,18 @@
 #include "platform/widgets/modal/alert_view.h"
 #include "platform/widgets/window.h"
 
-SavingWatch::SavingWatch(platform::Defaults& defaults, platform::Window* window, bool toldAtStart,
-                         QObject* parent)
-    : QObject(parent), mDefaults(defaults), mWindow(window), mTold(toldAtStart)
+SavingWatch::SavingWatch(platform::Defaults& defaults, platform::Window* window, QObject* parent)
+    : QObject(parent), mDefaults(defaults), mWindow(window)
 {
     mDefaults.setWriteStateObserver([this](bool writing) { savingChanged(writing); });
     if (mWindow) mWindow->installEventFilter(this);
     // A quit asked by the program closes the windows too; only the user's close is held.
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+    // A store that keeps nothing from the start is one episode, told now.
+    if (mDefaults.status() != platform::Defaults::Status::Ready) {
+        mTold = true;
+        showAlert(notSavingMessage());
+    }
 }
 
 SavingWatch::~SavingWatch()
@@ -36,17 +40,20 @@ void SavingWatch::savingChanged(bool saving)
     }
     if (mTold) return;
     mTold = true;
+    // Told on a later pass: the failing write may be in the middle of a screen's work.
+    QTimer::singleShot(0, this, [this, message = notSavingMessage()] { showAlert(message); });
+}
+
+QString SavingWatch::notSavingMessage() const
+{
     const bool inUse = mDefaults.status() == platform::Defaults::Status::InUse;
     CONSOLE << "Store not saving:" << (inUse ? "in use by another program" : "cannot be written");
-    // Told on a later pass: the failing write may be in the middle of a screen's work.
-    const QString message =
-        inUse ? QStringLiteral(
-                    "History and settings are in use by another program. Nothing will "
-                    "be kept until it is closed.")
-              : QStringLiteral(
-                    "History and settings cannot be written. Nothing will be kept "
-                    "until they can.");
-    QTimer::singleShot(0, this, [this, message] { showAlert(message); });
+    return inUse ? QStringLiteral(
+                       "History and settings are in use by another program. Nothing will "
+                       "be kept until it is closed.")
+                 : QStringLiteral(
+                       "History and settings cannot be written. Nothing will be kept "
+                       "until they can.");
 }
 
 void SavingWatch::showAlert(const QString& message)

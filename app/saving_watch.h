@@ -10,17 +10,15 @@ class Window;
 
 // Tells the user on screen when the store stops keeping what they do.
 //
-// While the app runs: the "Not saved" alert comes up once when writes start failing, and again
-// only after they have worked in between. A store that could not be written from the start has
-// had its alert at launch already. At quit: closing the window while something is still
-// unwritten tries the write once more; if it still fails, the alert says what will be lost and
-// the window stays open until it is closed a second time. A quit the program asks for itself is
-// not held: the store's last console line says what is lost.
+// At launch: a store that cannot be written from the start (held by another program, or not
+// writable) is told at once. While the app runs: the "Not saved" alert comes up once when writes
+// start failing, and again only after they have worked in between. At quit: closing the window
+// while something is still unwritten tries the write once more; if it still fails, the alert says
+// what will be lost and the window stays open until it is closed a second time. A quit the program
+// asks for itself is not held: the store's last console line says what is lost.
 class SavingWatch final : public QObject {
 public:
-    // `toldAtStart`: the start-up alert has already said that nothing is kept.
-    SavingWatch(platform::Defaults& defaults, platform::Window* window, bool toldAtStart,
-                QObject* parent = nullptr);
+    SavingWatch(platform::Defaults& defaults, platform::Window* window, QObject* parent = nullptr);
     ~SavingWatch() override;
     SavingWatch(const SavingWatch&) = delete;
     SavingWatch& operator=(const SavingWatch&) = delete;
@@ -30,11 +28,13 @@ protected:
 
 private:
     void savingChanged(bool saving);
+    // Says on the console why nothing is kept and returns the alert's text for it.
+    QString notSavingMessage() const;
     void showAlert(const QString& message);
 
     platform::Defaults& mDefaults;
     QPointer<platform::Window> mWindow;
-    bool mTold;
+    bool mTold = false;
     bool mToldAtQuit = false;
     bool mQuitting = false;  // the program itself asked to quit
 };

@@ -23,6 +23,26 @@ done < <(apt-cache depends --recurse --no-recommends --no-suggests --no-conflict
 
 missing=()
 checked=0
+# The Debian package that owns the first of the given paths that one owns.
+owner_of() {
+    local path owner
+    for path in "$@"; do
+        owner="$(dpkg -S "$path" 2>/dev/null | head -n1 | cut -d: -f1 || true)"
+        [ -n "$owner" ] && { echo "$owner"; return; }
+    done
+}
+
+# Notes `what` as missing unless the set-up list installs `owner`.
+check() {
+    local what="$1" where="$2" owner="$3"
+    checked=$((checked + 1))
+    if [ -z "$owner" ]; then
+        missing+=("$what (found at $where, which no Debian package owns)")
+    elif [ -z "${installs[$owner]:-}" ]; then
+        missing+=("$what from package $owner")
+    fi
+}
+
 # A found CMake package is a `<Name>_DIR` cache entry naming a folder with its config file.
 while IFS='=' read -r entry dir; do
     name="${entry%%_DIR:*}"
@@ -33,30 +53,14 @@ while IFS='=' read -r entry dir; do
     done
     [ -n "$config" ] || continue
     case "$(readlink -f "$config")" in "$ROOT"/*) continue ;; esac
-    owner="$(dpkg -S "$(readlink -f "$config")" 2>/dev/null | head -n1 | cut -d: -f1 || true)"
-    [ -n "$owner" ] || owner="$(dpkg -S "$config" 2>/dev/null | head -n1 | cut -d: -f1 || true)"
-    checked=$((checked + 1))
-    if [ -z "$owner" ]; then
-        missing+=("$name (found at $dir, which no Debian package owns)")
-    elif [ -z "${installs[$owner]:-}" ]; then
-        missing+=("$name from package $owner")
-    fi
+    check "$name" "$dir" "$(owner_of "$(readlink -f "$config")" "$config")"
 done < <(grep -E '^[A-Za-z0-9_]+_DIR:PATH=/' "$CACHE")
 
 # A library found through pkg-config is a `pkgcfg_lib_<PREFIX>_<library>` cache entry naming the
-# file the build links; the -dev package that ships it is the one to install.
+# file the build links. The unversioned link is what the -dev package to install ships.
 while IFS='=' read -r entry file; do
     name="${entry%%:FILEPATH}"
-    name="${name#pkgcfg_lib_}"
-    # The unversioned link is what a -dev package ships; failing that, the file it points to.
-    owner="$(dpkg -S "$file" 2>/dev/null | head -n1 | cut -d: -f1 || true)"
-    [ -n "$owner" ] || owner="$(dpkg -S "$(readlink -f "$file")" 2>/dev/null | head -n1 | cut -d: -f1 || true)"
-    checked=$((checked + 1))
-    if [ -z "$owner" ]; then
-        missing+=("$name (found at $file, which no Debian package owns)")
-    elif [ -z "${installs[$owner]:-}" ]; then
-        missing+=("$name from package $owner")
-    fi
+    check "${name#pkgcfg_lib_}" "$file" "$(owner_of "$file" "$(readlink -f "$file")")"
 done < <(grep -E '^pkgcfg_lib_[A-Za-z0-9_-]+:FILEPATH=/' "$CACHE")
 
 if ((${#missing[@]})); then

@@ -17,8 +17,7 @@ using platform::UrlConnection;
 
 EngineFailure EngineFailure::ofConnectionError(const QString& error)
 {
-    // The connection's own words for its deadline.
-    return {error == QLatin1String("timed out") ? Cause::TimedOut : Cause::NoConnection, {}};
+    return {error == UrlConnection::kTimedOut ? Cause::TimedOut : Cause::NoConnection, {}};
 }
 
 QString EngineFailure::message(const QString& configFile) const

@@ -37,21 +37,29 @@ const Configuration& Configuration::forPlatform()
 
 namespace {
 
-// Why the file at `path` cannot serve as the configuration, or nothing when it can (or is absent,
-// which is not worth a word: the defaults are what a new user has).
-std::optional<QString> unreadableBecause(const QString& path)
+// The file's text, read once. Nothing and no reason when the file is absent (not worth a word:
+// the defaults are what a new user has); nothing and the reason when it cannot serve as the
+// configuration.
+std::optional<QString> readText(const QString& path, QString* why)
 {
     const QFileInfo info(path);
     if (!info.exists()) return std::nullopt;
-    if (info.isDir()) return QStringLiteral("it is a folder");
+    if (info.isDir()) {
+        *why = QStringLiteral("it is a folder");
+        return std::nullopt;
+    }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("it cannot be read (%1)").arg(file.errorString());
-    const QByteArray bytes = file.readAll();
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("it cannot be read (%1)").arg(file.errorString());
+        return std::nullopt;
+    }
     QStringDecoder utf8(QStringDecoder::Utf8);
-    (void)QString(utf8(bytes));
-    if (utf8.hasError()) return QStringLiteral("it is not UTF-8 text");
-    return std::nullopt;
+    QString text = utf8(file.readAll());
+    if (utf8.hasError()) {
+        *why = QStringLiteral("it is not UTF-8 text");
+        return std::nullopt;
+    }
+    return text;
 }
 
 // One value of an INI line as QSettings writes it: surrounding spaces dropped, double quotes
@@ -141,14 +149,12 @@ Configuration::Configuration(QString filePath, QList<Key> keys,
       mReplacedDefaults(std::move(replacedDefaults))
 {
     if (createIfMissing) this->createIfMissing();
-    if (const auto why = unreadableBecause(mPath)) {
-        CONSOLE << "Configuration file" << mPath << "is ignored because" << *why
+    QString why;
+    if (const std::optional<QString> text = readText(mPath, &why))
+        mStored = readServices(*text, mPath);
+    else if (!why.isEmpty())
+        CONSOLE << "Configuration file" << mPath << "is ignored because" << why
                 << "- the built-in defaults are used.";
-        return;
-    }
-    QFile file(mPath);
-    if (file.open(QIODevice::ReadOnly))
-        mStored = readServices(QString::fromUtf8(file.readAll()), mPath);
 }
 
 QString Configuration::environmentName(const QString& key)
@@ -165,11 +171,13 @@ QString Configuration::environmentName(const QString& key)
 void Configuration::createIfMissing() const
 {
     if (QFileInfo::exists(mPath)) return;
-    QDir().mkpath(QFileInfo(mPath).absolutePath());
+    // The file will hold keys: its folder and the file itself are owner-only from their first
+    // moment, whatever the umask.
+    if (!paths::makeOwnerOnlyPath(QFileInfo(mPath).absolutePath())) return;
     QFile file(mPath);
-    // Created owner-only before anything is written into it.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return;
     QByteArray text = "[services]\n";
     for (const Key& key : mKeys) text += QByteArray(key.name) + '=' + key.defaultValue + '\n';
     file.write(text);

@@ -19,16 +19,34 @@ SharedModule::~SharedModule() = default;
 
 QStringList SharedModule::searchFolders()
 {
-    const QByteArray given = qgetenv("PARLANCE_MODULE_DIR");
-    if (!given.isEmpty()) return {QString::fromLocal8Bit(given)};
-    QStringList folders;
-    if (QCoreApplication::instance()) {
-        const QString beside = QCoreApplication::applicationDirPath();
-        folders << beside << QDir(beside).filePath(QStringLiteral("../lib/parlance"));
-    }
+    const QString program = QCoreApplication::instance()
+                                ? QCoreApplication::applicationDirPath()
+                                : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 #ifdef PARLANCE_BUILD_MODULE_DIR
-    folders << QStringLiteral(PARLANCE_BUILD_MODULE_DIR);
+    const QString built = QStringLiteral(PARLANCE_BUILD_MODULE_DIR);
+#else
+    const QString built;
 #endif
+    return searchFolders(qEnvironmentVariable("PARLANCE_MODULE_DIR"), program, built);
+}
+
+QStringList SharedModule::searchFolders(const QString& given, const QString& programFolder,
+                                        const QString& buildModuleFolder)
+{
+    if (!given.isEmpty()) return {given};
+    QStringList folders;
+    if (!programFolder.isEmpty())
+        folders << programFolder << QDir(programFolder).filePath(QStringLiteral("../lib/parlance"));
+    if (buildModuleFolder.isEmpty()) return folders;
+    // The build's module folder serves the programs of that build (the app, the tests and the
+    // benchmarks run from it). A program elsewhere, installed or copied, never loads code from
+    // wherever its build once was.
+    const QString buildRoot =
+        QFileInfo(QFileInfo(buildModuleFolder).absolutePath()).canonicalFilePath();
+    const QString program = QFileInfo(programFolder).canonicalFilePath();
+    if (!buildRoot.isEmpty() && !program.isEmpty() &&
+        (program == buildRoot || program.startsWith(buildRoot + u'/')))
+        folders << buildModuleFolder;
     return folders;
 }
 

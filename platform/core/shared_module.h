@@ -33,8 +33,13 @@ public:
     QString name() const { return mName; }
 
     // Where modules are looked for, in order: the folder PARLANCE_MODULE_DIR names, and only it,
-    // when set; else beside the executable, its ../lib/parlance, and the build tree.
+    // when set; else beside the executable, its ../lib/parlance, and the build tree's module
+    // folder for a program that lives in that build tree.
     static QStringList searchFolders();
+    // The same from its parts: `given` (the variable's value), the program's folder and the
+    // build tree's module folder.
+    static QStringList searchFolders(const QString& given, const QString& programFolder,
+                                     const QString& buildModuleFolder);
 
 private:
     QString mName;

@@ -84,7 +84,7 @@ void UrlConnection::begin()
     // The deadline counts from now, the module's loading included.
     mDeadline = Scheduler::current().schedule(mTimeoutMs, this, [this] {
         mDeadline = 0;
-        if (!mDone) fail(QStringLiteral("timed out"));
+        if (!mDone) fail(kTimedOut);
     });
     if (g_moduleState == ModuleState::Loaded) {
         startExchange();

@@ -38,8 +38,9 @@ public:
     virtual void didReceiveResponse(UrlConnection* connection, const UrlResponse& response) = 0;
     virtual void didReceiveData(UrlConnection* connection, const QByteArray& data) = 0;
     virtual void connectionDidFinishLoading(UrlConnection* connection) = 0;
-    // The request ended without a complete reply: refused, reset, closed mid-body, timed out,
-    // host not found. `error` is a short reason that never holds the URL's query.
+    // The request ended without a complete reply: refused, reset, closed mid-body, timed out
+    // (`error` is then UrlConnection::kTimedOut), host not found. `error` is a short reason that
+    // never holds the URL's query.
     virtual void didFailWithError(UrlConnection* connection, const QString& error) = 0;
 };
 
@@ -63,6 +64,8 @@ public:
     // The largest reply body taken unless a connection is given another: 512 KiB, far above any
     // translation of a few hundred characters.
     static constexpr qint64 kDefaultMaxReplyBytes = 512 * 1024;
+    // The failure reason of a request that met its deadline.
+    static constexpr QLatin1String kTimedOut{"timed out"};
 
     // Makes and starts a connection; main thread only. `delegate` (may be null) must outlive it or
     // cancel it first. `timeoutMs` is the whole request's deadline, counted from now: a reply not

@@ -67,7 +67,7 @@ TEST_F(SavingWatchTest, FailingWritesAreToldOncePerEpisode)
     platform::Defaults defaults(path, 100);
     platform::Window window(QRectF(0, 0, 375, 667));
     window.makeKeyAndVisible();
-    SavingWatch watch(defaults, &window, false);
+    SavingWatch watch(defaults, &window);
 
     defaults.setInteger(QStringLiteral("TotalCount"), 2);
     EXPECT_TRUE(notSavedAlerts().isEmpty());
@@ -97,13 +97,32 @@ TEST_F(SavingWatchTest, FailingWritesAreToldOncePerEpisode)
 
 TEST_F(SavingWatchTest, AStoreToldAtStartIsNotToldAgainForTheSameEpisode)
 {
-    platform::Defaults defaults(path, 100);
-    platform::Window window(QRectF(0, 0, 375, 667));
-    window.makeKeyAndVisible();
+    {
+        platform::Defaults made(path, 100);
+        made.setInteger(QStringLiteral("TotalCount"), 2);
+    }
+    // Another program writes the store from before the start on: the store opens, but cannot
+    // be written.
     storetest::Locker locker;
     ASSERT_TRUE(locker.start(QStringLiteral("hold-write"), path));
-    SavingWatch watch(defaults, &window, true);
+    platform::Defaults defaults(path, 100);
+    ASSERT_EQ(defaults.status(), platform::Defaults::Status::InUse);
+    platform::Window window(QRectF(0, 0, 375, 667));
+    window.makeKeyAndVisible();
+    consoleLines().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepConsoleLine);
+    SavingWatch watch(defaults, &window);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(notSavedAlerts().size(), 1);
+    EXPECT_EQ(
+        consoleLines().filter(QStringLiteral("Store not saving: in use by another program")).size(),
+        1)
+        << consoleLines().join('\n').toStdString();
+    dismissAll();
+    // A write that fails while the same holder keeps the store is the same episode.
     defaults.setInteger(QStringLiteral("TotalCount"), 3);
+    EXPECT_FALSE(defaults.synchronize());
+    ASSERT_TRUE(defaults.hasPendingWrites());
     EXPECT_TRUE(notSavedAlerts().isEmpty());
 }
 
@@ -116,7 +135,7 @@ TEST_F(SavingWatchTest, ClosingWithUnwrittenChangesSaysSoOnceAndTheConsoleClaims
         platform::Defaults defaults(path, 100);
         platform::Window window(QRectF(0, 0, 375, 667));
         window.makeKeyAndVisible();
-        SavingWatch watch(defaults, &window, false);
+        SavingWatch watch(defaults, &window);
 
         // Nothing unwritten: the window closes at once.
         EXPECT_TRUE(window.close());
@@ -181,7 +200,7 @@ TEST_F(SavingWatchTest, AFullDiskIsToldAndTheCloseClaimsNoLaterWrite)
         platform::Defaults defaults(path, 100);
         platform::Window window(QRectF(0, 0, 375, 667));
         window.makeKeyAndVisible();
-        SavingWatch watch(defaults, &window, false);
+        SavingWatch watch(defaults, &window);
         defaults.setString(QStringLiteral("FromLang"), QStringLiteral("en"));
         ASSERT_TRUE(defaults.synchronize());
 
@@ -218,7 +237,7 @@ TEST_F(SavingWatchTest, AQuitTheProgramAsksForIsNotHeld)
     platform::Defaults defaults(path, 100);
     platform::Window window(QRectF(0, 0, 375, 667));
     window.makeKeyAndVisible();
-    SavingWatch watch(defaults, &window, false);
+    SavingWatch watch(defaults, &window);
     ASSERT_TRUE(locker.start(QStringLiteral("hold-write"), path));
     defaults.setInteger(QStringLiteral("TotalCount"), 3);
     ASSERT_TRUE(defaults.hasPendingWrites());

@@ -1,6 +1,7 @@
 #include "platform/core/configuration.h"
 #include "rules/app_config.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -160,6 +161,27 @@ TEST(ConfigurationFile, TheAppsFileListsEveryKeyOnceThePlatformsReaderMakesNone)
         EXPECT_TRUE(names.contains(QLatin1String(key.name))) << key.name;
     EXPECT_EQ(app.value(platform::config::RequestTimeoutMs), 60'000);
     EXPECT_EQ(app.value(app_config::GoogleHost), "https://translate.google.com");
+}
+
+// The file the app makes lists the keys it will hold: the folders made for it and the file are
+// owner-only under the usual umask, also where the configuration, not the app, makes them.
+TEST(ConfigurationFile, TheFileAndTheFoldersMadeForItAreOwnerOnly)
+{
+    const mode_t previous = ::umask(022);
+    testsupport::TemporaryHome home;
+    const QString folder = home.file("config/nested/parlance");
+    const QString path = QDir(folder).filePath("parlance.conf");
+    const platform::Configuration app = app_config::configurationAt(path);
+    ::umask(previous);
+    const auto modeOf = [](const QString& at) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(at).constData(), &info) != 0) return 0u;
+        return unsigned(info.st_mode & 0777);
+    };
+    EXPECT_EQ(modeOf(home.file("config/nested")), 0700u);
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(app.value(app_config::StoreAppId), "482915736");
 }
 
 }  // namespace

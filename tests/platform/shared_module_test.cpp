@@ -113,6 +113,48 @@ TEST(SharedModules, AModuleThatCannotBeLoadedIsNamedOnTheConsole)
     }
 }
 
+// The build tree's module folder is searched only by a program of that build: an installed or
+// copied program never loads code from where its build once was.
+TEST(SharedModules, TheBuildTreeIsSearchedOnlyByItsOwnPrograms)
+{
+    QTemporaryDir root;
+    const QDir at(root.path());
+    for (const char* folder : {"build/modules", "build/tests", "build-other/bin", "usr/bin"})
+        ASSERT_TRUE(at.mkpath(QLatin1String(folder)));
+    const QString built = at.filePath("build/modules");
+    const struct {
+        const char* name;
+        QString given;
+        QString program;
+        QStringList expected;
+    } cases[] = {
+        {"a program of the build",
+         {},
+         at.filePath("build/tests"),
+         {at.filePath("build/tests"), at.filePath("build/tests/../lib/parlance"), built}},
+        {"an installed program",
+         {},
+         at.filePath("usr/bin"),
+         {at.filePath("usr/bin"), at.filePath("usr/bin/../lib/parlance")}},
+        {"a folder whose name starts like the build's",
+         {},
+         at.filePath("build-other/bin"),
+         {at.filePath("build-other/bin"), at.filePath("build-other/bin/../lib/parlance")}},
+        {"the variable set",
+         at.filePath("usr/bin"),
+         at.filePath("build/tests"),
+         {at.filePath("usr/bin")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::SharedModule::searchFolders(c.given, c.program, built), c.expected);
+    }
+    // This test program runs from the build and finds the build's modules.
+    testsupport::ScopedEnv env;
+    env.unset("PARLANCE_MODULE_DIR");
+    EXPECT_TRUE(platform::SharedModule::searchFolders().contains(PARLANCE_TEST_MODULE_DIR));
+}
+
 // A module loads once per process and stays: what happens at the first use is seen in a process
 // of its own, this program started again to run one test alone (with `moduleDir` as the only
 // folder to find modules in, when given). Returns the process's output.
