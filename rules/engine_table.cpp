@@ -52,11 +52,11 @@ const std::array<EngineRow, 3>& engineTable()
 {
     static const std::array<EngineRow, 3> rows{{
         {Engine::Google, EngineGoogle, ResultGoogle, "[Google]", "google", &googleCodes,
-         &googleRequest, &readGoogleReply, Engine::Baidu, false, nullptr},
+         &googleRequest, &readGoogleReply, Engine::Baidu, false, nullptr, nullptr},
         {Engine::Bing, EngineBing, ResultBing, "[Bing]", "bing", &bingCodes, &bingRequest,
-         &readBingReply, Engine::Google, true, nullptr},
+         &readBingReply, Engine::Google, true, nullptr, nullptr},
         {Engine::Baidu, EngineBaidu, ResultBaidu, "[Baidu]", "baidu", &baiduCodes, &baiduRequest,
-         &readBaiduReply, Engine::Google, false, &baiduMissingSettings},
+         &readBaiduReply, Engine::Google, false, &baiduMissingSettings, app_config::BaiduHost.name},
     }};
     return rows;
 }

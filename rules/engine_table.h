@@ -51,6 +51,9 @@ struct EngineRow {
     // The settings the engine cannot work without that are not set, by name; empty when it can
     // be asked. Null for an engine that needs no setting of its own.
     QStringList (*missingSettings)(const platform::Configuration& configuration);
+    // For an engine whose request carries its account: the setting that names the host the
+    // request goes to. Null for an engine that sends no account.
+    const char* accountHostSetting;
 };
 
 // The settings `row`'s engine lacks; empty when it can be asked.

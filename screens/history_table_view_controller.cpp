@@ -342,11 +342,14 @@ void HistoryTableViewController::writeBack()
     }
 }
 
+std::optional<platform::Dictionary> HistoryTableViewController::storedList() const
+{
+    return m_type == records::MarkList ? mStore.getMarkDictionary() : mStore.getHistoryDictionary();
+}
+
 void HistoryTableViewController::reloadFromStore()
 {
-    const std::optional<platform::Dictionary> stored =
-        m_type == records::MarkList ? mStore.getMarkDictionary() : mStore.getHistoryDictionary();
-    m_historyDic = stored.value_or(platform::Dictionary());
+    m_historyDic = storedList().value_or(platform::Dictionary());
     mKeyWindow.clear();
     mKeysFrom = 0;
 }
@@ -426,8 +429,7 @@ void HistoryTableViewController::commitEditingStyle(platform::TableView* tableVi
     writeBack();
     // The store's fresh copy keeps the remaining keys in their order and reads them a window at
     // a time again; a store that could not take the change keeps this screen's copy.
-    const std::optional<platform::Dictionary> stored =
-        m_type == records::MarkList ? mStore.getMarkDictionary() : mStore.getHistoryDictionary();
+    const std::optional<platform::Dictionary> stored = storedList();
     if (stored && stored->size() == m_historyDic.size()) m_historyDic = *stored;
     mKeyWindow.clear();
     mKeysFrom = 0;

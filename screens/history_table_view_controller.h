@@ -91,6 +91,8 @@ private:
     // The key shown in `row`, from a window of keys read around it; a null text past the end.
     QString keyAt(int row) const;
     QString recordAt(int row) const;
+    // The list as the store now holds it; nothing when the store cannot read it.
+    std::optional<platform::Dictionary> storedList() const;
     // Takes the list as the store now holds it: a dictionary read from the store gives its keys
     // a window at a time from the file.
     void reloadFromStore();

@@ -225,7 +225,7 @@ constexpr size_t kPiecesInFlight = 4;
 }  // namespace
 
 ExportFileWriter::ExportFileWriter(const QString& folder, const QString& fileName)
-    : mFolder(folder), mPath(QDir(folder).filePath(fileName))
+    : mPath(QDir(folder).filePath(fileName))
 {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(folder.toStdString()), error);

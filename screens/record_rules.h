@@ -104,7 +104,6 @@ public:
 private:
     bool fail(const QString& reason);
 
-    QString mFolder;
     QString mPath;
     std::unique_ptr<QSaveFile> mFile;
     qint64 mWritten = 0;

@@ -40,6 +40,11 @@ QString EngineFailure::message(const QString& configFile) const
                              "No engine could translate the text: the setting %1 is empty. Set "
                              "it in %2."))
             .arg(setting, configFile);
+    case Cause::InTheClear:
+        return localized(QStringLiteral(
+                             "No engine could translate the text: the setting %1 would send the "
+                             "account over plain http. Set an https address in %2."))
+            .arg(setting, configFile);
     }
     return {};
 }
@@ -132,8 +137,20 @@ void TranslationSession::startEngine(Engine engine)
     }
     const EngineRequestInput input{mRequest.text, mRequest.from, mRequest.to,
                                    mServices.clock->secondsSince1970(), QString()};
+    const platform::HttpRequest request = row.buildRequest(input, *mServices.configuration);
+    // An account goes only over https or to this machine; nothing is sent, nothing counted.
+    if (row.accountHostSetting && !platform::mayCarryCredential(request.url)) {
+        if (!mToldMissing.contains(engine)) {
+            mToldMissing.append(engine);
+            CONSOLE << row.word << "is not asked:" << row.accountHostSetting
+                    << "is not an https address, and the request carries the account";
+        }
+        fallOverFrom(engine, false,
+                     {EngineFailure::Cause::InTheClear, QLatin1String(row.accountHostSetting)});
+        return;
+    }
     // A request still running in the field runs on; its events no longer match and are ignored.
-    fieldOf(engine).conn = startRequest(row.buildRequest(input, *mServices.configuration));
+    fieldOf(engine).conn = startRequest(request);
     if (engine == Engine::Baidu) countBaiduRequest();
 }
 

@@ -31,9 +31,10 @@ struct EngineFailure {
         TimedOut,       // no complete reply within the request time-out
         Refused,        // a reply that is an error page or holds no translation
         NotConfigured,  // a setting the request needs is empty: nothing was sent
+        InTheClear,     // the request would carry an account over plain http: nothing was sent
     };
     Cause cause = Cause::Refused;
-    QString setting;  // NotConfigured: the setting's name
+    QString setting;  // NotConfigured, InTheClear: the setting's name
 
     // The cause of a request that ended without a reply, from the connection's reason.
     static EngineFailure ofConnectionError(const QString& error);

@@ -250,10 +250,7 @@ Label::Label(QWidget* parent) : QLabel(parent)
     setTextFormat(Qt::PlainText);
     view::setPaintsOwnBackground(this);
     setUserInteractionEnabled(false);
-    // Only the families are set: size and weight still follow the parent.
-    QFont families;
-    families.setFamilies(view::withChineseFace(font()).families());
-    setFont(families);
+    view::useChineseFace(this);
 }
 
 Label::Label(const QString& text, QWidget* parent) : Label(parent)

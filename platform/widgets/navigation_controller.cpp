@@ -110,7 +110,10 @@ void NavigationController::updateBar()
     if (canGoBack) {
         // The previous screen's title, or "Back" when it has none or it does not fit whole.
         const QString arrow = QStringLiteral("\u2039 ");
-        const QString previous = mStack.at(mStack.size() - 2)->title();
+        QString previous = mStack.at(mStack.size() - 2)->title();
+        // A title may come from a store (a sentence category's name): an "&" in it is drawn as
+        // it is, never taken as the button's shortcut letter.
+        previous.replace(u'&', QStringLiteral("&&"));
         const QString titled = arrow + previous;
         mBack->setText(!previous.isEmpty() && fitsWhole(mBack, titled)
                            ? titled

@@ -48,10 +48,7 @@ TextView::TextView(QWidget* parent) : QPlainTextEdit(parent)
     QPalette clear = palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     setPalette(clear);
-    // Only the families are set: size and weight still follow the parent.
-    QFont families;
-    families.setFamilies(view::withChineseFace(font()).families());
-    setFont(families);
+    view::useChineseFace(this);
 }
 
 TextView::~TextView()

@@ -204,6 +204,13 @@ QFont withChineseFace(QFont font)
     return font;
 }
 
+void useChineseFace(QWidget* widget)
+{
+    QFont families;
+    families.setFamilies(withChineseFace(widget->font()).families());
+    widget->setFont(families);
+}
+
 QWidget* findFirstResponder(QWidget* root)
 {
     if (!root) return nullptr;

@@ -53,6 +53,9 @@ QFont systemFont(qreal size);
 // in a face of its own beside it). The family asked for stays first, so `family()` and
 // the Latin text are unchanged. Answers `font` as it is when the system names no such face.
 QFont withChineseFace(QFont font);
+// Gives `widget` the families of `withChineseFace` only: its size and weight still follow its
+// parent.
+void useChineseFace(QWidget* widget);
 // The face `withChineseFace` adds (for instance "Noto Sans CJK SC"), or empty when the system
 // names none that the font database holds, or when the process's locale is Chinese, Japanese or
 // Korean: Qt then draws Han in that language's own face.

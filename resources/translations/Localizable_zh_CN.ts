@@ -240,6 +240,10 @@
         <translation>没有引擎能翻译此文本：设置项 %1 为空。请在 %2 中设置。</translation>
     </message>
     <message>
+        <source>No engine could translate the text: the setting %1 would send the account over plain http. Set an https address in %2.</source>
+        <translation>没有引擎能翻译此文本：设置项 %1 会经明文 http 发送账号。请在 %2 中设置 https 地址。</translation>
+    </message>
+    <message>
         <source>Engine</source>
         <translation>翻译引擎</translation>
     </message>

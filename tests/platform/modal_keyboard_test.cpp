@@ -169,6 +169,66 @@ TEST_F(ModalKeyboardTest, KeysMeantForTheScreenBehindAreDropped)
     EXPECT_TRUE(alert->isVisible());
 }
 
+// A control behind with a shortcut letter ("&Mark": Alt+M) is not pressed while an alert is up;
+// a pressed button goes down at once, before its click.
+TEST_F(ModalKeyboardTest, AShortcutLetterBehindTheModalPressesNothing)
+{
+    behindButton->setText(QStringLiteral("&Mark"));
+    QPointer<AlertView> alert = new AlertView("Mark Successfully", QString(), &taps, "OK", {});
+    alert->show();
+    press(Qt::Key_M, Qt::AltModifier);
+    EXPECT_FALSE(behindButton->isDown());
+    EXPECT_TRUE(alert->isVisible());
+    alert->dismissWithClickedButtonIndex(0, false);
+    testsupport::deliverPosted();
+
+    press(Qt::Key_M, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return behindClicks == 1; }))
+        << "with the alert gone the shortcut presses the button";
+}
+
+// With a message long enough to scroll, Tab goes down the card as it is drawn: the message, the
+// other buttons, the cancel button at the foot, and round to the message again.
+TEST_F(ModalKeyboardTest, TabFollowsAScrollingAlertFromTheTopDown)
+{
+    QPointer<AlertView> alert = new AlertView(
+        "News", QStringLiteral("Parlance keeps every translation you make. ").repeated(120), &taps,
+        "Cancel", {"Rate", "Later"});
+    alert->show();
+    auto* texts = alert->overlay()->findChild<QWidget*>(QStringLiteral("alertTexts"));
+    ASSERT_NE(texts, nullptr);
+    ASSERT_EQ(texts->focusPolicy(), Qt::StrongFocus) << "the message scrolls";
+    ASSERT_EQ(focus(), alert->buttonAtIndex(0));
+    const QList<QWidget*> down = {texts, alert->buttonAtIndex(1), alert->buttonAtIndex(2),
+                                  alert->buttonAtIndex(0)};
+    for (QWidget* next : down) {
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focus(), next);
+    }
+    expectNothingBehindHeard();
+}
+
+// A panel that is not over the whole window (the language picker) leaves the mouse alone: a
+// click outside may take the focus, but the next key is dropped and the focus comes back.
+TEST_F(ModalKeyboardTest, APanelLeavesTheMouseAloneButKeepsTheKeys)
+{
+    auto* panel = new QWidget(&window);
+    platform::view::setFrame(panel, QRectF(0, 200, 200, 100));
+    auto* inPanel = new Button(panel);
+    inPanel->setText(QStringLiteral("Done"));
+    platform::view::setFrame(inPanel, QRectF(10, 10, 80, 40));
+    panel->show();
+    platform::ModalKeyboard keyboard(panel, {}, {});
+    keyboard.take();
+    ASSERT_EQ(focus(), inPanel);
+
+    QTest::mouseClick(behindText->viewport(), Qt::LeftButton);
+    EXPECT_EQ(focus(), behindText) << "the click outside took the focus";
+    press(Qt::Key_X);
+    EXPECT_EQ(focus(), inPanel);
+    expectNothingBehindHeard();
+}
+
 TEST_F(ModalKeyboardTest, AStackedAlertGivesTheFocusBackToTheOneBelow)
 {
     QPointer<AlertView> below = new AlertView("Below", "m", &taps, "Cancel", {"Go"});

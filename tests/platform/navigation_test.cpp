@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTest>
 
 #include "platform/core/device.h"
 #include "platform/widgets/navigation_controller.h"
@@ -111,6 +112,27 @@ TEST(Navigation, BackButtonTitleFitsOrSaysBackAndTheRightButtonHasItsStyle)
     navigation->pushViewController(new LoggingScreen("second", &log), false);
     navigation->setRightButton("Edit", navigation, [] {});
     EXPECT_FALSE(navigation->rightButton()->font().bold());
+}
+
+// A title read from a store may hold an "&": on the back button it is a character like any other,
+// not a shortcut letter that a key press behind a modal or a typed Alt chord would fire.
+TEST(Navigation, AnAmpersandInAScreenTitleIsNoShortcutOnTheBackButton)
+{
+    QStringList log;
+    platform::Window window(QRectF(0, 0, 320, 480));
+    auto* navigation = new platform::NavigationController(new LoggingScreen("Q&A", &log));
+    window.setRootViewController(navigation);
+    window.makeKeyAndVisible();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    navigation->pushViewController(new LoggingScreen("second", &log), false);
+    QPushButton* back = navigation->backButton();
+    ASSERT_TRUE(back->isVisible());
+    // A button pressed by its shortcut goes down at once, before its click.
+    QTest::keyClick(&window, Qt::Key_A, Qt::AltModifier);
+    EXPECT_FALSE(back->isDown()) << "Alt+A does not press the back button";
+    EXPECT_TRUE(QTest::qWaitFor([back] { return !back->isDown(); }));
+    EXPECT_EQ(navigation->viewControllers().size(), 2);
 }
 
 }  // namespace

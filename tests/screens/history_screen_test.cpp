@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 
 #include "platform/core/device.h"
 #include "platform/storage/defaults.h"
@@ -320,6 +321,29 @@ TEST_F(HistoryScreenTest, ExportOfNothingWritesNothingButStillHelps)
     EXPECT_EQ(sharedFile("Mark.txt"), QStringLiteral("earlier"));
     EXPECT_NE(dynamic_cast<ExportToComputerViewController*>(navigation->topViewController()),
               nullptr);
+    EXPECT_TRUE(platform::AlertView::visibleAlerts().isEmpty());
+}
+
+// Leaving the list while its export runs stops the export: the busy pointer goes with the
+// screen, and nothing is reported to a screen that is gone.
+TEST_F(HistoryScreenTest, LeavingWhileAnExportRunsGivesThePointerBack)
+{
+    Dictionary history;
+    for (int i = 1; i <= 2000; ++i)
+        history.insert(QString::number(i),
+                       record(i % 24, "en", "zh-CHS", "Good morning", "早上好"));
+    store->setHistoryDictionary(history);
+    open(records::HistoryList);
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ASSERT_TRUE(list->exportRecordsToTxtFile());
+    EXPECT_TRUE(list->isExporting());
+    EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+
+    window.reset();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    QThreadPool::globalInstance()->waitForDone();
+    testsupport::deliverPosted();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(platform::AlertView::visibleAlerts().isEmpty());
 }
 

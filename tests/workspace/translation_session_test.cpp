@@ -377,6 +377,40 @@ TEST_F(TranslationSessionTest, BaiduWithoutItsAccountIsSkipped)
     EXPECT_TRUE(events.last().startsWith("fail")) << events.join(", ").toStdString();
 }
 
+// Baidu's request carries its account (the app id and the signature): it goes over https or to
+// this machine only. A plain-http host elsewhere is skipped like a missing account.
+TEST_F(TranslationSessionTest, BaiduIsNotAskedOverPlainHttpToAnotherMachine)
+{
+    const QString key = QStringLiteral("2015-12-31");
+    for (const char* host : {"http://192.0.2.1", "192.0.2.1:8080", "http://fanyi-api.baidu.com"}) {
+        SCOPED_TRACE(host);
+        defaults.removeObjectForKey(key);
+        events.clear();
+        connections.started.clear();
+        const QList<int> before = requestCounts();
+        makeSession({{"BaiduHost", host}, {"RequestTimeoutMs", "200"}})
+            .translate(request(EngineBaidu));
+        ASSERT_TRUE(ended());
+        for (const QUrl& url : connections.started)
+            EXPECT_NE(url.host(), QUrl(QStringLiteral("http://%1").arg(QLatin1String(host))).host())
+                << url.toString().toStdString();
+        EXPECT_EQ(google.requestCount() - before[0], 1);
+        EXPECT_FALSE(defaults.contains(key));
+        EXPECT_EQ(events.last(), "result bonjour | saved: yes");
+        session.reset();
+    }
+
+    // With no engine left, the alert names the setting.
+    google.setDefaultReply(CannedReply::withStatus(500));
+    events.clear();
+    makeSession({{"BaiduHost", "http://192.0.2.1"}}).translate(request(EngineGoogle));
+    ASSERT_TRUE(ended());
+    EXPECT_TRUE(
+        events.last().startsWith("fail: No engine could translate the text: the setting "
+                                 "BaiduHost would send the account over plain http"))
+        << events.join(", ").toStdString();
+}
+
 }  // namespace
 
 namespace {

@@ -146,9 +146,11 @@ protected:
         case QEvent::KeyPress:
             return top->handleKey(widget, static_cast<QKeyEvent*>(event));
         case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
         case QEvent::KeyRelease:
         case QEvent::InputMethod:
-            // Nothing behind the modal hears a key, nor starts a shortcut of its own.
+            // Nothing behind the modal hears a key, nor starts a shortcut of its own (a button's
+            // mnemonic comes as a shortcut to the button, not as a key).
             return !isInside(widget, root);
         default:
             return false;

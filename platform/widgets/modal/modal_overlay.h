@@ -85,17 +85,15 @@ public:
     void take(QWidget* first = nullptr);
     // Gives the keyboard back at once (as destroying does).
     void release();
-    bool isHolding() const { return mHolding; }
     QWidget* root() const { return mRoot; }
 
     // The modal holding the keyboard now; nullptr when none does.
     static ModalKeyboard* current();
 
-    // The controls of `root` that Tab visits, in focus order.
-    QList<QWidget*> focusChain() const;
-
 private:
     friend class ModalKeyboardFilter;
+    // The controls of `root` that Tab visits, in focus order.
+    QList<QWidget*> focusChain() const;
     // A key for a widget of root's window; true when it is used up here.
     bool handleKey(QWidget* receiver, QKeyEvent* event);
     void focusFirst(QWidget* preferred, Qt::FocusReason reason);
