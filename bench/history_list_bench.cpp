@@ -306,6 +306,12 @@ void DeleteOneRow(benchmark::State& state)
     for (auto _ : state) {
         const int row =
             int((qint64(++deletes) * 7919) % list->tableView()->numberOfRowsInSection(0));
+        // A row is deleted where it is shown: the list is scrolled to it first, untimed (a jump
+        // deep into the list reads that window of keys; `OpenHistoryWindow` in store_bench times
+        // such a read).
+        list->tableView()->scrollToRowAtIndexPath({0, row},
+                                                  platform::TableViewScrollPosition::Middle, false);
+        QCoreApplication::processEvents();
         state.SetIterationTime(timeMs([&] { list->tableView()->commitDelete({0, row}); }) / 1000.0);
     }
 }
