@@ -11,26 +11,24 @@
 //   ClearAll       "Clear" confirmed, including the write-back and the reload.
 // Records are made by `bench::RecordMaker` from the bundled sentence pairs: English and Chinese
 // both ways, 20 to 200 characters of input, a third of them with a second engine's answer, about
-// 490 bytes each. Each size's store file is built once per process, through the store's own
+// 520 bytes each. Each size's store file is built once per process, through the store's own
 // layer in batches of 10,000, and every benchmark works on a copy of its own. Each repetition is
 // one sample; the median, the 99th percentile and the maximum are reported.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWindow>
 
-#include "platform/core/bundle.h"
 #include "platform/core/clock.h"
 #include "platform/core/device.h"
-#include "platform/core/localization.h"
 #include "platform/core/run_loop.h"
 #include "platform/network/url_opener.h"
 #include "platform/storage/defaults.h"
@@ -46,6 +44,7 @@
 #include "stall_monitor.h"
 #include "store/common_action_class.h"
 #include "store/settings_keys.h"
+#include "store_fixture.h"
 #include "tests/support/shared_platform_services.h"
 #include "workspace/main_view_controller.h"
 
@@ -68,28 +67,24 @@ bench::SentencePairs sentencePairs(Texts texts)
 // A settled store file of `count` history records, made once per size and only ever copied.
 const QString& storeTemplate(qint64 count, Texts texts = Texts::Mixed)
 {
-    static std::map<std::pair<qint64, Texts>, std::unique_ptr<QTemporaryDir>> made;
-    static std::map<std::pair<qint64, Texts>, QString> paths;
-    const std::pair key{count, texts};
-    if (const auto found = paths.find(key); found != paths.end()) return found->second;
-    auto dir = std::make_unique<QTemporaryDir>();
-    const QString path = dir->filePath(QStringLiteral("defaults.sqlite"));
+    struct Made {
+        QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("defaults.sqlite"));
+    };
+    static std::map<std::pair<qint64, Texts>, std::unique_ptr<Made>> made;
+    auto& slot = made[{count, texts}];
+    if (slot) return slot->path;
+    slot = std::make_unique<Made>();
     {
-        platform::Defaults defaults(path);
-        CommonActionClass store(defaults, dir->filePath(QStringLiteral("Documents")), QString());
+        platform::Defaults defaults(slot->path);
+        CommonActionClass store(defaults, slot->dir.filePath(QStringLiteral("Documents")),
+                                QString());
         bench::RecordMaker maker(sentencePairs(texts));
-        // In batches, as entries added to the stored copy: the whole history is never in memory.
-        for (qint64 from = 1; from <= count; from += 10000) {
-            platform::Dictionary records = *store.getHistoryDictionary();
-            for (qint64 key = from; key < from + 10000 && key <= count; ++key)
-                records.insert(QString::number(key), maker.next());
-            store.setHistoryDictionary(records);
-        }
+        bench::fillHistory(store, count, [&maker] { return maker.next(); });
         store.setTotalCount(count + 1);
         defaults.synchronize();
     }
-    made[key] = std::move(dir);
-    return paths[key] = path;
+    return slot->path;
 }
 
 // A figure of /proc/self/status in bytes: "VmHWM" (the peak resident memory), "RssAnon" (the
@@ -112,18 +107,8 @@ class Root final : public platform::ViewController {};
 // user sees it before tapping the history button.
 enum class Under { StandIn, MainScreen };
 
-// A window with the main screen's stand-in under a navigation controller, over a copy of the
-// store of `count` records (or over the store file at `path` itself).
-// A copy of a built store whose pages are on the disk before anything is measured: freshly
-// copied, half a gigabyte at 1,000,000 records is still being written back, and a user's delete
-// measured then waits behind that write-back, not behind its own work.
-void copySettled(const QString& from, const QString& to)
-{
-    QFile::copy(from, to);
-    QFile copy(to);
-    if (copy.open(QIODevice::ReadOnly)) ::fsync(copy.handle());
-}
-
+// A window with the main screen's stand-in (or the main screen) under a navigation controller,
+// over a copy of the store of `count` records (or over the store file `existing` itself).
 struct Stage {
     QTemporaryDir dir;
     QString path;
@@ -136,7 +121,7 @@ struct Stage {
     explicit Stage(qint64 count, QString existing = {}, Under under = Under::StandIn)
         : path(existing.isEmpty() ? dir.filePath(QStringLiteral("defaults.sqlite")) : existing)
     {
-        if (existing.isEmpty()) copySettled(storeTemplate(count), path);
+        if (existing.isEmpty()) bench::copySettled(storeTemplate(count), path);
         defaults = std::make_unique<platform::Defaults>(path);
         store = std::make_unique<CommonActionClass>(
             *defaults, dir.filePath(QStringLiteral("Documents")), QString());
@@ -187,8 +172,7 @@ double timeMs(F&& f)
 {
     const auto start = std::chrono::steady_clock::now();
     f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+    return bench::millisSince(start);
 }
 
 void OpenList(benchmark::State& state)
@@ -274,10 +258,7 @@ void OpenListMemory(benchmark::State& state)
             kinds[kindNames[kind]].push_back(mb(words[3 + 2 * kind]));
         state.SetIterationTime(0.001);
     }
-    const bench::Summary s = bench::summarize(growth);
-    state.counters["growth_median_mb"] = s.median;
-    state.counters["growth_p99_mb"] = s.p99;
-    state.counters["growth_max_mb"] = s.max;
+    bench::report(state, growth, "growth_", "mb");
     // What the open leaves resident, by kind: the process's own pages, pages of font files, of
     // libraries' and the program's code, of other files.
     for (const char* kind : kindNames)
@@ -289,7 +270,6 @@ void Export(benchmark::State& state)
     Stage stage(state.range(0));
     HistoryTableViewController* list = stage.openList();
     bench::StallMonitor monitor;
-    std::vector<double> stalls;
     for (auto _ : state) {
         monitor.start();
         state.SetIterationTime(timeMs([&] {
@@ -301,7 +281,9 @@ void Export(benchmark::State& state)
                                            QEventLoop::WaitForMoreEvents);
                                }) /
                                1000.0);
-        stalls.push_back(monitor.stop());
+        // One export per repetition: its median, 99th percentile and maximum come with the
+        // repetitions' own.
+        state.counters["stall_ms"] = monitor.stop();
         // A copy of the file for comparing the output of two builds byte for byte.
         if (const QString keep = qEnvironmentVariable("PARLANCE_BENCH_KEEP_EXPORT");
             !keep.isEmpty()) {
@@ -312,17 +294,24 @@ void Export(benchmark::State& state)
         stage.navigation->popViewControllerAnimated(false);
         QCoreApplication::processEvents();
     }
-    state.counters["stall_ms"] = stalls.empty() ? 0 : stalls.back();
 }
 
 void DeleteOneRow(benchmark::State& state)
 {
     Stage stage(state.range(0));
     HistoryTableViewController* list = stage.openList();
-    int row = 0;
+    // Each repetition is a store of its own: the count of deletes so far spreads the rows over
+    // the list, not always the same one.
+    static int deletes = 0;
     for (auto _ : state) {
-        // Rows spread over the list, not always the top one.
-        row = (row + 7919) % list->tableView()->numberOfRowsInSection(0);
+        const int row =
+            int((qint64(++deletes) * 7919) % list->tableView()->numberOfRowsInSection(0));
+        // A row is deleted where it is shown: the list is scrolled to it first, untimed (a jump
+        // deep into the list reads that window of keys; `OpenHistoryWindow` in store_bench times
+        // such a read).
+        list->tableView()->scrollToRowAtIndexPath({0, row},
+                                                  platform::TableViewScrollPosition::Middle, false);
+        QCoreApplication::processEvents();
         state.SetIterationTime(timeMs([&] { list->tableView()->commitDelete({0, row}); }) / 1000.0);
     }
 }

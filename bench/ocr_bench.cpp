@@ -5,9 +5,9 @@
 // engine's.
 //
 // The strips are cut by the app's own code from portrait camera photos (2448 x 3264, stored on
-// their side) of printed lines, tilted a little and softly blurred; two of the eight lines mix
-// Chinese into the English, as signs and menus do. Each repetition is one strip, in turn;
-// reported are the median, the 99th percentile and the maximum of the repetitions.
+// their side) of eight printed lines of the bundled sentences, tilted a little and softly
+// blurred; two of them mix Chinese into the English, as signs and menus do. Each repetition is one
+// strip, in turn; reported are the median, the 99th percentile and the maximum of the repetitions.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,19 +19,34 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "realistic_records.h"
 #include "sample_stats.h"
 #include "workspace/photo/photo_recognizer.h"
 #include "workspace/photo/photo_strip.h"
 
 namespace {
 
-const char* const kLines[] = {
-    "Where is the nearest station",       "Please keep the door closed",
-    "Fresh noodles made every morning",   "Emergency exit 紧急出口 this way",
-    "The museum opens at nine",           "No smoking in this area",
-    "Today's special 今日特价 beef soup", "Turn left at the second light",
-};
-constexpr int kLineCount = int(std::size(kLines));
+constexpr int kLineCount = 8;
+
+// Eight lines of the bundled sentences that fit a strip's width: six English sentences of 20 to
+// 32 characters, spread over the collection, and two short English sentences each followed by
+// its Chinese (a Chinese character as wide as two Latin ones), as signs and menus mix them.
+QStringList printedLines()
+{
+    const bench::SentencePairs pairs = bench::loadSentencePairs(QStringLiteral(SENTENCE_SQL));
+    QStringList english;
+    QStringList mixed;
+    for (qsizetype i = 0; i < pairs.english.size(); ++i) {
+        const QString& en = pairs.english[i];
+        const QString& zh = pairs.chinese[i];
+        if (en.size() >= 20 && en.size() <= 32) english << en;
+        if (en.size() + 1 + 2 * zh.size() <= 32) mixed << en + u' ' + zh;
+    }
+    QStringList lines;
+    for (int i = 0; i < 6 && !english.isEmpty(); ++i) lines << english[i * english.size() / 6];
+    for (int i = 0; i < 2 && !mixed.isEmpty(); ++i) lines << mixed[i * mixed.size() / 2];
+    return lines;
+}
 
 QImage printedPhoto(const QString& line)
 {
@@ -69,9 +84,8 @@ struct Strips {
 
     Strips()
     {
-        for (const char* line : kLines) {
-            const platform::Photo photo{printedPhoto(QString::fromUtf8(line)),
-                                        platform::ImageOrientation::Right};
+        for (const QString& line : printedLines()) {
+            const platform::Photo photo{printedPhoto(line), platform::ImageOrientation::Right};
             const QImage copy = photostrip::blackAndWhite(
                 photostrip::cutStrip(photo, photostrip::DeviceClass::Phone));
             images.append(copy);
@@ -86,15 +100,11 @@ struct Strips {
     }
 };
 
-double seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 void WarmEngine(benchmark::State& state)
 {
     static PhotoRecognizer recognizer;  // started before the first timed strip
     Strips& strips = Strips::shared();
+    if (strips.images.size() != kLineCount) return state.SkipWithError("no sentence pairs");
     if (!recognizer.start()) {
         state.SkipWithError("the engine cannot start");
         return;
@@ -104,7 +114,7 @@ void WarmEngine(benchmark::State& state)
         const QImage& image = strips.images[next++ % kLineCount];
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(recognizer.recognize(image));
-        state.SetIterationTime(seconds(start));
+        state.SetIterationTime(bench::millisSince(start) / 1000);
     }
 }
 
@@ -119,6 +129,7 @@ void TesseractCommand(benchmark::State& state)
         return;
     }
     Strips& strips = Strips::shared();
+    if (strips.files.size() != kLineCount) return state.SkipWithError("no sentence pairs");
     static int next = 0;
     for (auto _ : state) {
         const QString& file = strips.files[next++ % kLineCount];
@@ -134,7 +145,7 @@ void TesseractCommand(benchmark::State& state)
                        QStringLiteral("--psm"), QStringLiteral("7")});
         process.waitForFinished(-1);
         benchmark::DoNotOptimize(process.readAllStandardOutput());
-        state.SetIterationTime(seconds(start));
+        state.SetIterationTime(bench::millisSince(start) / 1000);
     }
 }
 
@@ -144,22 +155,21 @@ void EngineStart(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         PhotoRecognizer recognizer;
         benchmark::DoNotOptimize(recognizer.start());
-        state.SetIterationTime(seconds(start));
+        state.SetIterationTime(bench::millisSince(start) / 1000);
     }
-}
-
-void stats(benchmark::internal::Benchmark* b, int repetitions)
-{
-    bench::singleOperations(b, repetitions);
 }
 
 }  // namespace
 
-BENCHMARK(WarmEngine)->Apply([](benchmark::internal::Benchmark* b) { stats(b, 200); });
-BENCHMARK(TesseractCommand)->Arg(0)->Arg(1)->Apply([](benchmark::internal::Benchmark* b) {
-    stats(b, 200);
+BENCHMARK(WarmEngine)->Apply([](benchmark::internal::Benchmark* b) {
+    bench::singleOperations(b, 200);
 });
-BENCHMARK(EngineStart)->Apply([](benchmark::internal::Benchmark* b) { stats(b, 30); });
+BENCHMARK(TesseractCommand)->Arg(0)->Arg(1)->Apply([](benchmark::internal::Benchmark* b) {
+    bench::singleOperations(b, 200);
+});
+BENCHMARK(EngineStart)->Apply([](benchmark::internal::Benchmark* b) {
+    bench::singleOperations(b, 30);
+});
 
 int main(int argc, char** argv)
 {
@@ -167,8 +177,5 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

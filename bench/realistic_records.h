@@ -20,7 +20,8 @@ struct SentencePairs {
     QStringList chinese;
 };
 
-// Every (id, 'English', '中文') row of the SQL source.
+// Every (group, 'English', '中文') row of the SQL source's sentence table. The categories' rows
+// have the same shape, (id, 'name', 'description'), both English: they are no sentence pair.
 inline SentencePairs loadSentencePairs(const QString& sqlPath)
 {
     SentencePairs pairs;
@@ -29,10 +30,15 @@ inline SentencePairs loadSentencePairs(const QString& sqlPath)
     const QString sql = QString::fromUtf8(file.readAll());
     static const QRegularExpression row(
         QStringLiteral(R"(\(\s*\d+\s*,\s*'((?:[^']|'')*)'\s*,\s*'((?:[^']|'')*)'\s*\))"));
-    for (auto it = row.globalMatch(sql); it.hasNext();) {
-        const auto match = it.next();
-        pairs.english.append(match.captured(1).replace(QStringLiteral("''"), QStringLiteral("'")));
-        pairs.chinese.append(match.captured(2).replace(QStringLiteral("''"), QStringLiteral("'")));
+    for (const QString& statement : sql.split(QStringLiteral("INSERT INTO "))) {
+        if (!statement.startsWith(QStringLiteral("Sentence "))) continue;
+        for (auto it = row.globalMatch(statement); it.hasNext();) {
+            const auto match = it.next();
+            pairs.english.append(
+                match.captured(1).replace(QStringLiteral("''"), QStringLiteral("'")));
+            pairs.chinese.append(
+                match.captured(2).replace(QStringLiteral("''"), QStringLiteral("'")));
+        }
     }
     return pairs;
 }
@@ -75,10 +81,7 @@ public:
 
     QString next()
     {
-        const Text made = text(20, 200);  // input length, 20 to 200 characters
-        const bool fromEnglish = made.fromEnglish;
-        const QString& input = made.input;
-        const QString& result = made.result;
+        const auto [fromEnglish, input, result] = text(20, 200);  // input of 20 to 200 characters
         const double time = 1700000000.0 + double(mSerial++) * 37.25;
         QStringList fields{QStringLiteral("5"),
                            platform::formatFixed6(time),

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -13,44 +14,52 @@
 
 namespace bench {
 
+// Milliseconds of the steady clock since `start`: the unit every sample here is kept in.
+inline double millisSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
 struct Summary {
     double median = 0;
     double p99 = 0;
     double max = 0;
 };
 
-inline Summary summarize(std::vector<double> samples)
-{
-    Summary s;
-    if (samples.empty()) return s;
-    std::sort(samples.begin(), samples.end());
-    auto at = [&](double q) {
-        const auto index = size_t(q * double(samples.size() - 1) + 0.5);
-        return samples[std::min(index, samples.size() - 1)];
-    };
-    s.median = at(0.5);
-    s.p99 = at(0.99);
-    s.max = samples.back();
-    return s;
-}
-
-// Adds "<prefix>median_ms", "<prefix>p99_ms" and "<prefix>max_ms".
-inline void report(benchmark::State& state, const std::vector<double>& millis,
-                   const std::string& prefix = std::string())
-{
-    const Summary s = summarize(millis);
-    state.counters[prefix + "median_ms"] = s.median;
-    state.counters[prefix + "p99_ms"] = s.p99;
-    state.counters[prefix + "max_ms"] = s.max;
-}
-
-// The smallest sample that at least `q` of the samples do not exceed (q in 0..1).
+// The smallest sample that at least `q` of the samples do not exceed (q in 0..1): the nearest
+// rank, so that the 99th percentile of a few hundred samples is one of them, not a blend.
 inline double percentile(std::vector<double> samples, double q)
 {
     if (samples.empty()) return 0;
     std::sort(samples.begin(), samples.end());
     const auto rank = size_t(std::max(1.0, std::ceil(q * double(samples.size())))) - 1;
     return samples[std::min(rank, samples.size() - 1)];
+}
+
+// The median (of the middle two for an even count, as Google Benchmark's own), the 99th
+// percentile and the maximum.
+inline Summary summarize(std::vector<double> samples)
+{
+    Summary s;
+    if (samples.empty()) return s;
+    std::sort(samples.begin(), samples.end());
+    const size_t n = samples.size();
+    s.median = (samples[(n - 1) / 2] + samples[n / 2]) / 2;
+    s.p99 = percentile(samples, 0.99);
+    s.max = samples.back();
+    return s;
+}
+
+// Adds "<prefix>median_<unit>", "<prefix>p99_<unit>" and "<prefix>max_<unit>" (samples in that
+// unit: milliseconds unless said otherwise).
+inline void report(benchmark::State& state, const std::vector<double>& samples,
+                   const std::string& prefix = std::string(), const std::string& unit = "ms")
+{
+    const Summary s = summarize(samples);
+    state.counters[prefix + "median_" + unit] = s.median;
+    state.counters[prefix + "p99_" + unit] = s.p99;
+    state.counters[prefix + "max_" + unit] = s.max;
 }
 
 // Runs `b` as `repetitions` single timed operations (manual time, in milliseconds) and reports
@@ -86,6 +95,19 @@ inline void addLoadContext(const std::string& key = "load_before")
 inline void printLoad(const char* when)
 {
     std::fprintf(stderr, "load %s: %s\n", when, loadAverage().c_str());
+}
+
+// What every benchmark program's main does once its application object exists: runs the
+// benchmarks asked for, with the load before them in the header and the load after them at the
+// end.
+inline int runBenchmarks(int& argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    addLoadContext();
+    benchmark::RunSpecifiedBenchmarks();
+    printLoad("after");
+    benchmark::Shutdown();
+    return 0;
 }
 
 }  // namespace bench

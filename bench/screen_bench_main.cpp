@@ -1,14 +1,11 @@
 // The main of the benchmarks that build the app's screens: a GUI application on the offscreen
 // platform (unless another is asked for), the app's resources and the English strings.
-#include <benchmark/benchmark.h>
-
-#include "sample_stats.h"
-
 #include <QApplication>
 #include <QLocale>
 
 #include "platform/core/bundle.h"
 #include "platform/core/localization.h"
+#include "sample_stats.h"
 
 int main(int argc, char** argv)
 {
@@ -16,10 +13,5 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     platform::Bundle::setMainDirectory(QStringLiteral(PARLANCE_RESOURCE_DIR_FOR_BENCH));
     platform::localization::load(QLocale(QLocale::English));
-    benchmark::Initialize(&argc, argv);
-    bench::addLoadContext();
-    benchmark::RunSpecifiedBenchmarks();
-    bench::printLoad("after");
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv);
 }

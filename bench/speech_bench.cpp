@@ -1,30 +1,29 @@
 // Time from a tap on the play button to the first audio sample handed to the audio output, for
-// results of 100 characters (English, Chinese, and the two mixed), spoken by the machine's
-// synthesiser. Each repetition is one tap; the report gives the median, the 99th percentile and
-// the maximum over the repetitions.
+// results of 100 characters made of the bundled sentences (English, Chinese, and the two mixed),
+// spoken by the machine's synthesiser: 400 taps, reported as their median, 99th percentile and
+// maximum.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
+#include <optional>
+#include <random>
+#include <vector>
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "platform/core/bundle.h"
 #include "platform/core/clock.h"
-#include "platform/core/configuration.h"
 #include "platform/core/device.h"
-#include "platform/core/notification_center.h"
 #include "platform/core/run_loop.h"
 #include "platform/media/audio_output.h"
 #include "platform/media/speech_synthesizer.h"
 #include "platform/network/url_opener.h"
 #include "platform/storage/defaults.h"
 #include "platform/widgets/navigation_controller.h"
-#include "platform/widgets/pasteboard.h"
 #include "platform/widgets/window.h"
+#include "realistic_records.h"
 #include "rules/app_config.h"
 #include "rules/app_services.h"
 #include "sample_stats.h"
@@ -34,34 +33,35 @@
 
 namespace {
 
-// Real sentences, each cut to exactly 100 characters, with the target language they are in.
+// Results of exactly 100 characters made of the bundled sentence pairs, with the target language
+// they are in: English, Chinese, and both (each English sentence followed by its Chinese, as a
+// result that keeps names and quotes in the source language reads).
 struct Result {
     const char* language;
     QString text;
 };
 
-QString hundred(const char* text)
-{
-    QString s = QString::fromUtf8(text);
-    while (s.size() < 100) s += u' ' + QString::fromUtf8(text);
-    return s.left(100);
-}
-
 const QList<Result>& results()
 {
-    static const QList<Result> all{
-        {"en", hundred("The last train to the airport leaves at half past eleven, so we should "
-                       "finish dinner by ten and take a taxi to the station.")},
-        {"zh-CHS", hundred("今天下午三点在二楼会议室开会，请大家提前准备好上个季度的销售数据和"
-                           "下个季度的计划。如果有问题，可以直接给我发邮件或者打电话。会议大约"
-                           "持续一个小时，结束后我们一起去吃晚饭。")},
-        {"zh-CHS",
-         hundred("我们明天早上九点在 Central Station 见面，然后坐 Airport Express 去机场，"
-                 "航班 CA 1234 十一点起飞。Please bring your passport and the printed "
-                 "ticket.")},
-        {"en", hundred("Could you tell me where the nearest pharmacy is? I need something for a "
-                       "headache and my phone has no signal here.")},
-    };
+    static const QList<Result> all = [] {
+        const bench::SentencePairs pairs = bench::loadSentencePairs(QStringLiteral(SENTENCE_SQL));
+        QList<Result> made;
+        if (pairs.english.isEmpty()) return made;
+        std::mt19937 random(20261213);
+        const auto hundred = [&](bool english, bool chinese) {
+            QString text;
+            while (text.size() < 100) {
+                const auto i = qsizetype(random() % quint32(pairs.english.size()));
+                if (english) text += pairs.english[i] + u' ';
+                if (chinese) text += pairs.chinese[i];
+            }
+            return text.left(100);
+        };
+        for (int i = 0; i < 4; ++i)
+            made << Result{"en", hundred(true, false)} << Result{"zh-CHS", hundred(false, true)}
+                 << Result{"zh-CHS", hundred(true, true)};
+        return made;
+    }();
     return all;
 }
 
@@ -122,39 +122,35 @@ struct Screen {
     }
 };
 
-Screen& screen()
-{
-    static Screen s;
-    return s;
-}
-
+// Taps in turn over the results, on one main screen that is gone before the application is.
 void PlayToFirstSample(benchmark::State& state)
 {
-    Screen& s = screen();
-    static int turn = 0;
-    const Result& result = results().at(turn++ % results().size());
-    s.store->setToLanguage(QLatin1String(result.language));
-    s.screen->outputView()->setText(result.text);
+    if (results().isEmpty()) return state.SkipWithError("no sentence pairs");
+    Screen s;
+    std::vector<double> samples;
     for (auto _ : state) {
-        s.output.started = false;
-        s.output.firstSample.reset();
-        QEventLoop loop;
-        s.output.loop = &loop;
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        const auto tap = std::chrono::steady_clock::now();
-        s.screen->playButton()->click();
-        if (!s.output.firstSample) loop.exec();
-        s.output.loop = nullptr;
-        if (!s.output.firstSample) {
-            state.SkipWithError("no sound came");
-            break;
+        for (int tap = 0; tap < 400; ++tap) {
+            const Result& result = results().at(tap % results().size());
+            s.store->setToLanguage(QLatin1String(result.language));
+            s.screen->outputView()->setText(result.text);
+            s.output.started = false;
+            s.output.firstSample.reset();
+            QEventLoop loop;
+            s.output.loop = &loop;
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            const auto start = std::chrono::steady_clock::now();
+            s.screen->playButton()->click();
+            if (!s.output.firstSample) loop.exec();
+            s.output.loop = nullptr;
+            if (!s.output.firstSample) return state.SkipWithError("no sound came");
+            samples.push_back(
+                std::chrono::duration<double, std::milli>(*s.output.firstSample - start).count());
+            // The rest of the text is not waited for: the next tap interrupts it, as a user's
+            // would.
         }
-        state.SetIterationTime(std::chrono::duration<double>(*s.output.firstSample - tap).count());
-        // The rest of the text is not waited for: the next tap interrupts it, as a user's would.
     }
+    bench::report(state, samples);
 }
-BENCHMARK(PlayToFirstSample)->Apply([](benchmark::internal::Benchmark* b) {
-    bench::singleOperations(b, 400);
-});
+BENCHMARK(PlayToFirstSample)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

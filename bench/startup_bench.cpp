@@ -9,9 +9,10 @@
 // falls on all of them alike, each twice a round: free to use every core, and pinned to one core
 // (`PARLANCE_BENCH_CPU`, else the last one), where the wall time adds up every thread's work as on
 // a busy machine. Each reports the median, the 99th percentile and the maximum of the wall time,
-// of the CPU time (user and system, all threads) and of the pinned wall time; the app's variants
-// also give their medians as multiples of the text-and-picture window's, and each variant the
-// number of shared libraries its process has mapped at the first frame (`libraries`).
+// of the CPU time (user and system, all threads), of the pinned wall time and of the peak resident
+// memory (`rss_*`, MB, of the starts free to use every core); the app's variants also give their
+// medians as multiples of the text-and-picture window's, and each variant the number of shared
+// libraries its process has mapped at the first frame (`libraries`).
 #include <algorithm>
 #include <csignal>
 #include <map>
@@ -50,17 +51,23 @@ int pinnedCore()
     return ok ? chosen : std::max(0, QThread::idealThreadCount() - 1);
 }
 
-// Starts `program` with the user folders under `home`, waits for it, and measures it; pinned to
-// one core when `pinned`.
-Run runOnce(const QString& program, const QString& home, bool pinned = false)
+// A program's environment: its user folders under `home`, leaving after its first frame.
+QProcessEnvironment environmentFor(const QString& home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_DATA_HOME", QDir(home).filePath("data"));
     env.insert("XDG_CONFIG_HOME", QDir(home).filePath("config"));
     env.insert("PARLANCE_QUIT_AFTER_FIRST_FRAME", "1");
     if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+// Starts `program` with the user folders under `home`, waits for it, and measures it; pinned to
+// one core when `pinned`.
+Run runOnce(const QString& program, const QString& home, bool pinned = false)
+{
     QProcess process;
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(environmentFor(home));
     QStringList arguments;
     if (pinned) arguments << QStringLiteral("--cpu") << QString::number(pinnedCore());
     arguments << program;
@@ -79,12 +86,8 @@ Run runOnce(const QString& program, const QString& home, bool pinned = false)
 // itself there (PARLANCE_STOP_AT_FIRST_FRAME), is counted, and is let go. -1 when it did not stop.
 int librariesAtFirstFrame(const QString& program, const QString& home)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_DATA_HOME", QDir(home).filePath("data"));
-    env.insert("XDG_CONFIG_HOME", QDir(home).filePath("config"));
-    env.insert("PARLANCE_QUIT_AFTER_FIRST_FRAME", "1");
+    QProcessEnvironment env = environmentFor(home);
     env.insert("PARLANCE_STOP_AT_FIRST_FRAME", "1");
-    if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(program);
@@ -197,8 +200,7 @@ void report(benchmark::State& state, Variant variant)
     bench::report(state, s.millis);
     bench::report(state, s.cpuMillis, "cpu_");
     bench::report(state, s.pinnedMillis, "pinned_");
-    state.counters["rss_median_mb"] = bench::summarize(s.residentMb).median;
-    state.counters["rss_max_mb"] = bench::summarize(s.residentMb).max;
+    bench::report(state, s.residentMb, "rss_", "mb");
     state.counters["libraries"] = s.libraries;
     if (variant >= FirstRun) {
         const Samples& y = samples().at(TextAndImage);

@@ -1,5 +1,5 @@
 // The store at the sizes a long-time user reaches: histories of 1,000, 100,000 and 1,000,000
-// realistic records (English and Chinese sentence pairs, about 490 bytes each) and 10,000
+// realistic records (English and Chinese sentence pairs, about 520 bytes each) and 10,000
 // marks. Every figure is the median, the 99th percentile and the maximum of single operations,
 // each timed on its own.
 //
@@ -13,9 +13,7 @@
 #include <thread>
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -24,16 +22,13 @@
 #include "realistic_records.h"
 #include "sample_stats.h"
 #include "store/common_action_class.h"
+#include "store_fixture.h"
 #include "tests/support/store_file_query.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double millisSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::millisSince;
 
 bench::RecordMaker& maker()
 {
@@ -67,16 +62,11 @@ const Template& storeTemplate(qint64 history, bool longRecords = false)
         platform::Defaults defaults(slot->path());
         CommonActionClass store(defaults, slot->dir.filePath(QStringLiteral("Documents")),
                                 QString());
-        // In batches, as entries added to the stored copy: the whole history is never in memory.
-        for (qint64 from = 1; from <= history; from += 10000) {
-            platform::Dictionary records = *store.getHistoryDictionary();
-            for (qint64 key = from; key < from + 10000 && key <= history; ++key) {
-                const QString record = longRecords ? longRecord() : maker().next();
-                slot->dataBytes += record.toUtf8().size();
-                records.insert(QString::number(key), record);
-            }
-            store.setHistoryDictionary(records);
-        }
+        bench::fillHistory(store, history, [&] {
+            const QString record = longRecords ? longRecord() : maker().next();
+            slot->dataBytes += record.toUtf8().size();
+            return record;
+        });
         const platform::Dictionary marks = maker().dictionary(10000);
         for (const QString& key : marks.keys())
             slot->dataBytes += marks.value(key)->toUtf8().size();
@@ -96,12 +86,7 @@ struct Copy {
     Copy(qint64 history, bool longRecords = false)
         : path(dir.filePath(QStringLiteral("defaults.sqlite")))
     {
-        QFile::copy(storeTemplate(history, longRecords).path(), path);
-        // On the disk before anything is measured, as a user's file long written is: freshly
-        // copied, half a gigabyte at 1,000,000 records is still being written back, and the
-        // first sync of the file (a checkpoint's) would wait for all of it.
-        QFile copied(path);
-        if (copied.open(QIODevice::ReadOnly)) ::fsync(copied.handle());
+        bench::copySettled(storeTemplate(history, longRecords).path(), path);
         defaults = std::make_unique<platform::Defaults>(path);
         store = std::make_unique<CommonActionClass>(
             *defaults, dir.filePath(QStringLiteral("Documents")), QString());

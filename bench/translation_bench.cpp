@@ -24,18 +24,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "platform/core/bundle.h"
 #include "platform/core/clock.h"
-#include "platform/core/configuration.h"
 #include "platform/core/device.h"
-#include "platform/core/notification_center.h"
 #include "platform/core/run_loop.h"
-#include "platform/media/speech_synthesizer.h"
 #include "platform/network/url_opener.h"
 #include "platform/storage/defaults.h"
 #include "platform/widgets/modal/alert_view.h"
 #include "platform/widgets/navigation_controller.h"
-#include "platform/widgets/pasteboard.h"
 #include "platform/widgets/window.h"
 #include "realistic_records.h"
 #include "rules/app_config.h"
@@ -115,9 +110,7 @@ public:
         // The view draws the result on the next turn of the loop.
         screen->outputView()->viewport()->repaint();
         cpuMillis = threadCpuMillis() - cpu;
-        wallMillis =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall)
-                .count();
+        wallMillis = bench::millisSince(wall);
         stallMillis = monitor ? monitor->stop() : 0;
         QObject::disconnect(watch);
         const bool arrived = !screen->outputView()->text().isEmpty();
@@ -167,30 +160,49 @@ BENCHMARK(TranslateOnce)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
 
+// The reply cap set to `bytes` while it lives; what was set before (or nothing) afterwards.
+class RaisedReplyCap {
+public:
+    explicit RaisedReplyCap(qint64 bytes)
+        : mWasSet(qEnvironmentVariableIsSet(kName)), mBefore(qgetenv(kName))
+    {
+        qputenv(kName, QByteArray::number(bytes));
+    }
+    ~RaisedReplyCap()
+    {
+        if (mWasSet)
+            qputenv(kName, mBefore);
+        else
+            qunsetenv(kName);
+    }
+
+private:
+    static constexpr const char* kName = "PARLANCE_MAX_REPLY_BYTES";
+    const bool mWasSet;
+    const QByteArray mBefore;
+};
+
 void LongReply(benchmark::State& state)
 {
     const qint64 bytes = state.range(0);
-    const QByteArray capBefore = qgetenv("PARLANCE_MAX_REPLY_BYTES");
-    qputenv("PARLANCE_MAX_REPLY_BYTES", QByteArray::number(std::max<qint64>(bytes, 1024)));
-    {
-        Stage stage(10000, {QStringLiteral("--word"), QString::number(bytes)});
-        if (!stage.ready) return state.SkipWithError("the loopback server did not start");
-        bench::StallMonitor monitor;
-        std::vector<double> cpu, stalls;
-        for (auto _ : state) {
-            double c = 0, w = 0, stall = 0;
-            if (!stage.translate(QStringLiteral("Good morning"), &monitor, c, w, stall)) {
-                state.SkipWithError("no result arrived");
-                break;
-            }
-            state.SetIterationTime(c / 1000);
-            cpu.push_back(c);
-            stalls.push_back(stall);
+    // The cap raised for this benchmark alone, whichever way it ends.
+    const RaisedReplyCap cap(std::max<qint64>(bytes, 1024));
+    Stage stage(10000, {QStringLiteral("--word"), QString::number(bytes)});
+    if (!stage.ready) return state.SkipWithError("the loopback server did not start");
+    bench::StallMonitor monitor;
+    std::vector<double> cpu, stalls;
+    for (auto _ : state) {
+        double c = 0, w = 0, stall = 0;
+        if (!stage.translate(QStringLiteral("Good morning"), &monitor, c, w, stall)) {
+            state.SkipWithError("no result arrived");
+            break;
         }
-        bench::report(state, cpu, "cpu_");
-        bench::report(state, stalls, "stall_");
+        state.SetIterationTime(c / 1000);
+        cpu.push_back(c);
+        stalls.push_back(stall);
     }
-    qputenv("PARLANCE_MAX_REPLY_BYTES", capBefore);
+    bench::report(state, cpu, "cpu_");
+    bench::report(state, stalls, "stall_");
 }
 BENCHMARK(LongReply)
     ->Arg(16 << 10)

@@ -431,7 +431,9 @@ void HistoryTableViewController::commitEditingStyle(platform::TableView* tableVi
     // a time again; a store that could not take the change keeps this screen's copy.
     const std::optional<platform::Dictionary> stored = storedList();
     if (stored && stored->size() == m_historyDic.size()) m_historyDic = *stored;
-    mKeyWindow.clear();
-    mKeysFrom = 0;
+    // The window of keys around the row stays valid without it: the keys above keep their
+    // places, the ones below move up by one. Read again, a window deep in the list would cost
+    // a walk through the file's index down to it.
+    mKeyWindow.removeAt(indexPath.row - mKeysFrom);
     tableView->deleteRowsAtIndexPaths({indexPath}, true);
 }

@@ -462,6 +462,26 @@ TEST_F(HistoryScreenTest, RowsBeyondTheFirstWindowShowAndDeleteTheirOwnRecords)
     EXPECT_EQ(inputOf(519), QStringLiteral("[English] text 181"));
     EXPECT_EQ(inputOf(698), QStringLiteral("[English] text 1"));
     EXPECT_EQ(inputOf(0), QStringLiteral("[English] text 700"));
+
+    // Deletes one after another inside the window the list holds, and at its upper edge: each
+    // row keeps showing the record that now stands at its place.
+    const struct {
+        int row;
+        const char* gone;
+        int above;
+        int below;
+    } deletes[] = {{400, "300", 301, 299}, {400, "299", 301, 298}, {340, "360", 361, 359}};
+    qsizetype size = 699;
+    for (const auto& d : deletes) {
+        SCOPED_TRACE(d.row);
+        inputOf(d.row);
+        ASSERT_TRUE(list->tableView()->commitDelete({0, d.row}));
+        EXPECT_FALSE(store->getHistoryDictionary()->contains(d.gone));
+        EXPECT_EQ(store->getHistoryDictionary()->size(), --size);
+        EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), size);
+        EXPECT_EQ(inputOf(d.row - 1), QStringLiteral("[English] text %1").arg(d.above));
+        EXPECT_EQ(inputOf(d.row), QStringLiteral("[English] text %1").arg(d.below));
+    }
 }
 
 // A row draws its two lines over a clear background without a style of its own: a style sheet
