@@ -473,8 +473,8 @@ void Toolbar::paintEvent(QPaintEvent* /*event*/)
 // Accessibility. Qt's own reading of a button acts on "Press" through a delayed click and on
 // "Toggle" by flipping the checked state without a click, so a segment toggled that way would
 // leave two segments checked and tell nobody. Here every action a screen reader can invoke on
-// a button or a segment is exactly a click. Under a modal's backdrop, where no click reaches,
-// a button offers no action and takes none.
+// a button, a segment or a plain push button is exactly a click. Under a modal's backdrop, where
+// no click reaches, a button offers no action and takes none.
 
 namespace {
 
