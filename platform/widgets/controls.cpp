@@ -11,9 +11,11 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QTextLayout>
 #include <QTextOption>
 
+#include "platform/widgets/modal/modal_overlay.h"
 #include "platform/widgets/view.h"
 
 namespace platform {
@@ -24,9 +26,6 @@ QColor tintColor()
 }
 
 namespace {
-
-// Makes the controls speak to assistive technology as they look and act (see the end of file).
-void installAccessibility();
 
 // The rectangle that `image` covers inside `bounds` under `mode`.
 QRectF placeImage(const QPixmap& image, const QRectF& bounds, ImageView::ContentMode mode)
@@ -138,7 +137,7 @@ void ImageView::paintEvent(QPaintEvent* /*event*/)
 
 Button::Button(QWidget* parent) : QAbstractButton(parent), mTitleColor(tintColor())
 {
-    installAccessibility();
+    installControlAccessibility();
     view::setPaintsOwnBackground(this);
     // Reachable from the keyboard, but a click leaves the first responder alone.
     setFocusPolicy(Qt::TabFocus);
@@ -349,7 +348,7 @@ protected:
 
 SegmentedControl::SegmentedControl(const QStringList& items, QWidget* parent) : QWidget(parent)
 {
-    installAccessibility();
+    installControlAccessibility();
     setAccessibleName(items.join(QLatin1Char(' ')));
     view::setPaintsOwnBackground(this);
     auto* group = new QButtonGroup(this);
@@ -474,7 +473,8 @@ void Toolbar::paintEvent(QPaintEvent* /*event*/)
 // Accessibility. Qt's own reading of a button acts on "Press" through a delayed click and on
 // "Toggle" by flipping the checked state without a click, so a segment toggled that way would
 // leave two segments checked and tell nobody. Here every action a screen reader can invoke on
-// a button or a segment is exactly a click.
+// a button, a segment or a plain push button is exactly a click. Under a modal's backdrop, where
+// no click reaches, a button offers no action and takes none.
 
 namespace {
 
@@ -515,7 +515,7 @@ public:
     QStringList actionNames() const override
     {
         QStringList names;
-        if (widget()->isEnabled()) {
+        if (acts()) {
             names << pressAction();
             if (mSegment || button()->isCheckable()) names << toggleAction();
         }
@@ -525,13 +525,16 @@ public:
     void doAction(const QString& actionName) override
     {
         if (actionName == pressAction() || actionName == toggleAction()) {
-            if (widget()->isEnabled()) button()->click();
+            if (acts()) button()->click();
             return;
         }
         QAccessibleWidget::doAction(actionName);
     }
 
 private:
+    // Whether a click would reach the button now.
+    bool acts() const { return widget()->isEnabled() && !ModalKeyboard::covers(widget()); }
+
     bool mSegment;
 };
 
@@ -539,12 +542,17 @@ QAccessibleInterface* controlsAccessibleFactory(const QString& /*key*/, QObject*
 {
     if (auto* segment = dynamic_cast<Segment*>(object)) return new ButtonAccessible(segment, true);
     if (auto* button = dynamic_cast<Button*>(object)) return new ButtonAccessible(button, false);
+    // The navigation bar's and the listening card's buttons.
+    if (auto* button = qobject_cast<QPushButton*>(object))
+        return new ButtonAccessible(button, false);
     if (auto* control = dynamic_cast<SegmentedControl*>(object))
         return new QAccessibleWidget(control, QAccessible::Grouping);
     return nullptr;
 }
 
-void installAccessibility()
+}  // namespace
+
+void installControlAccessibility()
 {
     static const bool installed = [] {
         QAccessible::installFactory(&controlsAccessibleFactory);
@@ -552,7 +560,5 @@ void installAccessibility()
     }();
     Q_UNUSED(installed);
 }
-
-}  // namespace
 
 }  // namespace platform

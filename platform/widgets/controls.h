@@ -173,4 +173,9 @@ private:
     QList<Button*> mItems;
 };
 
+// Makes the controls, and the plain push buttons the platform draws, speak to assistive
+// technology as they look and act. Every control does it when made; whoever makes a push button
+// before any control does it first, as an interface once made for a widget stays.
+void installControlAccessibility();
+
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include "platform/core/device.h"
 #include "platform/core/localization.h"
+#include "platform/widgets/controls.h"
 #include "platform/widgets/view.h"
 
 namespace platform {
@@ -58,6 +59,7 @@ QWidget* NavigationController::loadView()
     mTitle->setFont(bold);
     view::setFrame(mTitle, QRectF(0.2 * width, 20, 0.6 * width, 44));
 
+    installControlAccessibility();
     mBack = new QPushButton(mBar);
     mBack->setObjectName(QStringLiteral("backButton"));
     mBack->setFlat(true);

@@ -15,6 +15,7 @@
 
 #include "platform/core/run_loop.h"
 #include "platform/widgets/controls.h"
+#include "platform/widgets/modal/modal_overlay.h"
 #include "platform/widgets/view.h"
 
 namespace platform {
@@ -386,7 +387,8 @@ void PickerView::paintEvent(QPaintEvent* /*event*/)
 namespace {
 
 // A shown row: an item of its wheel's list, selected when the wheel is turned to it. Its action
-// turns the wheel to it and reports the turn, exactly as a click on the row does.
+// turns the wheel to it and reports the turn, exactly as a click on the row does; under a modal's
+// backdrop, where no click reaches, it offers and does nothing.
 class PickerRowAccessible final : public QAccessibleWidget {
 public:
     PickerRowAccessible(QWidget* row, PickerWheel* wheel)
@@ -418,6 +420,7 @@ public:
 
     QStringList actionNames() const override
     {
+        if (ModalKeyboard::covers(widget())) return QAccessibleWidget::actionNames();
         return QStringList{pressAction()} << QAccessibleWidget::actionNames();
     }
 
@@ -427,6 +430,7 @@ public:
             QAccessibleWidget::doAction(actionName);
             return;
         }
+        if (ModalKeyboard::covers(widget())) return;
         const int row = mWheel->rowOfView(widget());
         if (row >= 0 && row != mWheel->selected())
             mWheel->picker()->turnToRow(row, mWheel->component());

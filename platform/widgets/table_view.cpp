@@ -15,6 +15,7 @@
 #include "platform/core/device.h"
 #include "platform/core/localization.h"
 #include "platform/widgets/controls.h"
+#include "platform/widgets/modal/modal_overlay.h"
 #include "platform/widgets/view.h"
 
 namespace platform {
@@ -57,7 +58,8 @@ Button* TableViewCell::makeDeleteButton()
 
 namespace {
 
-// A row: a list item named by its text. Its press action chooses the row as a click does.
+// A row: a list item named by its text. Its press action chooses the row as a click does; under
+// a modal's backdrop, where no click reaches, it offers and does nothing.
 class CellAccessible final : public QAccessibleWidget {
 public:
     explicit CellAccessible(TableViewCell* cell) : QAccessibleWidget(cell, QAccessible::ListItem) {}
@@ -77,6 +79,7 @@ public:
     }
     QStringList actionNames() const override
     {
+        if (ModalKeyboard::covers(cell())) return {};
         QStringList names{pressAction()};
         TableView* table = cell()->tableView();
         const auto path = table ? table->indexPathForCell(cell()) : std::nullopt;
@@ -89,7 +92,7 @@ public:
     {
         TableView* table = cell()->tableView();
         const auto path = table ? table->indexPathForCell(cell()) : std::nullopt;
-        if (!path) return;
+        if (!path || ModalKeyboard::covers(cell())) return;
         if (name == pressAction()) {
             table->chooseRow(*path);
         } else if (name == kMoveUp) {

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -14,6 +16,7 @@
 
 #include "platform/core/notification_center.h"
 #include "platform/widgets/controls.h"
+#include "platform/widgets/modal/modal_overlay.h"
 #include "platform/widgets/view.h"
 
 namespace platform {
@@ -35,8 +38,149 @@ const QStringList& editingActionNames()
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------
+// Accessibility. A plain text reads and changes as Qt's own reading of it does (its value, its
+// cursor and selection, its text by offsets); under a modal's backdrop, where neither a click nor
+// a key reaches it, a screen reader moves no cursor and changes no text either.
+
+namespace {
+
+class PlainTextAccessible final : public QAccessibleWidget,
+                                  public QAccessibleTextInterface,
+                                  public QAccessibleEditableTextInterface {
+public:
+    explicit PlainTextAccessible(QPlainTextEdit* edit)
+        : QAccessibleWidget(edit, QAccessible::EditableText)
+    {
+    }
+    QPlainTextEdit* edit() const { return static_cast<QPlainTextEdit*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.multiLine = true;
+        s.readOnly = edit()->isReadOnly();
+        s.editable = !s.readOnly;
+        return s;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value) return edit()->toPlainText();
+        return QAccessibleWidget::text(t);
+    }
+    void setText(QAccessible::Text t, const QString& text) override
+    {
+        if (t != QAccessible::Value) {
+            QAccessibleWidget::setText(t, text);
+        } else if (editable()) {
+            edit()->setPlainText(text);
+        }
+    }
+
+    void selection(int index, int* start, int* end) const override
+    {
+        const QTextCursor cursor = edit()->textCursor();
+        const bool has = index == 0 && cursor.hasSelection();
+        *start = has ? cursor.selectionStart() : 0;
+        *end = has ? cursor.selectionEnd() : 0;
+    }
+    int selectionCount() const override { return edit()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override
+    {
+        if (index != 0 || !reachable()) return;
+        QTextCursor cursor = edit()->textCursor();
+        cursor.clearSelection();
+        edit()->setTextCursor(cursor);
+    }
+    void setSelection(int index, int start, int end) override
+    {
+        if (index != 0 || !reachable()) return;
+        edit()->setTextCursor(span(start, end));
+    }
+    int cursorPosition() const override { return edit()->textCursor().position(); }
+    void setCursorPosition(int position) override
+    {
+        if (reachable()) edit()->setTextCursor(span(position, position));
+    }
+    QString text(int start, int end) const override
+    {
+        return edit()->toPlainText().mid(start, qMax(0, end - start));
+    }
+    int characterCount() const override { return int(edit()->toPlainText().size()); }
+    QRect characterRect(int offset) const override
+    {
+        QRect at = edit()->cursorRect(span(offset, offset));
+        at.setWidth(QFontMetrics(edit()->font()).horizontalAdvance(text(offset, offset + 1)));
+        return QRect(edit()->viewport()->mapToGlobal(at.topLeft()), at.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const QPoint local = edit()->viewport()->mapFromGlobal(point);
+        if (!edit()->viewport()->rect().contains(local)) return -1;
+        return edit()->cursorForPosition(local).position();
+    }
+    void scrollToSubstring(int /*start*/, int /*end*/) override {}
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        // One run of one font: no attributes to tell.
+        *start = 0;
+        *end = characterCount();
+        Q_UNUSED(offset);
+        return {};
+    }
+
+    void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    void replaceText(int start, int end, const QString& text) override
+    {
+        if (!editable()) return;
+        QTextCursor cursor = span(start, end);
+        cursor.insertText(text);
+    }
+
+private:
+    // Whether a click or a key would reach the text now.
+    bool reachable() const { return !ModalKeyboard::covers(widget()); }
+    bool editable() const { return !edit()->isReadOnly() && reachable(); }
+    // A cursor of the text over [start, end], each end kept inside the text.
+    QTextCursor span(int start, int end) const
+    {
+        const int last = characterCount();
+        QTextCursor cursor(edit()->document());
+        cursor.setPosition(qBound(0, start, last));
+        cursor.setPosition(qBound(0, end, last), QTextCursor::KeepAnchor);
+        return cursor;
+    }
+};
+
+QAccessibleInterface* textAccessibleFactory(const QString& /*key*/, QObject* object)
+{
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(object)) return new PlainTextAccessible(edit);
+    return nullptr;
+}
+
+}  // namespace
+
+void installTextAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&textAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
 TextView::TextView(QWidget* parent) : QPlainTextEdit(parent)
 {
+    installTextAccessibility();
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);

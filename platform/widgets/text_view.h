@@ -83,4 +83,9 @@ private:
     bool mKeyboardShown = false;
 };
 
+// Makes the platform's plain texts (text views, the composer's text) speak to assistive
+// technology. Every text view does it when made; whoever makes a plain text before any text view
+// does it first, as an interface once made for a widget stays.
+void installTextAccessibility();
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "platform/core/localization.h"
+#include "platform/widgets/controls.h"
 #include "platform/widgets/modal/modal_overlay.h"
 #include "platform/widgets/view.h"
 
@@ -56,6 +57,7 @@ ListeningPanel::ListeningPanel(QWidget* host, const QPointF& centre, const QStri
     mMessage->setTextFormat(Qt::PlainText);
     mMessage->setAlignment(Qt::AlignCenter);
     mMessage->setWordWrap(true);
+    installControlAccessibility();
     mButton = new QPushButton(localized(QStringLiteral("Done")), mCard);
     mButton->setAccessibleName(localized(QStringLiteral("Done")));
     layout->addWidget(mTitle);

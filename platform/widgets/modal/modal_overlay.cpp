@@ -188,6 +188,26 @@ ModalKeyboard* ModalKeyboard::current()
     return keyboardStack().isEmpty() ? nullptr : keyboardStack().last();
 }
 
+bool ModalKeyboard::covers(const QWidget* widget)
+{
+    if (!widget) return false;
+    for (const ModalKeyboard* keyboard : std::as_const(keyboardStack())) {
+        // Only a backdrop takes the clicks; it is a child of the window, and covers the window's
+        // children stacked below it and all they hold.
+        auto* overlay = qobject_cast<detail::ModalOverlay*>(keyboard->mRoot.data());
+        if (!overlay || overlay->isHidden() || isInside(widget, overlay)) continue;
+        const QWidget* window = overlay->parentWidget();
+        if (!window || widget->window() != overlay->window()) continue;
+        if (widget == window) return true;
+        const QWidget* top = widget;
+        while (top->parentWidget() != window) top = top->parentWidget();
+        const QObjectList& stacked = window->children();
+        if (stacked.indexOf(static_cast<const QObject*>(top)) < stacked.indexOf(overlay))
+            return true;
+    }
+    return false;
+}
+
 void ModalKeyboard::take(QWidget* first)
 {
     if (mHolding || !mRoot) return;

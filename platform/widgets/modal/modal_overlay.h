@@ -89,6 +89,11 @@ public:
 
     // The modal holding the keyboard now; nullptr when none does.
     static ModalKeyboard* current();
+    // Whether `widget` lies under the dimmed backdrop of a modal that holds the keyboard, where
+    // no click reaches it. The platform's accessible controls offer and do no action there, so
+    // that a screen reader cannot press what the mouse cannot. A modal that leaves the mouse
+    // alone (one not over the whole window) covers nothing.
+    static bool covers(const QWidget* widget);
 
 private:
     friend class ModalKeyboardFilter;

@@ -9,6 +9,7 @@
 #include "platform/widgets/controls.h"
 #include "platform/widgets/modal/alert_view.h"
 #include "platform/widgets/modal/modal_overlay.h"
+#include "platform/widgets/text_view.h"
 #include "platform/widgets/view.h"
 
 namespace platform {
@@ -113,6 +114,7 @@ void SocialComposeViewController::present(QWidget* view, bool /*animated*/)
     title->setAlignment(Qt::AlignCenter);
     view::setFrame(title, QRectF(80, 0, width - 160, kBarHeight));
 
+    installTextAccessibility();
     mTextView = new QPlainTextEdit(card);
     mTextView->setPlainText(mInitialText);
     mTextView->setAccessibleName(name);
