@@ -91,7 +91,7 @@ QString CommonActionClass::sharingFolderPath() const
     return QDir(mDocuments).filePath(kSharingFolderName);
 }
 
-bool CommonActionClass::emptySharingFolder() const
+void CommonActionClass::emptySharingFolder() const
 {
     const QString path = sharingFolderPath();
     const QFileInfo existing(path);
@@ -99,9 +99,7 @@ bool CommonActionClass::emptySharingFolder() const
         QDir(path).removeRecursively();
     else if (existing.exists() || existing.isSymLink())
         QFile::remove(path);
-    return platform::paths::makeOwnerOnlyPath(path) &&
-           QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                              QDir::System);
+    platform::paths::makeOwnerOnlyPath(path);
 }
 
 std::optional<platform::Dictionary> CommonActionClass::getHistoryDictionary() const
@@ -212,13 +210,13 @@ void forEachRow(const platform::sqlite::Connection& db, const char* sql,
 
 QString textColumn(const platform::sqlite::Statement& row, const char* name)
 {
-    const int index = row.columnIndex(QString::fromLatin1(name));
+    const int index = row.columnIndex(name);
     return index < 0 ? QString() : row.text(index);
 }
 
 qint32 intColumn(const platform::sqlite::Statement& row, const char* name)
 {
-    const int index = row.columnIndex(QString::fromLatin1(name));
+    const int index = row.columnIndex(name);
     return index < 0 ? 0 : qint32(row.integer(index));
 }
 

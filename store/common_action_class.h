@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 
 #include <QList>
@@ -57,9 +56,9 @@ public:
     // "<Documents>/Sharing Files - NOT RENAME or DELETE".
     QString sharingFolderPath() const;
     // Removes whatever lies at the sharing folder's path (a symbolic link itself, never what it
-    // points to) and makes the folder again, empty. Answers whether the empty folder exists
-    // afterwards; a failure leaves the app running without it (the next export says why).
-    bool emptySharingFolder() const;
+    // points to) and makes the folder again, empty. A failure leaves the app running without it
+    // (the next export says why).
+    void emptySharingFolder() const;
 
     // Record dictionaries: copies of what is stored, nothing when the key is absent.
     std::optional<platform::Dictionary> getHistoryDictionary() const;

@@ -149,31 +149,28 @@ void BackgroundPurge::leaveChunk()
     mInChunk.notify_all();
 }
 
-bool BackgroundPurge::checkpoint(sqlite3* db)
+bool BackgroundPurge::checkpoint(sqlite::Connection& db)
 {
     int logged = 0;
     int copied = 0;
-    const int rc =
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+    const int rc = sqlite3_wal_checkpoint_v2(db.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                             &logged, &copied);
     return rc == SQLITE_OK && logged >= 0 && copied == logged;
 }
 
 // SQLite starts the log afresh in the first commit after it was copied whole, and that commit
 // syncs the log's new header. Made here, under the gate, it never falls to a save of the app's.
 // The page written is the file's first, with the value it holds.
-void BackgroundPurge::startFreshLog(sqlite3* db)
+void BackgroundPurge::startFreshLog(sqlite::Connection& db)
 {
     if (!enterChunk()) return;
-    auto exec = [db](const char* sql) {
-        return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    };
-    if (exec("BEGIN IMMEDIATE")) {
+    if (db.exec("BEGIN IMMEDIATE") == SQLITE_OK) {
         sqlite::Statement version(db, "PRAGMA user_version");
         bool ok = version.step() == SQLITE_ROW;
         const QByteArray same = "PRAGMA user_version = " + QByteArray::number(version.integer(0));
         version.reset();
-        ok = ok && exec(same.constData());
-        exec(ok ? "COMMIT" : "ROLLBACK");
+        ok = ok && db.exec(same.constData()) == SQLITE_OK;
+        db.exec(ok ? "COMMIT" : "ROLLBACK");
     }
     leaveChunk();
 }
@@ -183,7 +180,7 @@ void BackgroundPurge::startFreshLog(sqlite3* db)
 // rows deleted so far, as soon as the app announces a write: the app waits for one row's
 // delete and a commit, not for the whole chunk. The commit does not sync, except the first
 // after a checkpoint, which starts the log afresh.
-void BackgroundPurge::purge(sqlite3* db)
+void BackgroundPurge::purge(sqlite::Connection& db)
 {
     sqlite::Statement spaces(db, "SELECT space FROM dropped ORDER BY space");
     // In the index's order: the rows of a chunk then sit together in both trees.
@@ -193,9 +190,6 @@ void BackgroundPurge::purge(sqlite3* db)
     sqlite::Statement drop(db, "DELETE FROM record WHERE rowid = ?1");
     sqlite::Statement done(db, "DELETE FROM dropped WHERE space = ?1");
     if (!spaces || !rows || !drop || !done) return;
-    auto exec = [db](const char* sql) {
-        return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    };
     for (;;) {
         // The next space no copy pins. A dropped space is never read from again once let go
         // (copies are only made of current spaces), so it is looked up once, not per chunk:
@@ -212,7 +206,7 @@ void BackgroundPurge::purge(sqlite3* db)
         if (!space || rc != SQLITE_ROW) return;
         for (bool emptied = false; !emptied;) {
             if (!enterChunk()) return;
-            bool ok = exec("BEGIN IMMEDIATE");
+            bool ok = db.exec("BEGIN IMMEDIATE") == SQLITE_OK;
             if (ok) {
                 QList<qint64> rowids;
                 rows.bind(1, *space);
@@ -230,7 +224,7 @@ void BackgroundPurge::purge(sqlite3* db)
                     ok = done.run() == SQLITE_DONE;
                     emptied = true;
                 }
-                ok = exec(ok ? "COMMIT" : "ROLLBACK") && ok;
+                ok = db.exec(ok ? "COMMIT" : "ROLLBACK") == SQLITE_OK && ok;
             }
             leaveChunk();
             if (!ok) return;
@@ -263,10 +257,10 @@ void BackgroundPurge::run()
             sqlite3_wal_hook(db.handle(), &BackgroundPurge::onCommit, this);
         }
         if (db.isOpen()) {
-            if (purging) purge(db.handle());
+            if (purging) purge(db);
             // A passive checkpoint never waits for the app's writes; what it cannot copy now
             // is copied by the next one. A log copied whole is started afresh here.
-            if (checkpoint(db.handle())) startFreshLog(db.handle());
+            if (checkpoint(db)) startFreshLog(db);
         }
         mBusy = false;
     }

@@ -13,6 +13,10 @@ struct sqlite3;
 
 namespace platform {
 
+namespace sqlite {
+class Connection;
+}
+
 // Spaces (groups of records in the defaults file) whose rows must stay while copies of a
 // dictionary read from them. Shared between the store, the copies it handed out and the
 // background purge; any thread.
@@ -83,13 +87,13 @@ public:
 
 private:
     void run();
-    void purge(sqlite3* db);
+    void purge(sqlite::Connection& db);
     // A passive checkpoint; true when nothing of the log is left uncopied (an empty log too:
     // the next commit starts it, header and sync).
-    bool checkpoint(sqlite3* db);
+    bool checkpoint(sqlite::Connection& db);
     // Writes one unchanged page, so that this connection, not the app's, starts the log afresh
     // (and syncs its header) after the log was copied whole.
-    void startFreshLog(sqlite3* db);
+    void startFreshLog(sqlite::Connection& db);
     // Waits until no app write is announced and takes the gate for one chunk; false when the
     // store is closing.
     bool enterChunk();

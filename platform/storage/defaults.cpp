@@ -48,14 +48,20 @@ QString checkMarkerPath(const QString& path)
     return path + QStringLiteral(".check");
 }
 
-std::optional<qint64> numberOf(const QString& name)
+// Makes the store's file, owner-only, when there is none: SQLite gives the side files the mode
+// of the main file. True when this call made it.
+bool createOwnerOnly(const QString& path)
 {
-    return integerKey(name);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 void bindNumber(sqlite::Statement& statement, int index, const QString& name)
 {
-    if (const auto number = numberOf(name))
+    if (const auto number = integerKey(name))
         statement.bind(index, *number);
     else
         statement.bindNull(index);
@@ -171,11 +177,10 @@ private:
 
 }  // namespace
 
-// What one flush changed: places moved or gone, counts, and the old values of single entries,
+// What one flush changed: places moved or gone, and the old values of single entries,
 // applied to the state in memory once the transaction has committed.
 struct Defaults::Written {
     QHash<QString, std::optional<Place>> places;
-    QHash<QString, qsizetype> counts;
     QList<std::pair<qint64, std::pair<QString, std::optional<QString>>>> olds;
     bool dropped = false;
 };
@@ -190,15 +195,12 @@ Defaults& Defaults::standard()
 Defaults::Defaults(QString filePath, int busyTimeoutMs)
     : mPath(std::move(filePath)), mBusyTimeoutMs(busyTimeoutMs)
 {
-    QDir().mkpath(QFileInfo(mPath).absolutePath());
+    // A folder made here is the store's own: owner-only, like the file. One that exists is
+    // the caller's and is left as it is.
+    const QString folder = QFileInfo(mPath).absolutePath();
+    if (!QFileInfo::exists(folder)) paths::makeOwnerOnlyPath(folder);
+    mCreated = createOwnerOnly(mPath);
     const QByteArray native = QFile::encodeName(mPath);
-    // Made here, owner-only, before SQLite sees it: SQLite gives the side files the mode of
-    // the main file.
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        mCreated = true;
-        ::close(fd);
-    }
     for (const char* suffix : kSideFiles) {
         const QByteArray side = native + suffix;
         struct stat info {};
@@ -521,9 +523,7 @@ bool Defaults::moveDamagedFileAside(const QString& why, QString& aside)
     CONSOLE << "defaults: the store" << mPath << "is damaged (" << why << "); it was moved to"
             << aside << "; what can still be read from it is carried over";
     // The new file is made owner-only like the first one.
-    const int fd =
-        ::open(QFile::encodeName(mPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
+    createOwnerOnly(mPath);
     return true;
 }
 
@@ -672,7 +672,15 @@ bool Defaults::endBatch()
 int Defaults::writePending(Written& written, QString& why)
 {
     Statements& s = *mStatements;
+    const auto bindInsert = [&s](qint64 space, const QString& name, const QString& value) {
+        s.insertRecord.bind(1, space);
+        s.insertRecord.bind(2, name);
+        bindNumber(s.insertRecord, 3, name);
+        s.insertRecord.bind(4, value);
+    };
     qint64 nextSpace = mLastSpace;
+    // Each key is pending once, so the places in memory are the ones the file holds before
+    // this flush.
     for (auto it = mPending.cbegin(); it != mPending.cend(); ++it) {
         const QString& key = it.key();
         const auto value = mValues.constFind(key);
@@ -680,16 +688,15 @@ int Defaults::writePending(Written& written, QString& why)
             value == mValues.cend() ? nullptr : std::get_if<Dictionary>(&*value);
         // Single entries are only ever pending for a dictionary held now.
         if (!it->whole && !dictionary) continue;
+        const auto current = mPlaces.constFind(key);
+        std::optional<Place> place =
+            current == mPlaces.cend() ? std::nullopt : std::optional<Place>(*current);
+        qsizetype count = 0;  // a dictionary's entries once written
         if (it->whole) {
             // A dictionary's old entries go with their space, deleted in the background; a
             // plain value has no entries and costs its one row.
-            const bool hadPlace = written.places.contains(key)
-                                      ? written.places.value(key).has_value()
-                                      : mPlaces.contains(key);
-            if (hadPlace) {
-                const qint64 old = written.places.contains(key) ? written.places.value(key)->space
-                                                                : mPlaces.value(key).space;
-                s.dropSpace.bind(1, old);
+            if (place) {
+                s.dropSpace.bind(1, place->space);
                 WRITE_OR_FAIL(s.dropSpace);
                 s.dropPlace.bind(1, key);
                 WRITE_OR_FAIL(s.dropPlace);
@@ -709,22 +716,16 @@ int Defaults::writePending(Written& written, QString& why)
                     s.putPlace.bind(2, space);
                     WRITE_OR_FAIL(s.putPlace);
                     for (auto e = entries.cbegin(); e != entries.cend(); ++e) {
-                        s.insertRecord.bind(1, space);
-                        s.insertRecord.bind(2, e.key());
-                        bindNumber(s.insertRecord, 3, e.key());
-                        s.insertRecord.bind(4, e.value());
+                        bindInsert(space, e.key(), e.value());
                         WRITE_OR_FAIL(s.insertRecord);
                     }
                     written.places.insert(key, Place{space, entries.size()});
                 }
-                written.counts.insert(key, entries.size());
+                count = entries.size();
             }
         } else {
-            std::optional<Place> place = written.places.contains(key)
-                                             ? written.places.value(key)
-                                             : std::optional<Place>(mPlaces.value(key));
             if (!place) {
-                // Emptied whole in this same flush: the entries start a space of their own.
+                // No space of its own yet: the entries start one.
                 place = Place{++nextSpace, 0};
                 s.putPlace.bind(1, key);
                 s.putPlace.bind(2, place->space);
@@ -739,10 +740,7 @@ int Defaults::writePending(Written& written, QString& why)
                     s.updateRecord.bind(2, *e.value());
                     WRITE_OR_FAIL(s.updateRecord);
                 } else if (e.value()) {
-                    s.insertRecord.bind(1, place->space);
-                    s.insertRecord.bind(2, e.key());
-                    bindNumber(s.insertRecord, 3, e.key());
-                    s.insertRecord.bind(4, *e.value());
+                    bindInsert(place->space, e.key(), *e.value());
                     WRITE_OR_FAIL(s.insertRecord);
                     ++place->count;
                 } else if (found) {
@@ -753,7 +751,7 @@ int Defaults::writePending(Written& written, QString& why)
                 if (old != e.value()) written.olds.append({place->space, {e.key(), old}});
             }
             written.places.insert(key, place);
-            written.counts.insert(key, place->count);
+            count = place->count;
         }
         s.putSetting.bind(1, key);
         if (const auto* text = std::get_if<QString>(&*value)) {
@@ -767,7 +765,7 @@ int Defaults::writePending(Written& written, QString& why)
             s.putSetting.bind(3, qint64(*flag ? 1 : 0));
         } else {
             s.putSetting.bind(2, qint64(KindDictionary));
-            s.putSetting.bind(3, qint64(written.counts.value(key)));
+            s.putSetting.bind(3, qint64(count));
         }
         WRITE_OR_FAIL(s.putSetting);
     }

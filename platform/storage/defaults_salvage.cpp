@@ -28,16 +28,6 @@ bool readUntilFailure(const sqlite::Connection& db, const char* sql,
     return rc == SQLITE_DONE;
 }
 
-bool hasTable(const sqlite::Connection& db, const char* name)
-{
-    bool found = false;
-    readUntilFailure(
-        db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1",
-        [&](sqlite::Statement& s) { s.bind(1, QString::fromLatin1(name)); },
-        [&](const sqlite::Statement&) { found = true; });
-    return found;
-}
-
 // A small table read from both ends: what lies before and after a damaged page.
 void readBothWays(const sqlite::Connection& db, const char* forwards, const char* backwards,
                   const Row& row)
@@ -125,7 +115,7 @@ Salvaged salvage(const QString& path)
         }
     };
 
-    if (hasTable(db, "record")) {
+    if (defaults_schema::hasTable(db, "record")) {
         QHash<qint64, QString> owners;  // space -> key
         readBothWays(db, "SELECT key, space FROM place ORDER BY key",
                      "SELECT key, space FROM place ORDER BY key DESC",
@@ -141,8 +131,8 @@ Salvaged salvage(const QString& path)
             readUntilFailure(
                 db, "SELECT rowid, space, name, value FROM record ORDER BY rowid DESC",
                 [](sqlite::Statement&) {}, row);
-    } else if (hasTable(db, "entry")) {
-        const bool spaces = hasTable(db, "space");
+    } else if (defaults_schema::hasTable(db, "entry")) {
+        const bool spaces = defaults_schema::hasTable(db, "space");
         for (auto it = dictionaries.cbegin(); it != dictionaries.cend(); ++it) {
             QString under = it.key();
             if (spaces)

@@ -33,11 +33,12 @@ void keyNumber(sqlite3_context* context, int /*argc*/, sqlite3_value** argv)
         sqlite3_result_null(context);
 }
 
-bool hasTable(sqlite::Connection& db, const char* name)
+// Registers `key_number(name)`, the integer of a name as `integerKey` reads it, or NULL.
+void registerFunctions(sqlite::Connection& db)
 {
-    sqlite::Statement find(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
-    find.bind(1, QString::fromLatin1(name));
-    return find.step() == SQLITE_ROW;
+    sqlite3_create_function_v2(db.handle(), "key_number", 1,
+                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               &keyNumber, nullptr, nullptr, nullptr);
 }
 
 struct Failure {
@@ -103,11 +104,11 @@ bool carryOver(sqlite::Connection& db, Failure& failure)
 
 }  // namespace
 
-void registerFunctions(sqlite::Connection& db)
+bool hasTable(const sqlite::Connection& db, const char* name)
 {
-    sqlite3_create_function_v2(db.handle(), "key_number", 1,
-                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                               &keyNumber, nullptr, nullptr, nullptr);
+    sqlite::Statement find(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    find.bind(1, QString::fromLatin1(name));
+    return find.step() == SQLITE_ROW;
 }
 
 int prepare(sqlite::Connection& db, QString& error)

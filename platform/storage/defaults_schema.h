@@ -37,8 +37,8 @@ int prepare(sqlite::Connection& db, QString& error);
 // SQLITE_OK or the error, with its text in `error`.
 int prepareReadOnly(sqlite::Connection& db, QString& error);
 
-// Registers `key_number(name)`, the integer of a name as `integerKey` reads it, or NULL.
-void registerFunctions(sqlite::Connection& db);
+// Whether the file has a table of that name (an earlier layout's, say).
+bool hasTable(const sqlite::Connection& db, const char* name);
 
 // The statements of the store's own connection. `readRecord` takes the space, the name's
 // number (NULL for none) and the name, and gives the row's rowid and value.

@@ -12,6 +12,10 @@
 
 namespace platform {
 
+// A key such as "42" or "-7": an optional minus sign and decimal digits that fit 64 bits. The
+// order of `Dictionary::keysByIntegerDescending` puts these first, largest number first.
+std::optional<qint64> integerKey(const QString& key);
+
 // A string-to-string dictionary with value semantics whose copies are cheap and which remembers
 // how it differs from the copy it was taken from.
 //
@@ -24,10 +28,6 @@ namespace platform {
 // The base is either a map in memory or a `Source` that answers from elsewhere (the defaults
 // store keeps its dictionaries on disk): counting, reading one entry and listing the keys then
 // never load the whole dictionary; only `toMap` does.
-// A key such as "42" or "-7": an optional minus sign and decimal digits that fit 64 bits. The
-// order of `Dictionary::keysByIntegerDescending` puts these first, largest number first.
-std::optional<qint64> integerKey(const QString& key);
-
 class Dictionary {
 public:
     using Map = QMap<QString, QString>;

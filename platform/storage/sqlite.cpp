@@ -2,12 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <utility>
 
 namespace platform::sqlite {
 
-Statement::Statement(sqlite3* db, const char* sql)
+Statement::Statement(const Connection& connection, const char* sql)
 {
+    sqlite3* db = connection.handle();
     if (!db) {
         mError = QStringLiteral("no open database");
         return;
@@ -18,8 +20,6 @@ Statement::Statement(sqlite3* db, const char* sql)
         mStmt = nullptr;
     }
 }
-
-Statement::Statement(const Connection& db, const char* sql) : Statement(db.handle(), sql) {}
 
 Statement::~Statement()
 {
@@ -84,11 +84,12 @@ int Statement::columnCount() const
     return mStmt ? sqlite3_column_count(mStmt) : 0;
 }
 
-int Statement::columnIndex(const QString& name) const
+int Statement::columnIndex(const char* name) const
 {
-    const QByteArray wanted = name.toUtf8();
-    for (int i = 0; i < columnCount(); ++i)
-        if (wanted == sqlite3_column_name(mStmt, i)) return i;
+    for (int i = 0; i < columnCount(); ++i) {
+        const char* column = sqlite3_column_name(mStmt, i);  // null only when out of memory
+        if (column && std::strcmp(name, column) == 0) return i;
+    }
     return -1;
 }
 

@@ -20,7 +20,6 @@ class Connection;
 class Statement {
 public:
     Statement() = default;
-    Statement(sqlite3* db, const char* sql);
     Statement(const Connection& db, const char* sql);
     ~Statement();
     Statement(Statement&& other) noexcept;
@@ -44,7 +43,7 @@ public:
 
     int columnCount() const;
     // The index of the column of that name, or -1.
-    int columnIndex(const QString& name) const;
+    int columnIndex(const char* name) const;
     // A text (null for NULL), an integer (0 for NULL), or whether the column is NULL.
     QString text(int column) const;
     // The same text as SQLite holds it, UTF-8 (empty for NULL), valid until the next step.

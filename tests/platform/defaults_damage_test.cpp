@@ -113,6 +113,54 @@ TEST(DefaultsDamage, WhatCanBeReadIsCarriedOverAndTheDamagedFileKept)
     }
 }
 
+// Settings add up over the years (a day count per day): a damaged page among them stops a
+// read in key order, and what lies past it is read from the other end.
+TEST(DefaultsDamage, SettingsPastADamagedPageAreCarriedOver)
+{
+    constexpr int kSettings = 3000;
+    const auto key = [](int i) { return QStringLiteral("Day%1").arg(i, 5, 10, QChar(u'0')); };
+    const auto text = [](int i) { return QStringLiteral("setting number %1 of the day").arg(i); };
+    testsupport::TemporaryHome home;
+    const QString path = home.file(QStringLiteral("defaults.sqlite"));
+    {
+        Defaults defaults(path);
+        defaults.beginBatch();
+        for (int i = 0; i < kSettings; ++i) defaults.setString(key(i), text(i));
+        defaults.endBatch();
+        defaults.synchronize();
+    }
+    for (const char* suffix : {"-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+    {
+        // Zeroes the page that holds an early setting.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray content = file.readAll();
+        const qint64 page = 8192;
+        const qint64 found = content.indexOf(text(100).toUtf8());
+        ASSERT_GT(found, page);
+        file.seek(found / page * page);
+        file.write(QByteArray(page, '\0'));
+    }
+    std::optional<Defaults::Recovery> recovery;
+    {
+        Defaults defaults(path);
+        recovery = defaults.recovery();
+    }
+    ASSERT_TRUE(recovery.has_value());
+    EXPECT_GT(recovery->settings, kSettings * 9 / 10);
+    EXPECT_LT(recovery->settings, kSettings);
+    Defaults reopened(path);
+    EXPECT_EQ(reopened.stringForKey(key(kSettings - 1)), text(kSettings - 1));
+    int kept = 0;
+    for (int i = 0; i < kSettings; ++i) {
+        if (const auto value = reopened.stringForKey(key(i))) {
+            EXPECT_EQ(*value, text(i));
+            ++kept;
+        }
+    }
+    EXPECT_EQ(kept, recovery->settings);
+}
+
 // A count that says more records than the file holds (as a damaged page dropped from a tree
 // leaves it) is damage: noticed when the records are read, handled at the next start.
 TEST(DefaultsDamage, ACountThatDisagreesWithTheRowsIsDamage)

@@ -171,6 +171,47 @@ TEST(DefaultsLayout, AKillWhileCarryingOverLeavesTheFileWhole)
 }
 
 // A file of an earlier version that cannot be written is read as it is, and left unchanged.
+// A damaged page among an earlier file's entries stops a read of them in name order: what lies
+// past it is read from the other end, so a damaged page costs only the entries on it.
+TEST(DefaultsLayout, ADamagedEarlierFileGivesUpTheEntriesOnBothSidesOfTheDamage)
+{
+    constexpr int kEntries = 2000;
+    testsupport::TemporaryHome home;
+    const QString path = home.file(QStringLiteral("defaults.sqlite"));
+    writeEarlierFile(path, Layout::Indexed, kEntries);
+    {
+        Raw settle(path);
+        ASSERT_TRUE(settle.exec("PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE"));
+    }
+    {
+        // Zeroes the page that holds entry "1000", early in the entries' name order.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray content = file.readAll();
+        const qint64 page = (quint8(content.at(16)) << 8) | quint8(content.at(17));
+        const qint64 found = content.indexOf(recordText(1000).toUtf8());
+        ASSERT_GT(found, page);
+        file.seek(found / page * page);
+        file.write(QByteArray(page, '\0'));
+    }
+    std::optional<Defaults::Recovery> recovery;
+    {
+        Defaults defaults(path);
+        recovery = defaults.recovery();
+    }
+    ASSERT_TRUE(recovery.has_value());
+    EXPECT_EQ(recovery->recordsBefore, kEntries + 1);
+    EXPECT_GT(recovery->records, kEntries * 9 / 10);
+    EXPECT_LT(recovery->records, kEntries + 1);
+    Defaults reopened(path);
+    const Dictionary history = *reopened.dictionaryForKey("HistoryID");
+    EXPECT_EQ(history.size() + reopened.dictionaryForKey("MarkID")->size(), recovery->records);
+    const Dictionary::Map all = history.toMap();
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        ASSERT_EQ(it.value(), recordText(it.key().toInt())) << it.key().toStdString();
+    EXPECT_EQ(history.value(QString::number(kEntries)), recordText(kEntries));
+}
+
 TEST(DefaultsLayout, AnEarlierFileThatCannotBeWrittenIsReadAsItIs)
 {
     for (const Layout layout : {Layout::Plain, Layout::Indexed, Layout::Spaces}) {

@@ -345,12 +345,30 @@ TEST_F(DefaultsTest, FilesAreOwnerOnly)
         for (const char* suffix : {"", "-wal", "-shm"})
             EXPECT_EQ(fileMode(path + QLatin1String(suffix)), 0600) << suffix;
     }
-    // A file left readable by an older version is closed to others when opened.
+    // Files left readable by an older version (the log and its index too, as a crash leaves
+    // them) are closed to others when opened.
     ::chmod(QFile::encodeName(path).constData(), 0644);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        // Not empty: SQLite itself narrows an empty file it opens.
+        QFile side(path + QLatin1String(suffix));
+        ASSERT_TRUE(side.open(QIODevice::WriteOnly));
+        side.write(QByteArray(16, '\0'));
+    }
     {
         Defaults defaults(path);
-        EXPECT_EQ(fileMode(path), 0600);
+        EXPECT_EQ(defaults.status(), Defaults::Status::Ready);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            EXPECT_EQ(fileMode(path + QLatin1String(suffix)), 0600) << suffix;
     }
+    // A folder the store makes for its file is owner-only too.
+    const QString nested = home.file(QStringLiteral("made/by/the/store/defaults.sqlite"));
+    {
+        Defaults defaults(nested);
+        defaults.setString("FromLang", "en");
+    }
+    for (const char* folder : {"made", "made/by", "made/by/the", "made/by/the/store"})
+        EXPECT_EQ(fileMode(home.file(QLatin1String(folder))), 0700) << folder;
+    EXPECT_EQ(fileMode(nested), 0600);
     ::umask(old);
 }
 
