@@ -2,8 +2,6 @@
 
 #include <mutex>
 
-#include <sqlite3.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <sqlite3.h>
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 // The one layer over SQLite: a connection and its prepared statements. Failures come back as
 // SQLite's result codes; the message of a failed step is kept with the statement at the moment
