@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include "platform/storage/defaults.h"
+#include "support/store_file_query.h"
 #include "support/temporary_home.h"
 
 using platform::Defaults;
@@ -130,17 +131,8 @@ TEST(DefaultsDamage, SettingsPastADamagedPageAreCarriedOver)
         defaults.synchronize();
     }
     for (const char* suffix : {"-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
-    {
-        // Zeroes the page that holds an early setting.
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        const QByteArray content = file.readAll();
-        const qint64 page = 8192;
-        const qint64 found = content.indexOf(text(100).toUtf8());
-        ASSERT_GT(found, page);
-        file.seek(found / page * page);
-        file.write(QByteArray(page, '\0'));
-    }
+    // Zeroes the page that holds an early setting.
+    ASSERT_TRUE(testsupport::zeroPageHolding(path, text(100).toUtf8()));
     std::optional<Defaults::Recovery> recovery;
     {
         Defaults defaults(path);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "platform/storage/defaults.h"
+#include "support/store_file_query.h"
 #include "support/temporary_home.h"
 #include "tools/store_process.h"
 
@@ -183,17 +184,8 @@ TEST(DefaultsLayout, ADamagedEarlierFileGivesUpTheEntriesOnBothSidesOfTheDamage)
         Raw settle(path);
         ASSERT_TRUE(settle.exec("PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE"));
     }
-    {
-        // Zeroes the page that holds entry "1000", early in the entries' name order.
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        const QByteArray content = file.readAll();
-        const qint64 page = (quint8(content.at(16)) << 8) | quint8(content.at(17));
-        const qint64 found = content.indexOf(recordText(1000).toUtf8());
-        ASSERT_GT(found, page);
-        file.seek(found / page * page);
-        file.write(QByteArray(page, '\0'));
-    }
+    // Zeroes the page that holds entry "1000", early in the entries' name order.
+    ASSERT_TRUE(testsupport::zeroPageHolding(path, recordText(1000).toUtf8()));
     std::optional<Defaults::Recovery> recovery;
     {
         Defaults defaults(path);

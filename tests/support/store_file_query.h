@@ -27,4 +27,20 @@ inline qint64 queryNumber(const QString& path, const char* sql)
     return value;
 }
 
+// Zeroes, in the SQLite file at `path` (no log beside it), the whole page that holds the first
+// occurrence of `needle` past the file's first page; the page size is read from the file's
+// header. False when the file cannot be written or the needle is not found there.
+inline bool zeroPageHolding(const QString& path, const QByteArray& needle)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) return false;
+    const QByteArray content = file.readAll();
+    if (content.size() < 100) return false;
+    qint64 page = (quint8(content.at(16)) << 8) | quint8(content.at(17));
+    if (page == 1) page = 65536;
+    const qint64 found = content.indexOf(needle);
+    if (page <= 0 || found < page) return false;
+    return file.seek(found / page * page) && file.write(QByteArray(page, '\0')) == page;
+}
+
 }  // namespace testsupport
