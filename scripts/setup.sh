@@ -17,8 +17,8 @@ PACKAGES=(
     libespeak-ng-dev espeak-ng tesseract-ocr xdg-utils
     libsqlite3-dev libtesseract-dev libleptonica-dev tesseract-ocr-eng
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-noto-cjk fonts-dejavu-core libfontconfig-dev
-    xvfb xauth
+    fonts-noto-cjk fonts-dejavu-core fonts-urw-base35 fonts-liberation2 libfontconfig-dev
+    xvfb xauth x11-utils xdotool imagemagick openbox
 )
 
 install_missing() {
