@@ -51,6 +51,10 @@ public:
         mIndicator.setSingleShot(true);
         mIndicator.setInterval(kIndicatorMs);
         connect(&mIndicator, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+        // A text laid out anew (another font, a width that came late) moves its lines.
+        connect(
+            document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] { fitWholeLines(); }, Qt::QueuedConnection);
         connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
             mIndicator.start();
             fitWholeLines();
