@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QThreadPool>
 #include <QWheelEvent>
 
@@ -571,6 +573,46 @@ TEST_F(HistoryScreenTest, TheWheelScrollsALongLanguageLineThenTheList)
     const qreal moved = table->contentOffset();
     wheel(source, 1);  // "你好" has nothing more to show
     EXPECT_LT(table->contentOffset(), moved);
+}
+
+// A language line laid out anew (here in a larger font) still ends at the foot of a whole line:
+// no line is drawn cut.
+TEST_F(HistoryScreenTest, ALanguageLineLaidOutAnewStillDrawsWholeLines)
+{
+    Dictionary history;
+    history.insert("1", record(9, "zh-CHS", "en", QStringLiteral("你好"),
+                               QStringLiteral("We meet at eight tomorrow morning in the big room "
+                                              "on the third floor, so please be on time.")));
+    store->setHistoryDictionary(history);
+    open(records::HistoryList, "phone-small");
+    QCoreApplication::processEvents();
+    platform::TableViewCell* cell = list->tableView()->cellForRowAtIndexPath({0, 0});
+    ASSERT_NE(cell, nullptr);
+    for (int pixels : {13, 20, 9}) {
+        SCOPED_TRACE(pixels);
+        for (platform::TextView* line : cell->findChildren<platform::TextView*>()) {
+            QFont font = line->font();
+            font.setPixelSize(pixels);
+            line->setFont(font);
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        for (platform::TextView* line : cell->findChildren<platform::TextView*>()) {
+            const QTextBlock block = line->document()->begin();
+            const QTextLayout* layout = block.layout();
+            ASSERT_GT(layout->lineCount(), 0);
+            int drawn = 0;
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                QTextCursor at(block);
+                at.setPosition(block.position() + layout->lineAt(i).textStart());
+                const QRect rect = line->cursorRect(at);
+                if (rect.top() >= line->viewport()->height()) break;
+                EXPECT_LT(rect.bottom(), line->viewport()->height()) << "line " << i << " cut";
+                ++drawn;
+            }
+            EXPECT_GT(drawn, 0);
+        }
+    }
 }
 
 }  // namespace
