@@ -15,6 +15,16 @@ const QString ExportToComputerViewController::kHelpKey = QStringLiteral(
     "Cautions: DO NOT RENAME or DELETE 'Sharing Files - NOT RENAME or DELETE' in iTunes, "
     "otherwise we will fail to share files with computer");
 
+namespace {
+// Below the illustration along the top of "itunes-export.png" (it ends at 0.17 of the
+// picture's height), as a share of the height.
+constexpr qreal kIllustrationFoot = 0.19;
+// The card's border and rounded corners keep this far from the text.
+constexpr qreal kTextInset = 10;
+constexpr int kHelpFontSize = 15;
+constexpr int kSmallestHelpFontSize = 8;
+}  // namespace
+
 ExportToComputerViewController::ExportToComputerViewController(CommonActionClass& store,
                                                                QString failure, QObject* parent)
     : ViewController(parent), mStore(store), mFailure(std::move(failure))
@@ -39,10 +49,14 @@ void ExportToComputerViewController::viewDidLoad()
     const qreal w = bounds.width() - 30;
     const qreal h = bounds.height() - 192;
     mHelpLabel = new platform::Label(mPicture);
-    // The text is drawn inside the card: from 0.15 of its height down to its foot.
-    platform::view::setFrame(mHelpLabel, QRectF(5, 0.15 * h, w - 10, 0.85 * h));
-    mHelpLabel->setFont(platform::view::systemFont(15));
+    // The text lies on the card's blank part: below the illustration along its top and inside
+    // the border, clear of the rounded corners.
+    const QRectF textFrame(kTextInset, kIllustrationFoot * h, w - 2 * kTextInset,
+                           (1 - kIllustrationFoot) * h - kTextInset);
+    platform::view::setFrame(mHelpLabel, textFrame);
     mHelpLabel->setWordWrap(true);
+    // The folder's name and a failure's words come from the system: plain text.
+    mHelpLabel->setTextFormat(Qt::PlainText);
     mHelpLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The desktop text names the folder of this machine where "%1" stands.
     QString text = platform::localized(kHelpKey);
@@ -50,7 +64,25 @@ void ExportToComputerViewController::viewDidLoad()
         text = platform::localized(QStringLiteral("Export failed")) + QLatin1Char('\n') + mFailure;
     else if (text.contains(QStringLiteral("%1")))
         text.replace(QStringLiteral("%1"), mStore.sharingFolderPath());
+    // The table's lines after the first begin with a space; drawn so, item 1 would start flush
+    // and the others one space in. Every line starts at the margin.
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        qsizetype start = 0;
+        while (start < line.size() && line.at(start).isSpace()) ++start;
+        line.remove(0, start);
+    }
+    text = lines.join(QLatin1Char('\n'));
+    // The help is drawn whole: at 15 points where it fits, else as much smaller as it needs (a
+    // small phone's card holds the Chinese help, or a long folder name, only so).
+    int size = kHelpFontSize;
     mHelpLabel->setText(text);
+    mHelpLabel->setFont(platform::view::systemFont(size));
+    while (size > kSmallestHelpFontSize &&
+           mHelpLabel->heightForWidth(int(textFrame.width())) > int(textFrame.height())) {
+        --size;
+        mHelpLabel->setFont(platform::view::systemFont(size));
+    }
     mHelpLabel->setAccessibleName(text);
 }
 

@@ -4,8 +4,16 @@
 
 #include <algorithm>
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QFutureWatcher>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+#include <QWheelEvent>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "platform/core/bundle.h"
@@ -27,6 +35,101 @@ const QString kCellId = QStringLiteral("CellID");
 constexpr qreal kToolbarGap = 49;
 constexpr qreal kPanelButtonHeight = 49;
 
+// How long the scroll indicator of a row's text stays after the text last moved.
+constexpr int kIndicatorMs = 800;
+
+// A language line of a row: a text view whose frame is fixed by the row and often lower than its
+// text. As the device's text view, it scrolls (the row passes the mouse wheel over it on) and
+// shows where it stands only while it moves: a thin indicator, never a permanent scroll bar, so
+// all of its width is text. At rest it draws whole lines only: the view's foot is raised to the
+// last line that fits whole, and a line that would be cut is left for scrolling to show.
+class RowTextView final : public platform::TextView {
+public:
+    explicit RowTextView(QWidget* parent) : TextView(parent)
+    {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        mIndicator.setSingleShot(true);
+        mIndicator.setInterval(kIndicatorMs);
+        connect(&mIndicator, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+        // A text laid out anew (another font, a width that came late) moves its lines.
+        connect(
+            document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] { fitWholeLines(); }, Qt::QueuedConnection);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+            mIndicator.start();
+            fitWholeLines();
+            viewport()->update();
+        });
+    }
+
+    void setText(const QString& text)
+    {
+        TextView::setText(text);
+        fitWholeLines();
+    }
+
+    // Whether the indicator is drawn now.
+    bool isIndicatorShown() const { return mIndicator.isActive(); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        TextView::resizeEvent(event);
+        fitWholeLines();
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        TextView::showEvent(event);
+        fitWholeLines();
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        TextView::paintEvent(event);
+        QScrollBar* bar = verticalScrollBar();
+        if (!mIndicator.isActive() || bar->maximum() <= bar->minimum()) return;
+        // The device's indicator: a short dark bar at the right edge, as long as the part of the
+        // text in sight, where that part stands in the whole.
+        const qreal track = viewport()->height() - 4;
+        const qreal whole = bar->maximum() - bar->minimum() + bar->pageStep();
+        const qreal length = std::max(8.0, track * bar->pageStep() / whole);
+        const qreal top = 2 + (track - length) * (bar->value() - bar->minimum()) /
+                                  qreal(bar->maximum() - bar->minimum());
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 110));
+        painter.drawRoundedRect(QRectF(viewport()->width() - 5, top, 3, length), 1.5, 1.5);
+    }
+
+private:
+    // Raises the viewport's foot to the bottom of the last line in sight that fits whole, as the
+    // faces drawn in the lines make them high.
+    void fitWholeLines()
+    {
+        if (mFitting) return;
+        mFitting = true;
+        const qreal room = height();
+        qreal bottom = 0;
+        const QPointF offset = contentOffset();
+        for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+            const QRectF geometry = blockBoundingGeometry(block).translated(offset);
+            if (geometry.top() >= room) break;
+            const QTextLayout* layout = block.layout();
+            for (int i = 0; layout && i < layout->lineCount(); ++i) {
+                const qreal lineBottom = geometry.top() + layout->lineAt(i).rect().bottom();
+                if (lineBottom > room) break;
+                bottom = std::max(bottom, lineBottom);
+            }
+        }
+        const int cut = bottom > 0 ? std::max(0, int(room - std::ceil(bottom))) : 0;
+        if (viewportMargins().bottom() != cut) setViewportMargins(0, 0, 0, cut);
+        mFitting = false;
+    }
+
+    QTimer mIndicator;
+    bool mFitting = false;
+};
+
 // A record's row: the two flags, the two language lines, the engine tag and the date. Its views
 // are laid out once from the new cell's own bounds.
 class RecordCell final : public platform::TableViewCell {
@@ -45,8 +148,8 @@ public:
         platform::view::setFrame(fromFlag, QRectF(0, 0, f, f));
         toFlag = new platform::ImageView(contentView());
         platform::view::setFrame(toFlag, QRectF(0, f, f, f));
-        for (platform::TextView** line : {&sourceLine, &targetLine}) {
-            auto* text = new platform::TextView(contentView());
+        for (RowTextView** line : {&sourceLine, &targetLine}) {
+            auto* text = new RowTextView(contentView());
             text->setReadOnly(true);
             text->setFocusPolicy(Qt::NoFocus);
             text->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -99,10 +202,37 @@ public:
             QStringList{source, target, engine->text(), date->text()}.join(QLatin1Char('\n')));
     }
 
+protected:
+    // The language lines take no clicks (a click chooses the row), but the wheel over one scrolls
+    // its text while it has more in that direction; otherwise the list scrolls.
+    void wheelEvent(QWheelEvent* event) override
+    {
+        // As the list's own wheel: a notch moves the text by the system's number of lines.
+        const QPoint pixels = event->pixelDelta();
+        const qreal notches = event->angleDelta().y() / 120.0;
+        for (RowTextView* line : {sourceLine, targetLine}) {
+            if (!line->geometry().contains(
+                    line->parentWidget()->mapFrom(this, event->position()).toPoint()))
+                continue;
+            const int lines = !pixels.isNull()
+                                  ? pixels.y() / std::max(1, line->fontMetrics().lineSpacing())
+                                  : int(std::lround(notches * QApplication::wheelScrollLines()));
+            QScrollBar* bar = line->verticalScrollBar();
+            const int before = bar->value();
+            bar->setValue(before - lines);
+            if (bar->value() != before) {
+                event->accept();
+                return;
+            }
+        }
+        event->ignore();
+    }
+
+public:
     platform::ImageView* fromFlag = nullptr;
     platform::ImageView* toFlag = nullptr;
-    platform::TextView* sourceLine = nullptr;
-    platform::TextView* targetLine = nullptr;
+    RowTextView* sourceLine = nullptr;
+    RowTextView* targetLine = nullptr;
     platform::Label* engine = nullptr;
     platform::Label* date = nullptr;
 };

@@ -31,25 +31,33 @@ QTextOption wrapping()
     return option;
 }
 
-// Lays `text` out in lines of `width`; answers how many lines it takes, at most `limit + 1`.
-int lineCount(const QString& text, const QFont& font, qreal width, int limit)
+// How `text` lays out in lines of `width`: the number of lines (counted up to `limit + 1`) and
+// the height of the first `limit` of them. Each line is as high as the faces drawn in it (a line
+// of Han is drawn in the Chinese face, often taller than the font's own).
+struct Wrapped {
+    int lines = 0;
+    qreal height = 0;
+};
+
+Wrapped wrap(const QString& text, const QFont& font, qreal width, int limit)
 {
     QTextLayout layout(text, font);
     layout.setTextOption(wrapping());
     layout.beginLayout();
-    int lines = 0;
-    while (lines <= limit) {
+    Wrapped wrapped;
+    while (wrapped.lines <= limit) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
         line.setLineWidth(width);
-        ++lines;
+        if (++wrapped.lines <= limit) wrapped.height += line.height();
     }
     layout.endLayout();
-    return lines;
+    return wrapped;
 }
 
-// A label of at most two wrapped lines whose font shrinks until the text fits its width; a text
-// that does not fit even then is cut with an ellipsis at the end of the second line.
+// A label of at most two wrapped lines whose font shrinks until the text fits its width and its
+// height; a text that does not fit even then is cut with an ellipsis at the end of the second
+// line.
 class SentenceLabel final : public platform::Label {
 public:
     explicit SentenceLabel(QWidget* parent) : platform::Label(parent)
@@ -66,7 +74,7 @@ protected:
         view::paintBackground(this, painter);
         const QRectF bounds = contentsRect();
         if (text().isEmpty() || bounds.width() <= 0) return;
-        const QFont fitted = fittedTwoLineFont(text(), font(), bounds.width());
+        const QFont fitted = fittedTwoLineFont(text(), font(), bounds.size());
 
         QTextLayout layout(text(), fitted);
         layout.setTextOption(wrapping());
@@ -125,15 +133,19 @@ void setViewTag(QObject* view, int tag)
     view->setProperty(kTagProperty, tag);
 }
 
-QFont fittedTwoLineFont(const QString& text, const QFont& font, qreal width)
+QFont fittedTwoLineFont(const QString& text, const QFont& font, const QSizeF& box)
 {
     QFont fitted = font;
-    if (text.isEmpty() || width <= 0) return fitted;
+    if (text.isEmpty() || box.width() <= 0) return fitted;
     const qreal base = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
     const qreal smallest = std::max(1.0, std::floor(base / 3.0));
     qreal size = base;
     fitted.setPixelSize(int(size));
-    while (size > smallest && lineCount(text, fitted, width, kMaxLines) > kMaxLines) {
+    const auto fits = [&] {
+        const Wrapped wrapped = wrap(text, fitted, box.width(), kMaxLines);
+        return wrapped.lines <= kMaxLines && wrapped.height <= box.height();
+    };
+    while (size > smallest && !fits()) {
         size -= 1;
         fitted.setPixelSize(int(size));
     }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QFont>
+#include <QSizeF>
 #include <QString>
 
 #include "platform/widgets/controls.h"
@@ -49,6 +50,7 @@ private:
 int viewTag(const QObject* view);
 void setViewTag(QObject* view, int tag);
 
-// The font in which `text` fits `width` in at most two wrapped lines: `font` itself when it
-// does, else smaller, down to a third of its size (below that the text is cut).
-QFont fittedTwoLineFont(const QString& text, const QFont& font, qreal width);
+// The font in which `text` fits `box` in at most two lines wrapped at its width, the lines' height
+// (as the faces drawn in them make it) within its height: `font` itself when it does, else
+// smaller, down to a third of its size (below that the text is cut).
+QFont fittedTwoLineFont(const QString& text, const QFont& font, const QSizeF& box);

@@ -9,6 +9,7 @@
 
 #include "platform/core/configuration.h"
 #include "platform/core/console.h"
+#include "platform/core/localization.h"
 #include "platform/core/run_loop.h"
 #include "platform/media/media_backend.h"
 #include "platform/widgets/view.h"
@@ -244,6 +245,25 @@ bool CameraController::isCameraAvailable()
     if (!standInFolder().isEmpty()) return !standInImages().isEmpty();
     MediaBackend* media = mediaBackend();
     return media && media->hasCamera();
+}
+
+QString CameraController::unavailableTitle()
+{
+    return localized(QStringLiteral("No Camera"));
+}
+
+QString CameraController::unavailableMessage()
+{
+    const QString folder = standInFolder();
+    if (!folder.isEmpty())
+        return localized(QStringLiteral("The folder that CameraStandInFolder names holds no "
+                                        "pictures: %1"))
+            .arg(QDir::toNativeSeparators(folder));
+    // The setting's file, not its environment variable: the variable's long name is one word
+    // that an alert's width cannot hold on a small phone.
+    return localized(QStringLiteral("No camera is available. Connect a camera, or set "
+                                    "CameraStandInFolder in %1 to a folder of pictures."))
+        .arg(Configuration::forPlatform().filePath());
 }
 
 CameraController::CameraController(CameraControllerDelegate* delegate, QObject* parent)

@@ -69,6 +69,10 @@ public:
     // Whether a camera can be used now: the stand-in folder when it is set (it must hold an
     // image), else a video input of the system.
     static bool isCameraAvailable();
+    // What the user is told when no camera is available, in the user's language: a title and a
+    // message that names what to connect or which setting to fill in.
+    static QString unavailableTitle();
+    static QString unavailableMessage();
 
     explicit CameraController(CameraControllerDelegate* delegate, QObject* parent = nullptr);
     ~CameraController() override;

@@ -670,5 +670,17 @@
         <source>No speech recogniser is set up. Set TranscriptionHost to a transcription server in %1, or the environment variable %2.</source>
         <translation>尚未设置语音识别服务。请在 %1 中将 TranscriptionHost 设为一个语音转写服务器，或设置环境变量 %2。</translation>
     </message>
+    <message>
+        <source>No Camera</source>
+        <translation>没有摄像头</translation>
+    </message>
+    <message>
+        <source>No camera is available. Connect a camera, or set CameraStandInFolder in %1 to a folder of pictures.</source>
+        <translation>没有可用的摄像头。请连接摄像头，或在 %1 中将 CameraStandInFolder 设为一个图片文件夹。</translation>
+    </message>
+    <message>
+        <source>The folder that CameraStandInFolder names holds no pictures: %1</source>
+        <translation>CameraStandInFolder 所指的文件夹中没有图片：%1</translation>
+    </message>
 </context>
 </TS>

@@ -274,6 +274,12 @@ TEST(ChineseStringTable, TranslatesTheKeysAsTheScreensLookThemUp)
         {"Google Engine", "谷歌引擎"},
         {"Daily Sentence", "每日一句"},
         {"Export failed", "导出失败"},
+        {"No Camera", "没有摄像头"},
+        {"No camera is available. Connect a camera, or set CameraStandInFolder in %1 to a folder "
+         "of pictures.",
+         "没有可用的摄像头。请连接摄像头，或在 %1 中将 CameraStandInFolder 设为一个图片文件夹。"},
+        {"The folder that CameraStandInFolder names holds no pictures: %1",
+         "CameraStandInFolder 所指的文件夹中没有图片：%1"},
         {"No engine could translate the text: the translation service did not answer in time.",
          "没有引擎能翻译此文本：翻译服务未能及时响应。"},
         {"No engine could translate the text: the setting %1 is empty. Set it in %2.",

@@ -3,9 +3,12 @@
 // are shown as plain text.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -233,6 +236,69 @@ TEST_F(AlertLayoutTest, MarkupFromOutsideIsShownAsPlainText)
     platform::Label own;
     own.setText(markup);
     EXPECT_EQ(own.textFormat(), Qt::PlainText);
+}
+
+// The colour classes of the listening card's meter as drawn: a lit bar (green, or amber at the
+// loud end), an unlit one (grey), or neither (the card around the bars).
+enum class MeterPixel { Lit, Unlit, Other };
+MeterPixel meterPixel(QRgb pixel)
+{
+    const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+    if ((g > r + 40 && g > b + 40) || (r > 200 && g > 100 && b < 80)) return MeterPixel::Lit;
+    if (std::abs(r - 200) < 20 && std::abs(g - 205) < 20 && std::abs(b - 214) < 20)
+        return MeterPixel::Unlit;
+    return MeterPixel::Other;
+}
+
+// The runs of lit and of unlit bars along the meter's middle row.
+std::pair<int, int> meterRuns(const QImage& meter)
+{
+    int lit = 0, unlit = 0;
+    MeterPixel last = MeterPixel::Other;
+    const int y = meter.height() / 2;
+    for (int x = 0; x < meter.width(); ++x) {
+        const MeterPixel now = meterPixel(meter.pixel(x, y));
+        if (now != last && now == MeterPixel::Lit) ++lit;
+        if (now != last && now == MeterPixel::Unlit) ++unlit;
+        last = now;
+    }
+    return {lit, unlit};
+}
+
+// The listening card's sound meter is a row of level bars, lit from the left as far as the level
+// goes, on the card and not in a white field; a screen reader still finds a progress bar named
+// "Sound level" whose value is the level.
+TEST_F(AlertLayoutTest, TheListeningMeterIsARowOfLevelBars)
+{
+    std::unique_ptr<platform::Window> window = showDevice("phone-small");
+    platform::ListeningPanel panel(window.get(), QPointF(160, 240), QStringLiteral("Listening"));
+    QProgressBar* meter = panel.meter();
+    ASSERT_NE(meter, nullptr);
+    EXPECT_GE(meter->width(), 200) << "across the card";
+    const struct {
+        qreal level;
+        int lit;
+    } cases[] = {{0, 0}, {0.01, 1}, {0.3, 6}, {0.5, 10}, {1, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        panel.setLevel(c.level);
+        const QImage drawn = meter->grab().toImage();
+        const auto [lit, unlit] = meterRuns(drawn);
+        EXPECT_EQ(lit, c.lit);
+        EXPECT_EQ(lit + unlit, 20);
+        int white = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixel(x, y) == qRgb(255, 255, 255)) ++white;
+        EXPECT_EQ(white, 0) << "a white field";
+
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(meter);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->role(), QAccessible::ProgressBar);
+        EXPECT_EQ(control->text(QAccessible::Name), QStringLiteral("Sound level"));
+        ASSERT_NE(control->valueInterface(), nullptr);
+        EXPECT_EQ(control->valueInterface()->currentValue().toInt(), int(c.level * 100));
+    }
 }
 
 }  // namespace

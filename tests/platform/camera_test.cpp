@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "platform/core/configuration.h"
 #include "platform/core/device.h"
 #include "platform/media/camera.h"
 #include "platform/widgets/view.h"
@@ -116,6 +117,24 @@ TEST(PhotoFile, AnUnreadableFileGivesANullPhotoAndAReason)
     EXPECT_TRUE(platform::loadPhoto(path, &error).isNull());
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(platform::loadPhoto(dir.filePath(QStringLiteral("missing.png"))).isNull());
+}
+
+// Without a camera the user is told what to connect or which setting to fill in: the folder that
+// holds no pictures, or where the setting goes.
+TEST_F(StandInCamera, WithoutACameraTheMessageNamesWhatToConnectOrSet)
+{
+    EXPECT_EQ(CameraController::unavailableTitle(), QStringLiteral("No Camera"));
+    EXPECT_EQ(CameraController::unavailableMessage(),
+              QStringLiteral("The folder that CameraStandInFolder names holds no pictures: ") +
+                  QDir::toNativeSeparators(folder.path()));
+
+    qunsetenv("PARLANCE_CAMERA_STAND_IN_FOLDER");
+    const QString message = CameraController::unavailableMessage();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("No camera is available. Connect a camera")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(platform::Configuration::forPlatform().filePath()))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("CameraStandInFolder"))) << message.toStdString();
 }
 
 TEST_F(StandInCamera, PicturesAreTheFolderImagesInNameOrderAndWrapAround)

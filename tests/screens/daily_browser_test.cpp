@@ -468,11 +468,11 @@ TEST_F(DailyBrowserTest, LongSentencesShrinkToTwoLines)
     QFont font = view::systemFont(17);
     font.setPixelSize(17);
     const QString shortText = QStringLiteral("请结账。");
-    EXPECT_EQ(fittedTwoLineFont(shortText, font, 240).pixelSize(), 17);
+    EXPECT_EQ(fittedTwoLineFont(shortText, font, QSizeF(240, 45)).pixelSize(), 17);
     const QString longText = QStringLiteral(
         "如果您需要在明天早上六点之前离开酒店去机场赶最早的航班，请提前告诉前台为您准备早餐盒和出租"
         "车。");
-    const QFont fitted = fittedTwoLineFont(longText, font, 240);
+    const QFont fitted = fittedTwoLineFont(longText, font, QSizeF(240, 45));
     EXPECT_LT(fitted.pixelSize(), 17);
     EXPECT_GE(fitted.pixelSize(), 5);
     // At the fitted size the text takes at most two lines of the label's width.

@@ -8,8 +8,12 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QThreadPool>
+#include <QWheelEvent>
 
 #include "platform/core/device.h"
 #include "platform/storage/defaults.h"
@@ -513,6 +517,100 @@ TEST_F(HistoryScreenTest, RowsKeepTheApplicationsStyleAndDrawTheirLinesOverAClea
             // The far corner of the line, past its text: the row shows through.
             const QPoint corner = line->mapTo(cell, QPoint(line->width() - 3, line->height() - 3));
             EXPECT_EQ(drawn.pixel(corner), row) << std::hex << drawn.pixel(corner) << " " << row;
+        }
+    }
+}
+
+// A language line longer than its frame scrolls under the mouse wheel, as the device's text view
+// does under a finger, and the list stays; over a line with nothing more to show, or once the
+// line is at its end, the wheel scrolls the list. A click still chooses the row.
+TEST_F(HistoryScreenTest, TheWheelScrollsALongLanguageLineThenTheList)
+{
+    const QString longResult = QStringLiteral(
+        "We meet at eight tomorrow morning in the big room on the third floor, so please be on "
+        "time and bring the notes from last week.");
+    Dictionary history;
+    for (int key = 1; key <= 8; ++key)
+        history.insert(QString::number(key),
+                       record(9, "zh-CHS", "en", QStringLiteral("你好"), longResult));
+    store->setHistoryDictionary(history);
+    open(records::HistoryList, "phone-small");
+    QCoreApplication::processEvents();
+    platform::TableView* table = list->tableView();
+    platform::TableViewCell* cell = table->cellForRowAtIndexPath({0, 0});
+    ASSERT_NE(cell, nullptr);
+    const QList<platform::TextView*> lines = cell->findChildren<platform::TextView*>();
+    ASSERT_EQ(lines.size(), 2);
+    platform::TextView* source =
+        lines.at(0)->text().contains(longResult) ? lines.at(1) : lines.at(0);
+    platform::TextView* target = source == lines.at(0) ? lines.at(1) : lines.at(0);
+    ASSERT_TRUE(target->text().endsWith(longResult));
+
+    // The wheel as the window hands it on: to the widget under the pointer that takes mouse
+    // events (the row's content: its language lines take none), then to each parent in turn
+    // while it is not taken.
+    const auto wheel = [&](platform::TextView* over, int notches) {
+        const QPoint global = over->mapToGlobal(over->rect().center());
+        for (QWidget* widget = over->parentWidget(); widget; widget = widget->parentWidget()) {
+            const QPointF at = widget->mapFromGlobal(QPointF(global));
+            QWheelEvent event(at, QPointF(global), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            event.ignore();
+            QCoreApplication::sendEvent(widget, &event);
+            if (event.isAccepted() || widget->isWindow()) break;
+        }
+    };
+    const qreal offset = table->contentOffset();
+    wheel(target, -1);
+    EXPECT_GT(target->verticalScrollBar()->value(), 0) << "the line's text moved on";
+    EXPECT_EQ(table->contentOffset(), offset) << "the list stayed";
+    EXPECT_FALSE(target->verticalScrollBar()->isVisible()) << "no scroll bar comes up";
+    // To the text's end; then the list scrolls on.
+    for (int i = 0; i < 10 && table->contentOffset() == offset; ++i) wheel(target, -1);
+    EXPECT_EQ(target->verticalScrollBar()->value(), target->verticalScrollBar()->maximum());
+    EXPECT_GT(table->contentOffset(), offset) << "the list scrolled on";
+
+    const qreal moved = table->contentOffset();
+    wheel(source, 1);  // "你好" has nothing more to show
+    EXPECT_LT(table->contentOffset(), moved);
+}
+
+// A language line laid out anew (here in a larger font) still ends at the foot of a whole line:
+// no line is drawn cut.
+TEST_F(HistoryScreenTest, ALanguageLineLaidOutAnewStillDrawsWholeLines)
+{
+    Dictionary history;
+    history.insert("1", record(9, "zh-CHS", "en", QStringLiteral("你好"),
+                               QStringLiteral("We meet at eight tomorrow morning in the big room "
+                                              "on the third floor, so please be on time.")));
+    store->setHistoryDictionary(history);
+    open(records::HistoryList, "phone-small");
+    QCoreApplication::processEvents();
+    platform::TableViewCell* cell = list->tableView()->cellForRowAtIndexPath({0, 0});
+    ASSERT_NE(cell, nullptr);
+    for (int pixels : {13, 20, 9}) {
+        SCOPED_TRACE(pixels);
+        for (platform::TextView* line : cell->findChildren<platform::TextView*>()) {
+            QFont font = line->font();
+            font.setPixelSize(pixels);
+            line->setFont(font);
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        for (platform::TextView* line : cell->findChildren<platform::TextView*>()) {
+            const QTextBlock block = line->document()->begin();
+            const QTextLayout* layout = block.layout();
+            ASSERT_GT(layout->lineCount(), 0);
+            int drawn = 0;
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                QTextCursor at(block);
+                at.setPosition(block.position() + layout->lineAt(i).textStart());
+                const QRect rect = line->cursorRect(at);
+                if (rect.top() >= line->viewport()->height()) break;
+                EXPECT_LT(rect.bottom(), line->viewport()->height()) << "line " << i << " cut";
+                ++drawn;
+            }
+            EXPECT_GT(drawn, 0);
         }
     }
 }

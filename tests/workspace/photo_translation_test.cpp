@@ -237,8 +237,8 @@ TEST_F(PhotoTranslationTest, PhotoButtonGates)
     EXPECT_FALSE(photo()->camera());
     screen->rateAlert()->dismissWithClickedButtonIndex(0, false);
 
-    // Rated, but no camera (an empty stand-in folder): nothing on screen, one console line
-    // that says what is missing.
+    // Rated, but no camera (an empty stand-in folder): photo mode is not entered, an alert says
+    // why and names the setting's folder, and the console says it too.
     defaults->setBool(keys::RatedCurrentVersion, true);
     QFile::remove(folder.filePath("blank.jpg"));
     const int alerts = int(platform::AlertView::visibleAlerts().size());
@@ -253,7 +253,16 @@ TEST_F(PhotoTranslationTest, PhotoButtonGates)
     EXPECT_FALSE(photo()->isPhotoMode());
     EXPECT_FALSE(photo()->isCounting());
     EXPECT_FALSE(photo()->camera()->isPresented());
-    EXPECT_EQ(int(platform::AlertView::visibleAlerts().size()), alerts);
+    ASSERT_EQ(int(platform::AlertView::visibleAlerts().size()), alerts + 1);
+    platform::AlertView* notice = platform::AlertView::visibleAlerts().last();
+    EXPECT_EQ(notice->title(), "No Camera");
+    EXPECT_EQ(notice->message(), "The folder that CameraStandInFolder names holds no pictures: " +
+                                     QDir::toNativeSeparators(folder.path()));
+    EXPECT_EQ(notice->buttonTitleAtIndex(0), "OK");
+    notice->dismissWithClickedButtonIndex(0, false);
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return int(platform::AlertView::visibleAlerts().size()) == alerts; }));
+    EXPECT_FALSE(photo()->isPhotoMode());
 
     // Rated with a camera: photo mode.
     addBlankImage();

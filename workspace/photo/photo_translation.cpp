@@ -13,6 +13,7 @@
 #include "platform/core/run_loop.h"
 #include "platform/storage/defaults.h"
 #include "platform/widgets/controls.h"
+#include "platform/widgets/modal/alert_view.h"
 #include "platform/widgets/text_view.h"
 #include "platform/widgets/view.h"
 #include "store/common_action_class.h"
@@ -113,9 +114,14 @@ void PhotoTranslation::photoTranslate()
     delete mImagePicker.data();
     mImagePicker = new platform::CameraController(this, this);
     if (!platform::CameraController::isCameraAvailable()) {
-        // Photo mode is not entered and nothing shows; the console says why.
+        // Photo mode is not entered; the user is told why, as the listening card tells of a
+        // missing recogniser, and the console says it too.
         CONSOLE << "photo translation: no camera is available (no camera device and no images"
                 << "in the CameraStandInFolder setting's folder)";
+        auto* notice = new platform::AlertView(platform::CameraController::unavailableTitle(),
+                                               platform::CameraController::unavailableMessage(),
+                                               nullptr, localized(QStringLiteral("OK")), {}, this);
+        notice->show();
         return;
     }
 

@@ -1,6 +1,10 @@
 #include "platform/widgets/modal/listening_panel.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,6 +24,51 @@ QList<ListeningPanel*>& shown()
 }
 constexpr qreal kCardWidth = 260;
 constexpr qreal kCardHeight = 170;
+
+// The sound level as a row of short bars, lit from the left as the level rises (green, the last
+// few amber), the others a quiet grey on the card: it reads as a level meter, not as a field to
+// type in. To assistive technology it stays what it is, a progress bar whose value is the level
+// in per cent.
+class LevelMeter final : public QProgressBar {
+public:
+    static constexpr int kBars = 20;
+    static constexpr int kLoudBars = 4;
+    static constexpr qreal kGap = 3;
+    static constexpr int kHeight = 14;
+
+    explicit LevelMeter(QWidget* parent) : QProgressBar(parent)
+    {
+        setRange(0, 100);
+        setTextVisible(false);
+        setFixedHeight(kHeight);
+    }
+
+    // How many bars the level lights: any sound lights the first.
+    int litBars() const
+    {
+        const int span = maximum() - minimum();
+        if (span <= 0 || value() <= minimum()) return 0;
+        return std::clamp(int(std::ceil(qreal(value() - minimum()) * kBars / span)), 1, kBars);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const qreal width = (rect().width() - kGap * (kBars - 1)) / kBars;
+        if (width <= 0) return;
+        const int lit = litBars();
+        for (int i = 0; i < kBars; ++i) {
+            QColor colour(200, 205, 214);
+            if (i < lit)
+                colour = i < kBars - kLoudBars ? QColor(40, 170, 80) : QColor(235, 150, 20);
+            painter.setBrush(colour);
+            painter.drawRoundedRect(QRectF(i * (width + kGap), 0, width, rect().height()), 2, 2);
+        }
+    }
+};
 }  // namespace
 
 ListeningPanel::ListeningPanel(QWidget* host, const QPointF& centre, const QString& title)
@@ -48,9 +97,7 @@ ListeningPanel::ListeningPanel(QWidget* host, const QPointF& centre, const QStri
     QFont bold = mTitle->font();
     bold.setBold(true);
     mTitle->setFont(bold);
-    mMeter = new QProgressBar(mCard);
-    mMeter->setRange(0, 100);
-    mMeter->setTextVisible(false);
+    mMeter = new LevelMeter(mCard);
     mMeter->setAccessibleName(localized(QStringLiteral("Sound level")));
     mMessage = new QLabel(mCard);
     // The recogniser's own words (an error from its server) are shown as they are.

@@ -37,6 +37,8 @@ public:
     // 0 to 1.
     void setLevel(qreal level);
     int levelPercent() const;
+    // The meter: a progress bar to assistive technology, drawn as a row of level bars.
+    QProgressBar* meter() const { return mOverlay ? mMeter : nullptr; }
     QString buttonTitle() const;
     void setButtonTitle(const QString& title);
     void setButtonEnabled(bool enabled);
