@@ -1,5 +1,7 @@
 #include "platform/widgets/modal/listening_panel.h"
 
+#include <cmath>
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,7 +29,9 @@ ListeningPanel::ListeningPanel(QWidget* host, const QPointF& centre, const QStri
     auto* overlay = new detail::ModalOverlay(host);
     mOverlay = overlay;
     QPointF at = centre;
-    if (host && host->window() != host) at = host->mapTo(host->window(), centre.toPoint());
+    if (host && host->window() != host)
+        at = view::toPoints(
+            host->mapTo(host->window(), view::pixelRect(QRectF(centre, QSizeF())).topLeft()));
     if (!host) at = view::frame(overlay).center();
 
     mCard = new QWidget(overlay);
@@ -101,9 +105,12 @@ void ListeningPanel::setMessage(const QString& message)
     mMessage->setAccessibleName(message);
     // The card grows about its centre to show the whole message, up to the window's height.
     const QRectF frame = view::frame(mCard);
-    const int wanted = mCard->layout()->heightForWidth(int(kCardWidth));
-    const qreal limit = mOverlay->height() > 0 ? mOverlay->height() - 20.0 : wanted;
-    const qreal height = qBound(kCardHeight, qreal(wanted), qMax(kCardHeight, limit));
+    const qreal wanted =
+        mCard->layout()->heightForWidth(int(std::lround(view::toPixels(kCardWidth)))) /
+        view::scale();
+    const qreal shownHeight = mOverlay->height() / view::scale();
+    const qreal limit = shownHeight > 0 ? shownHeight - 20.0 : wanted;
+    const qreal height = qBound(kCardHeight, wanted, qMax(kCardHeight, limit));
     view::setFrame(mCard, QRectF(frame.x(), frame.center().y() - height / 2, kCardWidth, height));
 }
 void ListeningPanel::setLevel(qreal level)
