@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QStyle>
 
 namespace platform::view {
 
@@ -66,15 +67,28 @@ private:
 
 void setScale(qreal scale)
 {
-    gScale = scale > 0 ? scale : 1;
-    if (gScale == 1) return;
-    QFont font = QApplication::font();
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * gScale);
-    else if (font.pixelSize() > 0)
-        font.setPointSizeF(font.pixelSize() * gScale * 72 / fontDpi());
+    const qreal wanted = scale > 0 ? scale : 1;
+    if (wanted == gScale) return;
+    // The default font and style as they were at full size, to scale from and to go back to.
+    static QFont fullSizeFont;
+    static QString fullSizeStyle;
+    if (gScale == 1) {
+        fullSizeFont = QApplication::font();
+        fullSizeStyle = QApplication::style()->name();
+    }
+    gScale = wanted;
+    QFont font = fullSizeFont;
+    if (gScale != 1) {
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * gScale);
+        else if (font.pixelSize() > 0)
+            font.setPointSizeF(font.pixelSize() * gScale * 72 / fontDpi());
+    }
     QApplication::setFont(font);
-    QApplication::setStyle(new ScaledStyle(gScale));
+    if (gScale == 1)
+        QApplication::setStyle(fullSizeStyle);
+    else
+        QApplication::setStyle(new ScaledStyle(gScale));
 }
 
 qreal scale()

@@ -19,7 +19,8 @@ namespace view {
 // screen and is drawn smaller as a whole. Set once at start, before any view is made: frames,
 // fonts and everything this layer draws follow it, so that the widgets' real geometry (what
 // input, grabs and a screen reader see) is in pixels while the screens keep working in points.
-// Also makes the default font and the style's measures (scroll bars, margins) follow it.
+// Also makes the default font and the style's measures (scroll bars, margins) follow it; back at
+// 1, both are as they were.
 void setScale(qreal scale);
 qreal scale();
 // `points` in pixels of the window.
