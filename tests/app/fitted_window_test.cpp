@@ -253,52 +253,64 @@ void keep(const QImage& picture, const QString& name)
 TEST(FittedWindow, IsTheFullSizeWindowShrunkAndAScreenReaderFindsItsControlsWhereTheyAre)
 {
     if (!canReadAccessibility()) GTEST_SKIP() << "no session bus or pyatspi to read AT-SPI";
-    XServer large(QSize(1600, 1200));
-    XServer laptop(QSize(1366, 768));
-    ASSERT_TRUE(large.isRunning()) << large.error().toStdString();
-    ASSERT_TRUE(laptop.isRunning()) << laptop.error().toStdString();
     testsupport::FakeHttpServer google;
     google.setDefaultReply(testsupport::CannedReply::ok(R"("Bonjour")"));
-
+    XServer large(QSize(1600, 1200));
+    ASSERT_TRUE(large.isRunning()) << large.error().toStdString();
     const Walk full = walkThrough(large, google);
-    const Walk fitted = walkThrough(laptop, google);
     ASSERT_EQ(full.window.size(), QSize(768, 1024));
-    // 71 %: 768 x 1024 points in 545 x 727 pixels.
-    ASSERT_EQ(fitted.window.size(), QSize(545, 727));
-    EXPECT_TRUE(full.translated && fitted.translated);
-
-    // Every control the screen reader reports lies inside the window as drawn.
-    ASSERT_FALSE(fitted.mainControls.isEmpty());
-    for (const Control& c : fitted.mainControls) {
-        if (c.role == QLatin1String("application")) continue;
-        EXPECT_TRUE(fitted.window.contains(c.extents))
-            << c.role.toStdString() << " \"" << c.name.toStdString() << "\" at " << c.extents.x()
-            << "," << c.extents.y() << " " << c.extents.width() << "x" << c.extents.height();
-    }
-    // Clicks at the reported middles pressed the controls: the picker came, then the history.
-    EXPECT_TRUE(fitted.pickerShown);
-    EXPECT_TRUE(fitted.historyShown);
+    EXPECT_TRUE(full.translated);
 
     const struct {
+        QSize screen;
+        QSize window;  // 768 x 1024 points at the fitting scale
         const char* name;
-        QImage fullSize;
-        QImage fittedShot;
-    } pictures[] = {{"result", full.result, fitted.result},
-                    {"picker", full.picker, fitted.picker},
-                    {"history", full.history, fitted.history}};
-    for (const auto& p : pictures) {
-        SCOPED_TRACE(p.name);
-        ASSERT_FALSE(p.fullSize.isNull());
-        ASSERT_FALSE(p.fittedShot.isNull());
-        const QImage shrunk =
-            p.fullSize.scaled(p.fittedShot.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const double difference = testsupport::meanDifference(shrunk, p.fittedShot);
-        std::printf("%s: mean difference %.2f\n", p.name, difference);
-        keep(p.fittedShot, QStringLiteral("fitted-%1.png").arg(QLatin1String(p.name)));
-        keep(shrunk, QStringLiteral("full-shrunk-%1.png").arg(QLatin1String(p.name)));
-        EXPECT_LT(difference, 6.0);
+    } screens[] = {{{1366, 768}, {545, 727}, "1366x768"},     // 71 %
+                   {{1280, 1024}, {737, 983}, "1280x1024"}};  // 96 %
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        XServer small(screen.screen);
+        ASSERT_TRUE(small.isRunning()) << small.error().toStdString();
+        const Walk fitted = walkThrough(small, google);
+        ASSERT_EQ(fitted.window.size(), screen.window);
+        EXPECT_TRUE(fitted.translated);
+
+        // Every control the screen reader reports lies inside the window as drawn.
+        ASSERT_FALSE(fitted.mainControls.isEmpty());
+        for (const Control& c : fitted.mainControls) {
+            if (c.role == QLatin1String("application")) continue;
+            EXPECT_TRUE(fitted.window.contains(c.extents))
+                << c.role.toStdString() << " \"" << c.name.toStdString() << "\" at "
+                << c.extents.x() << "," << c.extents.y() << " " << c.extents.width() << "x"
+                << c.extents.height();
+        }
+        // Clicks at the reported middles pressed the controls: the picker came, then the
+        // history.
+        EXPECT_TRUE(fitted.pickerShown);
+        EXPECT_TRUE(fitted.historyShown);
+
+        const struct {
+            const char* name;
+            QImage fullSize;
+            QImage fittedShot;
+        } pictures[] = {{"result", full.result, fitted.result},
+                        {"picker", full.picker, fitted.picker},
+                        {"history", full.history, fitted.history}};
+        for (const auto& p : pictures) {
+            SCOPED_TRACE(p.name);
+            ASSERT_FALSE(p.fullSize.isNull());
+            ASSERT_FALSE(p.fittedShot.isNull());
+            const QImage shrunk = p.fullSize.scaled(p.fittedShot.size(), Qt::IgnoreAspectRatio,
+                                                    Qt::SmoothTransformation);
+            const double difference = testsupport::meanDifference(shrunk, p.fittedShot);
+            std::printf("%s, %s: mean difference %.2f\n", screen.name, p.name, difference);
+            keep(p.fittedShot, QStringLiteral("fitted-%1-%2.png")
+                                   .arg(QLatin1String(screen.name), QLatin1String(p.name)));
+            EXPECT_LT(difference, 6.0);
+        }
+        if (screen.screen == QSize(1366, 768))
+            keep(fitted.result, QStringLiteral("main-tablet-scaled.png"));
     }
-    keep(fitted.result, QStringLiteral("main-tablet-scaled.png"));
 }
 
 // openbox places the fitted window with its frame, title bar included, inside the screen.
