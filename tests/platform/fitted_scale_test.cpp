@@ -207,6 +207,16 @@ TEST_F(FittedScale, APushedViewSlidesInFromItsScaledPlace)
     scheduler.advance(1000);
     EXPECT_EQ(panel->geometry(), QRect(0, 450, 240, 150));
     EXPECT_EQ(view::frame(panel), QRectF(0, 600, 320, 200));
+
+    // Pushed again while shown: the picture of its old look leaves downward as the new look
+    // comes down after it, one height (150 pixels) apart all the way.
+    platform::transition::push(panel, platform::transition::Subtype::FromTop, "again", {});
+    const QList<QLabel*> snapshots = window.findChildren<QLabel*>();
+    ASSERT_EQ(snapshots.size(), 1);
+    EXPECT_EQ(snapshots.first()->y(), 450);
+    scheduler.advance(150);
+    EXPECT_GT(snapshots.first()->y(), 470);
+    EXPECT_NEAR(snapshots.first()->y() - panel->y(), 150, 1);
 }
 
 }  // namespace
