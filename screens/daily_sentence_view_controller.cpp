@@ -33,14 +33,15 @@ protected:
     void paintEvent(QPaintEvent* /*event*/) override
     {
         QPainter painter(this);
-        const QRectF bounds(rect());
+        view::drawInPoints(painter);
+        const QRectF bounds = view::pointBounds(this);
         view::paintBackground(this, painter);
         painter.setPen(titleColor());
-        painter.setFont(font());
+        painter.setFont(view::pointFont(font()));
         const QRectF titleRect = bounds.adjusted(kTitleLeft, kTitleTop, 0, 0);
-        painter.drawText(
-            titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-            QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, titleRect.width()));
+        painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QFontMetricsF(view::pointFont(font()))
+                             .elidedText(text(), Qt::ElideRight, titleRect.width()));
         if (isDown()) painter.fillRect(bounds, QColor(0, 0, 0, 50));
         if (hasFocus()) {
             painter.setPen(QPen(platform::tintColor(), 2));

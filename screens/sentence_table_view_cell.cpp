@@ -71,10 +71,11 @@ protected:
     void paintEvent(QPaintEvent* /*event*/) override
     {
         QPainter painter(this);
+        view::drawInPoints(painter);
         view::paintBackground(this, painter);
-        const QRectF bounds = contentsRect();
+        const QRectF bounds = view::toPoints(QRectF(contentsRect()));
         if (text().isEmpty() || bounds.width() <= 0) return;
-        const QFont fitted = fittedTwoLineFont(text(), font(), bounds.size());
+        const QFont fitted = fittedTwoLineFont(text(), view::pointFont(font()), bounds.size());
 
         QTextLayout layout(text(), fitted);
         layout.setTextOption(wrapping());

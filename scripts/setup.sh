@@ -18,7 +18,7 @@ PACKAGES=(
     libsqlite3-dev libtesseract-dev libleptonica-dev tesseract-ocr-eng
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-cjk fonts-dejavu-core fonts-urw-base35 fonts-liberation2 libfontconfig-dev
-    xvfb xauth x11-utils xdotool imagemagick openbox
+    xvfb xauth x11-utils xdotool imagemagick openbox dbus-daemon at-spi2-core python3-pyatspi
 )
 
 install_missing() {

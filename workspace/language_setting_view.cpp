@@ -272,8 +272,9 @@ void LanguageSettingView::paintEvent(QPaintEvent* /*event*/)
 {
     // A card with rounded upper corners: on a screen wider than the layout it ends visibly.
     QPainter painter(this);
+    platform::view::drawInPoints(painter);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, 0);
+    const QRectF bounds = platform::view::pointBounds(this).adjusted(0.5, 0.5, -0.5, 0);
     constexpr qreal radius = 12;
     QPainterPath card;
     card.moveTo(bounds.bottomLeft());

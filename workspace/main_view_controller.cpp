@@ -188,7 +188,7 @@ void MainViewController::buildLanguageBar()
         auto* label = new platform::Label(parent);
         label->setAlignment(Qt::AlignCenter);
         label->setAdjustsFontSizeToFitWidth(true);
-        label->setContentsMargins(4, 0, 4, 0);  // the text never touches the button's edge
+        view::setContentsMargins(label, 4, 0, 4, 0);  // the text never touches the button's edge
         view::setBackgroundColor(label, platform::color::clear());
         label->setFont(languageLabelFont(pad));
         QPalette palette = label->palette();

@@ -147,6 +147,7 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), Qt::black);
         if (mPicture.isNull() || !mOwner) return;
+        view::drawInPoints(painter);
         // The picture fills the preview's frame, cut at its sides or ends as needed.
         const QRectF target = mOwner->previewFrame();
         const QSizeF fitted =
@@ -312,7 +313,7 @@ void CameraController::present(QWidget* screen, bool /*animated*/)
 {
     QWidget* host = screen ? screen->window() : nullptr;
     mView->setParent(host);
-    const QSizeF size = host ? QSizeF(host->size()) : QSizeF(mView->size());
+    const QSizeF size = view::pointBounds(host ? host : mView.data()).size();
     view::setFrame(mView, QRectF(QPointF(0, 0), size));
     if (mOverlay) view::setFrame(mOverlay, QRectF(QPointF(0, 0), size));
     mPresented = true;

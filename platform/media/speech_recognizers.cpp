@@ -13,6 +13,7 @@
 #include "platform/media/audio_capture.h"
 #include "platform/network/transcription.h"
 #include "platform/widgets/modal/listening_panel.h"
+#include "platform/widgets/view.h"
 
 namespace platform {
 
@@ -319,7 +320,7 @@ bool SpeechRecognizer::listenAndRecognizeWithTimeout(double seconds, QString* er
     }
     if (mSession) mSession.release()->deleteLater();
     QWidget* host = mHost.data();
-    const QPointF centre = host ? QPointF(host->width() / 2.0, host->height() / 2.0) : QPointF();
+    const QPointF centre = host ? view::pointBounds(host).center() : QPointF();
     mSession = std::make_unique<Session>(
         host, centre, QStringLiteral("Recording"), mLocale.section(u'-', 0, 0).toLower(), QString(),
         mRecognitionTimeoutMs, [this](bool ok, const QString& textOrMessage, int code) {

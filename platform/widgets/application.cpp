@@ -4,8 +4,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <vector>
 
 #include <unistd.h>
 
@@ -20,6 +18,7 @@
 #include "platform/core/localization.h"
 #include "platform/core/paths.h"
 #include "platform/core/single_instance.h"
+#include "platform/widgets/view.h"
 #include "platform/widgets/window.h"
 
 namespace platform {
@@ -156,9 +155,6 @@ qreal fittingScale(const QSizeF& window, const QSizeF& available, const QSizeF& 
 
 namespace {
 
-constexpr char kFittedScale[] = "PARLANCE_FITTED_SCALE";
-constexpr char kScaleBefore[] = "PARLANCE_SCALE_FACTOR_BEFORE";
-
 // The offscreen platform's own 800 x 600 stand-in screen is nothing a user sees.
 bool hasScreenToFit()
 {
@@ -166,52 +162,23 @@ bool hasScreenToFit()
     return qgetenv("QT_QPA_PLATFORM").contains("configfile");
 }
 
-// Starts this program again with `scale` applied to its drawing; returns only when that fails.
-void restartScaled(qreal scale, const std::vector<std::string>& arguments)
+// Draws the device window at the scale that fits it in the primary screen's available area, and
+// says so.
+void fitToScreen(const DeviceProfile& device)
 {
-    const QByteArray before = qgetenv("QT_SCALE_FACTOR");
-    const qreal given = before.isEmpty() ? 1.0 : before.toDouble();
-    qputenv(kScaleBefore, before.isNull() ? QByteArray("-") : before);
-    qputenv(kFittedScale, QByteArray::number(scale, 'f', 2));
-    qputenv("QT_SCALE_FACTOR", QByteArray::number((given > 0 ? given : 1.0) * scale, 'f', 4));
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    ::execv("/proc/self/exe", argv.data());
-    // Could not start again: the window is shown unscaled.
-    qunsetenv(kFittedScale);
-    if (before.isNull())
-        qunsetenv("QT_SCALE_FACTOR");
-    else
-        qputenv("QT_SCALE_FACTOR", before);
-    CONSOLE << "The device window is larger than the screen and could not be scaled down";
-}
-
-// In a run started again by restartScaled: says so, and puts the scale variable back as it was,
-// so that programs the app starts (a browser) are not scaled.
-void noteScaledStart(const DeviceProfile& device)
-{
-    const QByteArray scale = qgetenv(kFittedScale);
-    if (scale.isEmpty()) return;
-    const QByteArray before = qgetenv(kScaleBefore);
-    if (before == "-")
-        qunsetenv("QT_SCALE_FACTOR");
-    else
-        qputenv("QT_SCALE_FACTOR", before);
-    qunsetenv(kScaleBefore);
-    qunsetenv(kFittedScale);
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize area = screen ? screen->availableSize() * screen->devicePixelRatio() : QSize();
+    if (!screen || !hasScreenToFit()) return;
+    const QSize area = screen->availableSize();
+    const qreal scale = fittingScale(device.bounds, area);
+    if (scale >= 1) return;
+    view::setScale(scale);
     CONSOLE << QStringLiteral(
                    "The %1 window (%2 x %3 points) is drawn at %4 % to fit the screen "
                    "(%5 x %6 available)")
                    .arg(device.name)
                    .arg(device.bounds.width())
                    .arg(device.bounds.height())
-                   .arg(qRound(scale.toDouble() * 100))
+                   .arg(qRound(scale * 100))
                    .arg(area.width())
                    .arg(area.height());
 }
@@ -275,26 +242,16 @@ int applicationMain(int argc, char** argv,
         std::fprintf(stderr, "%s\n", kNeedsDisplay);
         return 1;
     }
-    // QApplication takes its own options out of argv: a start again needs them all.
-    const std::vector<std::string> original(argv, argv + argc);
     gEarlierHandler = qInstallMessageHandler(startupMessageHandler);
     QApplication app(argc, argv);
     qInstallMessageHandler(gEarlierHandler);
-    if (qEnvironmentVariableIsSet(kFittedScale)) {
-        noteScaledStart(launch.device);
-    } else if (const QScreen* screen = QGuiApplication::primaryScreen();
-               screen && hasScreenToFit()) {
-        const qreal scale = fittingScale(launch.device.bounds, screen->availableSize());
-        if (scale < 1) restartScaled(scale, original);
-    }
+    fitToScreen(launch.device);
     QApplication::setApplicationName(QStringLiteral("parlance"));
     QApplication::setApplicationDisplayName(QStringLiteral("Parlance"));
     QApplication::setApplicationVersion(QStringLiteral(PARLANCE_VERSION));
     DeviceProfile::setCurrent(launch.device);
     localization::load();
 
-    // Taken after a start again to fit the screen: that start keeps the process, and would find
-    // its own lock.
     if (!takeDataFolder()) return 1;
     listenForSecondStarts(&app);
 

@@ -41,15 +41,15 @@ LaunchArguments parseLaunchArguments(const QStringList& arguments);
 // The factor a device window of `window` points is drawn at so that it and its frame (title bar
 // and borders, `frame` points) fit in a screen's `available` area: 1 when it fits as it is, else
 // the largest factor that fits, in hundredths, rounded down. The device's point layout is kept:
-// only the drawing is scaled.
+// the platform draws each point at that many pixels (view::setScale).
 qreal fittingScale(const QSizeF& window, const QSizeF& available,
                    const QSizeF& frame = QSizeF(8, 40));
 
 // Runs the app: makes the application, applies the launch arguments, makes the delegate, tells it
 // that the app has launched and runs the main loop until the app quits. Returns the exit code.
 // A device window that does not fit the primary screen's available area (fittingScale) is drawn
-// scaled down as a whole: the app starts itself again once with the scale factor set (Qt scales
-// drawing, input and what a screen reader sees alike) and says so on the console. The offscreen
+// scaled down as a whole: the platform lays its views out and draws them at that scale in real
+// pixels (so input and what a screen reader sees follow), and the console says so. The offscreen
 // platform's stand-in screen is no display to fit into unless a configuration file gives it.
 int applicationMain(int argc, char** argv,
                     const std::function<std::unique_ptr<ApplicationDelegate>()>& makeDelegate);

@@ -81,7 +81,9 @@ QPixmap scaledOnce(const QPixmap& image, const QSize& size)
 void drawImage(QPainter& painter, const QRectF& target, const QPixmap& image)
 {
     if (image.isNull() || target.isEmpty()) return;
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // Scaled once to the pixels it covers, under a painter that draws in points too.
+    const qreal ratio = (painter.device() ? painter.device()->devicePixelRatioF() : 1.0) *
+                        std::abs(painter.worldTransform().m11());
     const QSize pixels = (target.size() * ratio).toSize();
     if (pixels.isEmpty()) return;
     QPixmap drawn = pixels == image.size() ? image : scaledOnce(image, pixels);
@@ -129,6 +131,7 @@ void ImageView::setUserInteractionEnabled(bool enabled)
 void ImageView::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
+    view::drawInPoints(painter);
     view::paintBackground(this, painter);
     drawImage(painter, placeImage(mImage, localBounds(this), mMode), mImage);
 }
@@ -187,14 +190,17 @@ QSize Button::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
-    const QSize imageSize = mImage.deviceIndependentSize().toSize();
-    return QSize(std::max(textWidth, imageSize.width()) + 16,
-                 std::max(metrics.height(), imageSize.height()) + 12);
+    // In the window's pixels, as layouts measure.
+    const QSize imageSize = (mImage.deviceIndependentSize() * view::scale()).toSize();
+    return QSize(
+        std::max(textWidth, imageSize.width()) + int(std::lround(view::toPixels(16))),
+        std::max(metrics.height(), imageSize.height()) + int(std::lround(view::toPixels(12))));
 }
 
 void Button::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
+    view::drawInPoints(painter);
     const QRectF bounds = localBounds(this);
     view::paintBackground(this, painter);
     drawImage(painter, bounds, mBackgroundImage);
@@ -212,13 +218,14 @@ void Button::paintEvent(QPaintEvent* /*event*/)
         QColor color = mTitleColor;
         if (!isEnabled()) color.setAlphaF(0.35f);
         painter.setPen(color);
-        painter.setFont(font());
+        const QFont titleFont = view::pointFont(font());
+        painter.setFont(titleFont);
         if (mTitleWraps) {
             // Between words where it can, inside a word too long for a line where it must.
             QTextOption option(Qt::AlignCenter);
             option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             const QRectF area = bounds.adjusted(8, 0, -8, 0);
-            const qreal height = wrappedTitleHeight(text(), font(), area.width());
+            const qreal height = wrappedTitleHeight(text(), titleFont, area.width());
             painter.drawText(QRectF(area.x(), area.center().y() - height / 2, area.width(), height),
                              text(), option);
         } else {
@@ -265,9 +272,9 @@ void Label::setAdjustsFontSizeToFitWidth(bool adjusts)
 
 QFont Label::fittedFont() const
 {
-    QFont fitted = font();
+    QFont fitted = view::pointFont(font());
     if (!mAdjusts || text().isEmpty()) return fitted;
-    const qreal width = contentsRect().width();
+    const qreal width = contentsRect().width() / view::scale();
     const qreal base = fitted.pixelSize() > 0 ? fitted.pixelSize() : QFontInfo(fitted).pixelSize();
     const qreal smallest = std::max(1.0, std::floor(base / 3.0));
     qreal size = base;
@@ -282,7 +289,8 @@ QFont Label::fittedFont() const
 QString Label::shownText() const
 {
     if (wordWrap() || textFormat() == Qt::RichText) return text();
-    return QFontMetricsF(fittedFont()).elidedText(text(), Qt::ElideRight, contentsRect().width());
+    return QFontMetricsF(fittedFont())
+        .elidedText(text(), Qt::ElideRight, contentsRect().width() / view::scale());
 }
 
 bool Label::isUserInteractionEnabled() const
@@ -298,6 +306,7 @@ void Label::setUserInteractionEnabled(bool enabled)
 void Label::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    view::drawInPoints(painter);
     view::paintBackground(this, painter);
     if (wordWrap() || !pixmap().isNull() || textFormat() == Qt::RichText) {
         painter.end();
@@ -306,7 +315,8 @@ void Label::paintEvent(QPaintEvent* event)
     }
     // One line, cut at the end with an ellipsis when it does not fit, as the device's labels do.
     const QFont fitted = fittedFont();
-    const QRectF bounds = contentsRect();
+    const QRectF bounds(QPointF(contentsRect().topLeft()) / view::scale(),
+                        QSizeF(contentsRect().size()) / view::scale());
     const QString shown = shownText();
     painter.setFont(fitted);
     painter.setPen(palette().color(QPalette::WindowText));
@@ -332,9 +342,10 @@ protected:
     void paintEvent(QPaintEvent* /*event*/) override
     {
         QPainter painter(this);
-        const QRectF bounds(rect());
+        view::drawInPoints(painter);
+        const QRectF bounds = view::pointBounds(this);
         if (isDown() && !isChecked()) painter.fillRect(bounds, QColor(0, 122, 255, 40));
-        painter.setFont(font());
+        painter.setFont(view::pointFont(font()));
         painter.setPen(isChecked() ? QColor(Qt::white) : tintColor());
         painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
         if (hasKeyboardFocus(this)) {
@@ -405,6 +416,7 @@ void SegmentedControl::resizeEvent(QResizeEvent* /*event*/)
 void SegmentedControl::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
+    view::drawInPoints(painter);
     painter.setRenderHint(QPainter::Antialiasing);
     view::paintBackground(this, painter);
     const QRectF bounds = localBounds(this).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -438,8 +450,9 @@ Toolbar::Toolbar(QWidget* parent) : QWidget(parent)
     view::setPaintsOwnBackground(this);
     view::setBackgroundColor(this, QColor(247, 247, 248));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 0, 8, 0);
-    row->setSpacing(4);
+    const auto px = [](qreal points) { return int(std::lround(view::toPixels(points))); };
+    row->setContentsMargins(px(8), 0, px(8), 0);
+    row->setSpacing(px(4));
 }
 
 Button* Toolbar::addItem(const QString& title)
@@ -464,9 +477,10 @@ void Toolbar::addFlexibleSpace()
 void Toolbar::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
+    view::drawInPoints(painter);
     view::paintBackground(this, painter);
     painter.setPen(QColor(0, 0, 0, 60));
-    painter.drawLine(QPointF(0, 0.5), QPointF(width(), 0.5));
+    painter.drawLine(QPointF(0, 0.5), QPointF(view::pointBounds(this).width(), 0.5));
 }
 
 // ---------------------------------------------------------------------------------------------

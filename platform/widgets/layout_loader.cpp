@@ -5,6 +5,7 @@
 #include "platform/core/bundle.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/picker_view.h"
+#include "platform/widgets/view.h"
 
 namespace platform {
 
@@ -36,7 +37,25 @@ QWidget* LayoutLoader::loadLayoutFile(const QString& path, QWidget* parent)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return nullptr;
-    return load(&file, parent);
+    QWidget* top = load(&file, parent);
+    if (top && view::scale() != 1) {
+        // A layout's geometry and font sizes are points: drawn at the window's scale, as every
+        // other view.
+        QList<QWidget*> widgets = top->findChildren<QWidget*>();
+        widgets.prepend(top);
+        for (QWidget* widget : std::as_const(widgets)) {
+            view::setFrame(widget, QRectF(widget->geometry()));
+            if (!widget->testAttribute(Qt::WA_SetFont)) continue;
+            QFont font = widget->font();
+            if (font.pointSizeF() > 0) {
+                font.setPointSizeF(font.pointSizeF() * view::scale());
+            } else if (font.pixelSize() > 0) {
+                view::setFontSize(font, font.pixelSize());
+            }
+            widget->setFont(font);
+        }
+    }
+    return top;
 }
 
 QWidget* LayoutLoader::createWidget(const QString& className, QWidget* parent, const QString& name)

@@ -99,7 +99,7 @@ protected:
     {
         if (mCount == 0) return;
         mAnimation->stop();
-        mPressY = event->position().y();
+        mPressY = view::toPoints(event->position()).y();
         mPressOffset = mOffset;
         mDragging = false;
         event->accept();
@@ -108,7 +108,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override
     {
         if (mCount == 0 || !(event->buttons() & Qt::LeftButton)) return;
-        const qreal dy = event->position().y() - mPressY;
+        const qreal dy = view::toPoints(event->position()).y() - mPressY;
         if (!mDragging && std::abs(dy) < kDragThreshold) return;
         mDragging = true;
         mOffset = std::clamp(mPressOffset - dy / PickerView::kRowHeight, -0.5, mCount - 0.5);
@@ -124,7 +124,8 @@ protected:
             return;
         }
         // A click on a row above or below the band turns the wheel to that row.
-        const qreal fromBand = event->position().y() - height() / 2.0;
+        const qreal fromBand =
+            view::toPoints(event->position()).y() - view::pointBounds(this).height() / 2.0;
         const int row = int(
             std::floor(mOffset + (fromBand + PickerView::kRowHeight / 2) / PickerView::kRowHeight));
         if (row != mSelected && row >= 0 && row < mCount) select(row, true, true);
@@ -183,9 +184,10 @@ private:
     void layoutRows()
     {
         const qreal rowHeight = PickerView::kRowHeight;
-        const qreal bandTop = height() / 2.0 - rowHeight / 2;
+        const qreal height = view::pointBounds(this).height();
+        const qreal bandTop = height / 2.0 - rowHeight / 2;
         int first = int(std::floor(mOffset - bandTop / rowHeight)) - 1;
-        int last = int(std::ceil(mOffset + (height() - bandTop) / rowHeight)) + 1;
+        int last = int(std::ceil(mOffset + (height - bandTop) / rowHeight)) + 1;
         first = std::max(first, 0);
         last = std::min(last, mCount - 1);
 
@@ -252,7 +254,9 @@ protected:
     void paintEvent(QPaintEvent* /*event*/) override
     {
         QPainter painter(this);
-        const qreal h = height();
+        view::drawInPoints(painter);
+        const QRectF bounds = view::pointBounds(this);
+        const qreal h = bounds.height();
         const qreal bandTop = h / 2 - PickerView::kRowHeight / 2;
         const qreal bandBottom = bandTop + PickerView::kRowHeight;
         QLinearGradient fade(0, 0, 0, h);
@@ -262,16 +266,16 @@ protected:
         fade.setColorAt(bandTop / h, none);
         fade.setColorAt(bandBottom / h, none);
         fade.setColorAt(1, solid);
-        painter.fillRect(rect(), fade);
+        painter.fillRect(bounds, fade);
         painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
-        painter.drawLine(QPointF(0, bandTop), QPointF(width(), bandTop));
-        painter.drawLine(QPointF(0, bandBottom), QPointF(width(), bandBottom));
+        painter.drawLine(QPointF(0, bandTop), QPointF(bounds.width(), bandTop));
+        painter.drawLine(QPointF(0, bandBottom), QPointF(bounds.width(), bandBottom));
         for (int c = 0; c < mPicker->numberOfComponents(); ++c) {
             QWidget* wheel = mPicker->componentView(c);
             if (!wheel || !wheel->hasFocus()) continue;
             painter.setPen(QPen(QColor(0, 122, 255), 2));
-            painter.drawRect(
-                QRectF(wheel->geometry()).adjusted(1, bandTop + 1, -1, bandBottom - h - 1));
+            painter.drawRect(view::toPoints(QRectF(wheel->geometry()))
+                                 .adjusted(1, bandTop + 1, -1, bandBottom - h - 1));
         }
     }
 
@@ -379,6 +383,7 @@ void PickerView::resizeEvent(QResizeEvent* /*event*/)
 void PickerView::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
+    view::drawInPoints(painter);
     view::paintBackground(this, painter);
 }
 

@@ -334,7 +334,8 @@ void TableViewCell::resizeEvent(QResizeEvent* /*event*/)
 void TableViewCell::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
-    const QRectF bounds = rect();
+    view::drawInPoints(painter);
+    const QRectF bounds = view::pointBounds(this);
     painter.fillRect(bounds, mSelected ? kSelectionColor : QColor(Qt::white));
     painter.setPen(QPen(kSeparatorColor, 1));
     const qreal base = bounds.height() - 0.5;
@@ -761,8 +762,8 @@ void TableView::recycleAll()
 void TableView::placeCell(TableViewCell* cell, IndexPath indexPath)
 {
     const QRectF row = rectForRowAtIndexPath(indexPath);
-    const qreal width =
-        view::frame(this).width() - (mScrollBar->isVisible() ? mScrollBar->width() : 0);
+    const qreal width = view::frame(this).width() -
+                        (mScrollBar->isVisible() ? mScrollBar->width() / view::scale() : 0);
     view::setFrame(cell, QRectF(0, row.top() - mOffset, width, row.height()));
     cell->setControls(mEditing, canEdit(indexPath), mEditing && canMove(indexPath),
                       mSwiped == indexPath);
@@ -830,7 +831,7 @@ void TableView::layoutCells()
             header = told ? told->viewForHeaderInSection(this, index) : nullptr;
             if (!header && mSections[size_t(index)].hasTitle && source) {
                 auto* label = new Label(source->titleForHeaderInSection(this, index));
-                label->setContentsMargins(int(kTextInset), 0, int(kTextInset), 0);
+                view::setContentsMargins(label, int(kTextInset), 0, int(kTextInset), 0);
                 view::setBackgroundColor(label, mStyle == TableViewStyle::Grouped
                                                     ? kGroupedBackground
                                                     : QColor(247, 247, 247));
@@ -869,7 +870,7 @@ void TableView::updateScrollBar()
 
 void TableView::resizeEvent(QResizeEvent* /*event*/)
 {
-    const QSizeF size = view::frame(this).size();
+    const QSizeF size = view::frame(this).size() * view::scale();
     const int barWidth = mScrollBar->sizeHint().width();
     mScrollBar->setGeometry(int(size.width()) - barWidth, 0, barWidth, int(size.height()));
     setContentOffset(mOffset);
@@ -880,7 +881,8 @@ void TableView::resizeEvent(QResizeEvent* /*event*/)
 void TableView::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
-    painter.fillRect(rect(),
+    view::drawInPoints(painter);
+    painter.fillRect(view::pointBounds(this),
                      mStyle == TableViewStyle::Grouped ? kGroupedBackground : QColor(Qt::white));
     if (hasFocus() && mSelected) {
         const QRectF row = rectForRowAtIndexPath(*mSelected).translated(0, -mOffset);
@@ -892,7 +894,8 @@ void TableView::paintEvent(QPaintEvent* /*event*/)
 void TableView::wheelEvent(QWheelEvent* event)
 {
     const QPoint pixels = event->pixelDelta();
-    const qreal dy = !pixels.isNull() ? pixels.y() : event->angleDelta().y() / 120.0 * kWheelStep;
+    const qreal dy = !pixels.isNull() ? pixels.y() / view::scale()
+                                      : event->angleDelta().y() / 120.0 * kWheelStep;
     setContentOffset(mOffset - dy);
     event->accept();
 }
@@ -901,13 +904,14 @@ void TableView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     setFocus(Qt::MouseFocusReason);
-    mPressPos = event->position();
+    mPressPos = view::toPoints(event->position());
     mPressOffset = mOffset;
     mPressRow = indexPathForRowAtPoint(mPressPos);
     mDrag = Drag::Pending;
     if (mEditing && mPressRow && canMove(*mPressRow)) {
         TableViewCell* cell = cellForRowAtIndexPath(*mPressRow);
-        if (cell && cell->reorderHandleRect().contains(cell->mapFrom(this, mPressPos)))
+        if (cell && cell->reorderHandleRect().contains(
+                        view::toPoints(cell->mapFrom(this, mPressPos * view::scale()))))
             mDrag = Drag::Reorder;
     }
     event->accept();
@@ -916,7 +920,7 @@ void TableView::mousePressEvent(QMouseEvent* event)
 void TableView::mouseMoveEvent(QMouseEvent* event)
 {
     if (!(event->buttons() & Qt::LeftButton) || mDrag == Drag::None) return;
-    const QPointF delta = event->position() - mPressPos;
+    const QPointF delta = view::toPoints(event->position()) - mPressPos;
     if (mDrag == Drag::Pending) {
         if (std::abs(delta.x()) < kDragThreshold && std::abs(delta.y()) < kDragThreshold) return;
         mDrag = std::abs(delta.x()) > std::abs(delta.y()) ? Drag::Swipe : Drag::Scroll;
@@ -938,7 +942,7 @@ void TableView::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
     const Drag drag = mDrag;
     mDrag = Drag::None;
-    const QPointF delta = event->position() - mPressPos;
+    const QPointF delta = view::toPoints(event->position()) - mPressPos;
     if (!mPressRow) {
         if (drag == Drag::Pending) setSwipedRow(std::nullopt);
         return;

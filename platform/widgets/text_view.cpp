@@ -187,7 +187,7 @@ TextView::TextView(QWidget* parent) : QPlainTextEdit(parent)
     // Tab and Shift+Tab move the focus on, as in every other control: a tab character is no
     // text a translation needs, and a view that keeps Tab traps the keyboard.
     setTabChangesFocus(true);
-    document()->setDocumentMargin(6);
+    document()->setDocumentMargin(view::toPixels(6));
     viewport()->setAutoFillBackground(false);
     QPalette clear = palette();
     clear.setColor(QPalette::Base, Qt::transparent);
@@ -372,11 +372,12 @@ void TextView::paintEvent(QPaintEvent* event)
     if (!hasFocus()) return;
     // The focus ring, as the other controls draw it.
     QPainter painter(viewport());
+    view::drawInPoints(painter);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(tintColor(), 2));
     painter.setBrush(Qt::NoBrush);
     const qreal radius = view::cornerRadius(this);
-    painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), radius, radius);
+    painter.drawRoundedRect(view::pointBounds(viewport()).adjusted(1, 1, -1, -1), radius, radius);
 }
 
 void TextView::focusInEvent(QFocusEvent* event)

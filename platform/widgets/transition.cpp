@@ -54,12 +54,15 @@ public:
     void step(qreal progress)
     {
         const qreal distance = mFrame.height();
+        // The frame is in points; the snapshot's origin is where it was drawn, in pixels.
         if (mEntering && mView)
             mView->move(
-                QPointF(mFrame.x(), mFrame.y() - mDirection * distance * (1 - progress)).toPoint());
+                view::pixelRect(mFrame.translated(0, -mDirection * distance * (1 - progress)))
+                    .topLeft());
         if (mSnapshot)
             mSnapshot->move(
-                (mSnapshotOrigin + QPointF(0, mDirection * distance * progress)).toPoint());
+                (mSnapshotOrigin + QPointF(0, view::toPixels(mDirection * distance * progress)))
+                    .toPoint());
     }
 
 private:

@@ -10,6 +10,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QLocale>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QStyle>
 
 namespace platform::view {
 
@@ -21,21 +24,158 @@ constexpr auto kOwnBackground = "parlanceOwnBackground";
 constexpr auto kAlpha = "parlanceAlpha";
 constexpr auto kHiddenByAlpha = "parlanceHiddenByAlpha";
 constexpr auto kInTransition = "parlanceInTransition";
+
+qreal gScale = 1;
+
+// The resolution Qt turns a font's points into pixels with on the screen.
+qreal fontDpi()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+}
+
+// The application's style with every measure it gives (scroll bar widths, frame widths, layout
+// margins and spacing, icon sizes) at the window's scale, so that what Qt draws itself keeps its
+// proportions to the views around it.
+class ScaledStyle final : public QProxyStyle {
+public:
+    explicit ScaledStyle(qreal scale) : mScale(scale) {}
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override
+    {
+        return scaled(QProxyStyle::pixelMetric(metric, option, widget));
+    }
+
+    int layoutSpacing(QSizePolicy::ControlType control1, QSizePolicy::ControlType control2,
+                      Qt::Orientation orientation, const QStyleOption* option,
+                      const QWidget* widget) const override
+    {
+        return scaled(QProxyStyle::layoutSpacing(control1, control2, orientation, option, widget));
+    }
+
+private:
+    int scaled(int value) const
+    {
+        return value <= 0 ? value : std::max(1, int(std::lround(value * mScale)));
+    }
+
+    qreal mScale;
+};
+
 }  // namespace
+
+void setScale(qreal scale)
+{
+    const qreal wanted = scale > 0 ? scale : 1;
+    if (wanted == gScale) return;
+    // The default font and style as they were at full size, to scale from and to go back to.
+    static QFont fullSizeFont;
+    static QString fullSizeStyle;
+    if (gScale == 1) {
+        fullSizeFont = QApplication::font();
+        fullSizeStyle = QApplication::style()->name();
+    }
+    gScale = wanted;
+    QFont font = fullSizeFont;
+    if (gScale != 1) {
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * gScale);
+        else if (font.pixelSize() > 0)
+            font.setPointSizeF(font.pixelSize() * gScale * 72 / fontDpi());
+    }
+    QApplication::setFont(font);
+    if (gScale == 1)
+        QApplication::setStyle(fullSizeStyle);
+    else
+        QApplication::setStyle(new ScaledStyle(gScale));
+}
+
+qreal scale()
+{
+    return gScale;
+}
+
+qreal toPixels(qreal points)
+{
+    return points * gScale;
+}
+
+QPointF toPoints(const QPointF& pixels)
+{
+    return pixels / gScale;
+}
+
+QRectF toPoints(const QRectF& pixels)
+{
+    return QRectF(pixels.topLeft() / gScale, pixels.size() / gScale);
+}
+
+QRect pixelRect(const QRectF& frame)
+{
+    if (gScale == 1) return frame.toRect();
+    const int left = int(std::lround(frame.left() * gScale));
+    const int top = int(std::lround(frame.top() * gScale));
+    const int right = int(std::lround(frame.right() * gScale));
+    const int bottom = int(std::lround(frame.bottom() * gScale));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+void drawInPoints(QPainter& painter)
+{
+    if (gScale != 1) painter.scale(gScale, gScale);
+}
+
+QRectF pointBounds(const QWidget* widget)
+{
+    return toPoints(QRectF(QPointF(0, 0), QSizeF(widget->size())));
+}
+
+QFont pointFont(const QFont& font)
+{
+    if (gScale == 1) return font;
+    QFont result = font;
+    if (font.pointSizeF() > 0)
+        result.setPointSizeF(font.pointSizeF() / gScale);
+    else if (font.pixelSize() > 0)
+        result.setPointSizeF(font.pixelSize() / gScale * 72 / fontDpi());
+    return result;
+}
+
+void setFontSize(QFont& font, qreal size)
+{
+    const int points = std::max(1, int(std::lround(size)));
+    // Whole pixels at full size, as before; scaled, the exact fraction, so that a text takes the
+    // same share of its frame as at full size.
+    if (gScale == 1)
+        font.setPixelSize(points);
+    else
+        font.setPointSizeF(points * gScale * 72 / fontDpi());
+}
+
+void setContentsMargins(QWidget* widget, qreal left, qreal top, qreal right, qreal bottom)
+{
+    const auto px = [](qreal points) { return int(std::lround(points * gScale)); };
+    widget->setContentsMargins(px(left), px(top), px(right), px(bottom));
+}
 
 void setFrame(QWidget* view, const QRectF& frame)
 {
     view->setProperty(kFrame, frame);
-    view->setGeometry(frame.toRect());
+    view->setGeometry(pixelRect(frame));
 }
 
 QRectF frame(const QWidget* view)
 {
     const QVariant stored = view->property(kFrame);
-    if (stored.isValid() &&
-        (stored.toRectF().toRect() == view->geometry() || view->property(kInTransition).toBool()))
-        return stored.toRectF();
-    return QRectF(view->geometry());
+    if (stored.isValid()) {
+        const QRectF set = stored.toRectF();
+        const QRect placed = pixelRect(set);
+        if (placed == view->geometry() || view->property(kInTransition).toBool() ||
+            (view->isWindow() && placed.size() == view->size()))
+            return set;
+    }
+    return toPoints(QRectF(view->geometry()));
 }
 
 void setMoving(QWidget* view, bool moving)
@@ -134,14 +274,14 @@ qreal alpha(const QWidget* view)
 QFont font(const QString& family, qreal size)
 {
     QFont result(family);
-    result.setPixelSize(std::max(1, int(std::lround(size))));
+    setFontSize(result, size);
     return withChineseFace(result);
 }
 
 QFont systemFont(qreal size)
 {
     QFont result = QApplication::font();
-    result.setPixelSize(std::max(1, int(std::lround(size))));
+    setFontSize(result, size);
     return withChineseFace(result);
 }
 

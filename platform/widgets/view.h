@@ -15,9 +15,41 @@ namespace platform {
 // corner radius, a background colour and an alpha.
 namespace view {
 
+// How many pixels of the window one point is: 1, unless the device window is too large for the
+// screen and is drawn smaller as a whole. Set once at start, before any view is made: frames,
+// fonts and everything this layer draws follow it, so that the widgets' real geometry (what
+// input, grabs and a screen reader see) is in pixels while the screens keep working in points.
+// Also makes the default font and the style's measures (scroll bars, margins) follow it; back at
+// 1, both are as they were.
+void setScale(qreal scale);
+qreal scale();
+// `points` in pixels of the window.
+qreal toPixels(qreal points);
+// A position of a widget's own pixels (an event's) in its points.
+QPointF toPoints(const QPointF& pixels);
+// A rectangle of pixels (a geometry) in points.
+QRectF toPoints(const QRectF& pixels);
+// The pixel rectangle a frame in points is drawn at: each edge at its nearest pixel, so that
+// views that meet in points meet on screen. At scale 1 it is `frame.toRect()`.
+QRect pixelRect(const QRectF& frame);
+// Makes `painter` (on a widget) draw in the widget's points: its own drawing then keeps its
+// measures in points, and texts drawn with `pointFont` keep the lines they have at full size.
+void drawInPoints(QPainter& painter);
+// The widget's own extent as it is drawn, in points: at scale 1 its `rect()`.
+QRectF pointBounds(const QWidget* widget);
+// `font` (a widget's font, sized in pixels of the window) at its size in points, for drawing
+// under `drawInPoints` and for measuring texts against frames in points.
+QFont pointFont(const QFont& font);
+// Sets `font`'s size to `size` points (rounded to whole points, as a device does), drawn at the
+// window's scale.
+void setFontSize(QFont& font, qreal size);
+// `widget`'s contents margins, given in points.
+void setContentsMargins(QWidget* widget, qreal left, qreal top, qreal right, qreal bottom);
+
 void setFrame(QWidget* view, const QRectF& frame);
-// The frame last set, or the widget's geometry when none was. While a transition moves the view
-// (transition.h), the frame is still the one set, not the moving geometry.
+// The frame last set, or the widget's geometry (in points) when none was. While a transition
+// moves the view (transition.h), the frame is still the one set, not the moving geometry. A
+// window's frame keeps the origin it was given wherever the window manager places it.
 QRectF frame(const QWidget* view);
 // While a view is marked moving, `frame` keeps answering the frame set (transitions move views).
 void setMoving(QWidget* view, bool moving);

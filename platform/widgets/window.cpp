@@ -17,7 +17,10 @@ Window::Window(const QRectF& frame)
 {
     setWindowTitle(localized(QStringLiteral("APP")));
     view::setFrame(this, frame);
-    setFixedSize(frame.size().toSize());
+    setFixedSize(view::pixelRect(frame).size());
+    // Placed by the window manager, title bar and all, not at the frame's origin: a window that
+    // asks for a position of its own is put with its title bar above the screen by some.
+    setAttribute(Qt::WA_Moved, false);
 }
 
 Window::~Window()

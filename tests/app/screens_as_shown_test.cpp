@@ -11,7 +11,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
@@ -24,7 +23,6 @@
 #include "platform/core/run_loop.h"
 #include "platform/storage/defaults.h"
 #include "platform/storage/dictionary.h"
-#include "platform/widgets/application.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/modal/alert_view.h"
 #include "platform/widgets/navigation_controller.h"
@@ -182,27 +180,6 @@ TEST_F(ScreenPictures, ALongPromotionMessageScrollsInsideTheWindow)
         EXPECT_TRUE(whole.contains(frameIn(window.get(), alert->buttonAtIndex(i)))) << i;
     keepPicture(window.get(), QStringLiteral("alert-long-message-phone-small.png"));
     delete alert;
-}
-
-// The tablet window as the app draws it on a screen of 1366 x 768: the whole device layout,
-// scaled down to fit.
-TEST_F(ScreenPictures, TheTabletWindowScaledToALaptopScreen)
-{
-    openMainScreen(QStringLiteral("tablet"));
-    const qreal scale = platform::fittingScale(window->size(), QSizeF(1366, 768));
-    ASSERT_LT(scale, 1);
-    QPixmap picture((QSizeF(window->size()) * scale).toSize());
-    picture.fill(Qt::white);
-    {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.scale(scale, scale);
-        window->render(&painter);
-    }
-    EXPECT_LE(picture.height() + 40, 768);
-    const QString path = QDir(QStringLiteral(PARLANCE_TEST_BINARY_DIR))
-                             .filePath(QStringLiteral("main-tablet-scaled.png"));
-    EXPECT_TRUE(picture.save(path));
 }
 
 // Reached as a user reaches them: "History" on the main screen, then "Action" and "Export".

@@ -37,7 +37,8 @@ TEST(WindowFit, TheScaleFitsTheWindowAndItsFrameInTheAvailableArea)
 }
 
 // The real program on a screen of 1366 x 768 points (the offscreen platform given that screen):
-// the tablet starts again drawn at 71 %, the phone as it is.
+// the tablet is drawn at 71 %, the phone as it is. What the fitted window looks like on a real X
+// server is checked in fitted_window_test.cpp.
 TEST(WindowFit, TheAppScalesTheTabletWindowDownOnASmallScreen)
 {
     testsupport::TemporaryHome home;

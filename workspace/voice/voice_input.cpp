@@ -6,6 +6,7 @@
 
 #include "platform/core/configuration.h"
 #include "platform/core/console.h"
+#include "platform/widgets/view.h"
 #include "rules/app_config.h"
 #include "rules/service_url.h"
 #include "store/common_action_class.h"
@@ -48,7 +49,7 @@ void VoiceInput::initSpeechLib()
 
 void VoiceInput::makeRecognizers(QWidget* host)
 {
-    const QPointF centre = host ? QPointF(host->width() / 2.0, host->height() / 2.0) : QPointF();
+    const QPointF centre = host ? platform::view::pointBounds(host).center() : QPointF();
     mDialog = std::make_unique<platform::RecognizerDialog>(centre, host);
     mDialog->setDelegate(this);
     mDialog->setParameter(QStringLiteral("iat"), QStringLiteral("domain"));

@@ -1,5 +1,7 @@
 #include "platform/widgets/modal/action_sheet.h"
 
+#include <cmath>
+
 #include <QLabel>
 
 #include "platform/widgets/controls.h"
@@ -76,7 +78,10 @@ void ActionSheet::buildContent(detail::ModalOverlay* overlay)
         title->setWordWrap(true);
         title->setFont(view::systemFont(13));
         title->setStyleSheet(QStringLiteral("color: #8f8f8f"));
-        const qreal height = std::max<qreal>(kButtonHeight, title->heightForWidth(int(width) - 24));
+        const qreal height = std::max<qreal>(
+            kButtonHeight,
+            title->heightForWidth(int(std::lround(view::toPixels(int(width) - 24)))) /
+                view::scale());
         view::setFrame(title, QRectF(12, 0, width - 24, height));
         y = height;
     }

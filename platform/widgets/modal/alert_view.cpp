@@ -1,6 +1,7 @@
 #include "platform/widgets/modal/alert_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QLabel>
 #include <QScrollArea>
@@ -66,7 +67,9 @@ public:
             for (QLabel* label : {title, message}) {
                 label->setVisible(!label->text().isEmpty());
                 if (label->text().isEmpty()) continue;
-                const qreal own = label->heightForWidth(lineWidth);
+                const qreal own =
+                    label->heightForWidth(int(std::lround(view::toPixels(lineWidth)))) /
+                    view::scale();
                 view::setFrame(label, QRectF(0, height, lineWidth, own));
                 height += own + 6;
             }
@@ -104,7 +107,9 @@ public:
         // scrolled from the keyboard.
         texts->setFocusPolicy(scrolls ? Qt::StrongFocus : Qt::NoFocus);
         texts->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        if (scrolls) layTexts(textWidth - texts->verticalScrollBar()->sizeHint().width());
+        if (scrolls)
+            layTexts(textWidth - int(std::ceil(texts->verticalScrollBar()->sizeHint().width() /
+                                               view::scale())));
         texts->setAccessibleName(scrolls ? message->text() : QString());
 
         qreal y = top + shown + below;

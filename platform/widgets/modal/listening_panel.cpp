@@ -55,9 +55,11 @@ protected:
     void paintEvent(QPaintEvent* /*event*/) override
     {
         QPainter painter(this);
+        view::drawInPoints(painter);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        const qreal width = (rect().width() - kGap * (kBars - 1)) / kBars;
+        const QRectF bounds = view::toPoints(QRectF(rect()));
+        const qreal width = (bounds.width() - kGap * (kBars - 1)) / kBars;
         if (width <= 0) return;
         const int lit = litBars();
         for (int i = 0; i < kBars; ++i) {
@@ -65,7 +67,7 @@ protected:
             if (i < lit)
                 colour = i < kBars - kLoudBars ? QColor(40, 170, 80) : QColor(235, 150, 20);
             painter.setBrush(colour);
-            painter.drawRoundedRect(QRectF(i * (width + kGap), 0, width, rect().height()), 2, 2);
+            painter.drawRoundedRect(QRectF(i * (width + kGap), 0, width, bounds.height()), 2, 2);
         }
     }
 };
@@ -76,7 +78,9 @@ ListeningPanel::ListeningPanel(QWidget* host, const QPointF& centre, const QStri
     auto* overlay = new detail::ModalOverlay(host);
     mOverlay = overlay;
     QPointF at = centre;
-    if (host && host->window() != host) at = host->mapTo(host->window(), centre.toPoint());
+    if (host && host->window() != host)
+        at = view::toPoints(
+            host->mapTo(host->window(), view::pixelRect(QRectF(centre, QSizeF())).topLeft()));
     if (!host) at = view::frame(overlay).center();
 
     mCard = new QWidget(overlay);
@@ -148,9 +152,12 @@ void ListeningPanel::setMessage(const QString& message)
     mMessage->setAccessibleName(message);
     // The card grows about its centre to show the whole message, up to the window's height.
     const QRectF frame = view::frame(mCard);
-    const int wanted = mCard->layout()->heightForWidth(int(kCardWidth));
-    const qreal limit = mOverlay->height() > 0 ? mOverlay->height() - 20.0 : wanted;
-    const qreal height = qBound(kCardHeight, qreal(wanted), qMax(kCardHeight, limit));
+    const qreal wanted =
+        mCard->layout()->heightForWidth(int(std::lround(view::toPixels(kCardWidth)))) /
+        view::scale();
+    const qreal shownHeight = mOverlay->height() / view::scale();
+    const qreal limit = shownHeight > 0 ? shownHeight - 20.0 : wanted;
+    const qreal height = qBound(kCardHeight, wanted, qMax(kCardHeight, limit));
     view::setFrame(mCard, QRectF(frame.x(), frame.center().y() - height / 2, kCardWidth, height));
 }
 void ListeningPanel::setLevel(qreal level)

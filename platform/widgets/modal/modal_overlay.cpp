@@ -20,17 +20,18 @@ namespace detail {
 void ModalCard::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
+    view::drawInPoints(painter);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(250, 250, 250));
-    painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    painter.drawRoundedRect(view::pointBounds(this), 12, 12);
     painter.setPen(QPen(QColor(0, 0, 0, 50), 0.5));
     for (const QLineF& line : lines) painter.drawLine(line);
 }
 
 bool titleFits(const QString& title, const QFont& font, qreal width)
 {
-    return QFontMetricsF(font).horizontalAdvance(title) <= width - 16;
+    return QFontMetricsF(view::pointFont(font)).horizontalAdvance(title) <= width - 16;
 }
 
 qreal fitButtonTitle(Button* button, qreal width, qreal height, qreal smallestSize)
@@ -38,16 +39,20 @@ qreal fitButtonTitle(Button* button, qreal width, qreal height, qreal smallestSi
     const QString title = button->text();
     QFont font = button->font();
     button->setTitleWraps(false);
-    // The app's fonts are sized in pixels (points of the device).
-    int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    // The app's fonts are sized in points of the device; a title too wide loses a point at a
+    // time.
+    const QFont asGiven = view::pointFont(font);
+    int size = asGiven.pixelSize() > 0 ? asGiven.pixelSize() : QFontInfo(asGiven).pixelSize();
     while (!titleFits(title, font, width) && size > smallestSize) {
         size -= 1;
-        font.setPixelSize(size);
+        view::setFontSize(font, size);
     }
     button->setFont(font);
     if (titleFits(title, font, width)) return height;
     button->setTitleWraps(true);
-    return std::max(height, std::ceil(Button::wrappedTitleHeight(title, font, width - 16)) + 16);
+    return std::max(
+        height,
+        std::ceil(Button::wrappedTitleHeight(title, view::pointFont(font), width - 16)) + 16);
 }
 
 namespace {
