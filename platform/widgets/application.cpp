@@ -41,11 +41,10 @@ LaunchArguments parseLaunchArguments(const QStringList& arguments)
     parser.setApplicationDescription(QStringLiteral("Parlance, a translator."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help."));
-    const QCommandLineOption device(
-        QStringLiteral("device"),
-        QStringLiteral("The device to show: %1. Default: %2.")
-            .arg(names.join(QStringLiteral(", ")), result.device.name),
-        QStringLiteral("name"));
+    const QCommandLineOption device(QStringLiteral("device"),
+                                    QStringLiteral("The device to show: %1. Default: %2.")
+                                        .arg(names.join(QStringLiteral(", ")), result.device.name),
+                                    QStringLiteral("name"));
     const QCommandLineOption version(
         QStringLiteral("system-version"),
         QStringLiteral("The system version the device reports. Default: %1.")
@@ -110,13 +109,29 @@ QString instanceSocketPath()
 }
 
 // Takes the data folder for this process. False when another app holds it: that app's window is
-// asked to come forward. A folder that cannot be locked at all (not writable) is no reason to
-// stop: the store then says itself that nothing is kept.
+// asked to come forward. A lock that cannot be taken for any other reason (a folder or a link in
+// its place, a file that cannot be written) guards nothing: this start runs, but the folder is
+// refused to it, so the store keeps nothing and the user is told why.
 bool takeDataFolder()
 {
     paths::makeAppFolders();
     InstanceLock& lock = instanceLock();
-    if (lock.take() != InstanceLock::Outcome::HeldElsewhere) return true;
+    switch (lock.take()) {
+    case InstanceLock::Outcome::Taken:
+        return true;
+    case InstanceLock::Outcome::Unavailable: {
+        const QString file = QDir::toNativeSeparators(lock.path());
+        setDataFolderRefusal(QStringLiteral("%1: %2").arg(file, lock.problem()));
+        std::fprintf(stderr,
+                     "The lock file %s cannot be used (%s). So that two copies of Parlance never "
+                     "write the same history, this start keeps nothing. Remove or repair that "
+                     "file and start Parlance again.\n",
+                     qPrintable(file), qPrintable(lock.problem()));
+        return true;
+    }
+    case InstanceLock::Outcome::HeldElsewhere:
+        break;
+    }
     const bool told = InstanceDoorbell::knock(instanceSocketPath());
     std::fprintf(stderr,
                  "Parlance is already running with the data folder %s (process %lld)%s. "
@@ -296,7 +311,8 @@ int applicationMain(int argc, char** argv,
     // Taken after a start again to fit the screen: that start keeps the process, and would find
     // its own lock.
     if (!takeDataFolder()) return 1;
-    listenForSecondStarts(&app);
+    // A start refused its folder must not take over the doorbell of one that holds it.
+    if (dataFolderRefusal().isEmpty()) listenForSecondStarts(&app);
 
     std::unique_ptr<ApplicationDelegate> delegate = makeDelegate();
     ApplicationDelegate* events = delegate.get();
