@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -14,6 +17,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include "platform/core/console.h"
@@ -155,6 +159,44 @@ void listenForSecondStarts(QObject* parent)
             window->activateWindow();
         }
     });
+}
+
+// SIGTERM (what a desktop session sends at log-out) and SIGINT end the app the way closing its
+// window does: unwritten changes get their last try and their message, the doorbell's socket is
+// removed, the store closes. The handler only writes the signal's number into a pipe (all a
+// handler may safely do); the main loop reads it and closes the window.
+int gSignalPipe[2] = {-1, -1};
+
+void noteTerminationSignal(int signal)
+{
+    const int saved = errno;
+    const auto byte = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(gSignalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+void closeOnTerminationSignals(QObject* parent)
+{
+    if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, parent);
+    QObject::connect(notifier, &QSocketNotifier::activated, parent, [] {
+        unsigned char byte = 0;
+        while (::read(gSignalPipe[0], &byte, 1) == 1) {
+            CONSOLE << (byte == SIGTERM ? "SIGTERM" : "SIGINT")
+                    << "received: the app closes as its window's close does";
+            Window* window = Window::keyWindow();
+            // A close held back (something could not be written) keeps the app running, as it
+            // does for the user; the next signal closes it as a second close does.
+            if (window && window->isVisible() && !window->close()) continue;
+            QCoreApplication::quit();
+        }
+    });
+    struct sigaction action {};
+    action.sa_handler = noteTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
 }
 
 }  // namespace
@@ -313,6 +355,7 @@ int applicationMain(int argc, char** argv,
     if (!takeDataFolder()) return 1;
     // A start refused its folder must not take over the doorbell of one that holds it.
     if (dataFolderRefusal().isEmpty()) listenForSecondStarts(&app);
+    closeOnTerminationSignals(&app);
 
     std::unique_ptr<ApplicationDelegate> delegate = makeDelegate();
     ApplicationDelegate* events = delegate.get();
