@@ -328,6 +328,12 @@ int applicationMain(int argc, char** argv,
         return 0;
     }
 
+    // Without a usable home every folder of the app would be relative to wherever it runs, or
+    // at the root: it keeps nothing there and does not start.
+    if (const QString problem = paths::homeProblem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return 1;
+    }
     if (!haveDisplay()) {
         std::fprintf(stderr, "%s\n", kNeedsDisplay);
         return 1;
