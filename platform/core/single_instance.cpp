@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QSocketNotifier>
 
+#include "platform/core/run_loop.h"
+
 namespace platform {
 
 namespace {
@@ -136,7 +138,7 @@ bool InstanceDoorbell::listen(const QString& path)
     // Owner-only; the data folder it lives in is owner-only as well, so nobody else can reach it
     // between the bind and the chmod.
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::chmod(address.sun_path, 0600) != 0 || ::listen(fd, 4) != 0) {
+        ::chmod(address.sun_path, 0600) != 0 || ::listen(fd, 64) != 0) {
         ::close(fd);
         return false;
     }
@@ -149,12 +151,35 @@ bool InstanceDoorbell::listen(const QString& path)
 
 void InstanceDoorbell::accept()
 {
-    for (;;) {
+    // Every waiting connection is taken at once, up to a bound so that a flood cannot hold the
+    // run loop; the notifier comes back for the rest.
+    int taken = 0;
+    for (; taken < 1024; ++taken) {
         const int client = ::accept4(mFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) return;
+        if (client < 0) break;
         ::close(client);
-        emit knocked();
     }
+    if (taken == 0) return;
+    Scheduler& scheduler = Scheduler::current();
+    mLastConnectionMs = scheduler.elapsedMs();
+    if (!mQuietCheck)
+        mQuietCheck = scheduler.schedule(kQuietMs, this, [this] { endBurstWhenQuiet(); });
+    if (mInBurst) return;
+    mInBurst = true;
+    emit knocked();
+}
+
+void InstanceDoorbell::endBurstWhenQuiet()
+{
+    Scheduler& scheduler = Scheduler::current();
+    const qint64 quietFor = scheduler.elapsedMs() - mLastConnectionMs;
+    if (quietFor >= kQuietMs) {
+        mQuietCheck = 0;
+        mInBurst = false;
+        return;
+    }
+    mQuietCheck =
+        scheduler.schedule(int(kQuietMs - quietFor), this, [this] { endBurstWhenQuiet(); });
 }
 
 bool InstanceDoorbell::knock(const QString& path)

@@ -50,7 +50,9 @@ QString dataFolderRefusal();
 void setDataFolderRefusal(const QString& why);
 
 // A local socket, readable by this user only, on which a running instance hears that another
-// start wanted its data folder. Each connection is one knock.
+// start wanted its data folder. A burst of connections (each less than `kQuietMs` after the one
+// before, on the current scheduler) is one knock: a flood of them raises the window and writes
+// the console once, not once per connection.
 class InstanceDoorbell : public QObject {
     Q_OBJECT
 public:
@@ -63,13 +65,19 @@ public:
     // Knocks on the instance listening at `path`. False when nobody answers at once.
     static bool knock(const QString& path);
 
+    static constexpr int kQuietMs = 500;
+
 signals:
     void knocked();
 
 private:
     void accept();
+    void endBurstWhenQuiet();
 
     int mFd = -1;
+    bool mInBurst = false;
+    qint64 mLastConnectionMs = 0;
+    quint64 mQuietCheck = 0;  // the scheduled check for the burst's end, 0 when none
     QString mPath;
     QSocketNotifier* mNotifier = nullptr;
 };

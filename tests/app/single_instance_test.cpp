@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include "platform/core/single_instance.h"
 #include "platform/storage/defaults.h"
 #include "store/settings_keys.h"
 #include "support/app_process.h"
@@ -149,6 +150,39 @@ TEST(SingleInstance, AStoreFromEarlierRunsIsNotOpenedWithoutTheLock)
     QStringList expected = filesBefore;
     expected.removeAll("parlance.lock");
     EXPECT_EQ(filesAfter, expected);
+}
+
+// 20,000 connections to the running app's doorbell in one burst bring its window forward once,
+// with one console line.
+TEST(SingleInstance, AFloodOfKnocksIsOneLineAndOneRaise)
+{
+    testsupport::TemporaryHome home;
+    const QString data = QDir(home.dataHome()).filePath("parlance");
+    const QString socket = QDir(data).filePath("parlance.socket");
+    QProcessEnvironment running = testsupport::appEnvironment(home);
+    running.remove("PARLANCE_QUIT_AFTER_FIRST_FRAME");
+    QProcess app;
+    app.setProcessEnvironment(running);
+    app.start(QStringLiteral(PARLANCE_APP_BINARY));
+    ASSERT_TRUE(app.waitForStarted());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(socket); }, 20000));
+
+    int answered = 0;
+    for (int i = 0; i < 20000; ++i)
+        if (platform::InstanceDoorbell::knock(socket)) ++answered;
+    EXPECT_GT(answered, 1000);
+    QByteArray said;
+    testsupport::waitUntil(
+        [&] {
+            app.waitForReadyRead(50);
+            said += app.readAllStandardError() + app.readAllStandardOutput();
+            return false;
+        },
+        1000);
+    EXPECT_EQ(app.state(), QProcess::Running);
+    EXPECT_EQ(said.count("A second start on this data folder"), 1) << said.toStdString();
+    app.kill();
+    app.waitForFinished();
 }
 
 }  // namespace

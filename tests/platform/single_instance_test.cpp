@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "platform/core/single_instance.h"
+#include "support/manual_scheduler.h"
 #include "support/wait.h"
 
 namespace {
@@ -150,6 +154,7 @@ TEST(InstanceLock, AnythingButAWritableRegularFileLeavesItUnavailableAndUntouche
 
 TEST(InstanceDoorbell, AKnockReachesTheListenerAndNobodyAnswersWhenItIsGone)
 {
+    testsupport::ManualScheduler scheduler;
     QTemporaryDir dir;
     const QString path = dir.filePath("parlance.socket");
     // A socket file a dead holder left behind is replaced.
@@ -167,12 +172,53 @@ TEST(InstanceDoorbell, AKnockReachesTheListenerAndNobodyAnswersWhenItIsGone)
 
         QSignalSpy knocked(&doorbell, &InstanceDoorbell::knocked);
         EXPECT_TRUE(InstanceDoorbell::knock(path));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return knocked.size() == 1; }));
+        // A later start, after a quiet while, is heard again.
+        scheduler.advance(InstanceDoorbell::kQuietMs);
         EXPECT_TRUE(InstanceDoorbell::knock(path));
         EXPECT_TRUE(testsupport::waitUntil([&] { return knocked.size() == 2; }));
     }
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(InstanceDoorbell::knock(path));
     EXPECT_FALSE(InstanceDoorbell::knock(dir.filePath(QString(200, 'x'))));
+}
+
+// A flood of connections is one burst: one knock, however many connections; the burst lasts
+// while they keep coming less than the quiet period apart, and a knock after it is heard again.
+TEST(InstanceDoorbell, AFloodOfConnectionsIsOneKnockPerBurst)
+{
+    testsupport::ManualScheduler scheduler;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("parlance.socket");
+    InstanceDoorbell doorbell;
+    ASSERT_TRUE(doorbell.listen(path));
+    QSignalSpy knocked(&doorbell, &InstanceDoorbell::knocked);
+
+    std::atomic_int answered = 0;
+    std::atomic_bool done = false;
+    std::thread flood([&] {
+        for (int i = 0; i < 20000; ++i)
+            if (InstanceDoorbell::knock(path)) ++answered;
+        done = true;
+    });
+    const bool finished = testsupport::waitUntil([&] { return done.load(); }, 60000);
+    flood.join();
+    ASSERT_TRUE(finished);
+    // Whatever is still queued is taken too.
+    testsupport::waitUntil([] { return false; }, 200);
+    EXPECT_GT(answered.load(), 1000);
+    EXPECT_EQ(knocked.size(), 1);
+
+    // Still coming within the quiet period: the same burst.
+    scheduler.advance(InstanceDoorbell::kQuietMs - 1);
+    EXPECT_TRUE(InstanceDoorbell::knock(path));
+    testsupport::waitUntil([] { return false; }, 100);
+    scheduler.advance(InstanceDoorbell::kQuietMs - 1);
+    EXPECT_EQ(knocked.size(), 1);
+    // Quiet for the whole period: the next connection is a new knock.
+    scheduler.advance(1);
+    EXPECT_TRUE(InstanceDoorbell::knock(path));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return knocked.size() == 2; }));
 }
 
 }  // namespace
