@@ -149,21 +149,26 @@ bool InstanceDoorbell::listen(const QString& path)
     return true;
 }
 
-void InstanceDoorbell::accept()
+int InstanceDoorbell::takeWaiting()
 {
-    // Every waiting connection is taken at once, up to a bound so that a flood cannot hold the
-    // run loop; the notifier comes back for the rest.
+    // Up to a bound, so that a flood cannot hold the run loop; the notifier comes back for the
+    // rest.
     int taken = 0;
     for (; taken < 1024; ++taken) {
         const int client = ::accept4(mFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) break;
         ::close(client);
     }
-    if (taken == 0) return;
-    Scheduler& scheduler = Scheduler::current();
-    mLastConnectionMs = scheduler.elapsedMs();
+    if (taken > 0) mLastConnectionMs = Scheduler::current().elapsedMs();
+    return taken;
+}
+
+void InstanceDoorbell::accept()
+{
+    if (takeWaiting() == 0) return;
     if (!mQuietCheck)
-        mQuietCheck = scheduler.schedule(kQuietMs, this, [this] { endBurstWhenQuiet(); });
+        mQuietCheck =
+            Scheduler::current().schedule(kQuietMs, this, [this] { endBurstWhenQuiet(); });
     if (mInBurst) return;
     mInBurst = true;
     emit knocked();
@@ -171,6 +176,8 @@ void InstanceDoorbell::accept()
 
 void InstanceDoorbell::endBurstWhenQuiet()
 {
+    // Connections still waiting (the run loop was busy) belong to the burst too.
+    takeWaiting();
     Scheduler& scheduler = Scheduler::current();
     const qint64 quietFor = scheduler.elapsedMs() - mLastConnectionMs;
     if (quietFor >= kQuietMs) {

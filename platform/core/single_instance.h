@@ -72,6 +72,8 @@ signals:
 
 private:
     void accept();
+    // Takes every waiting connection (up to a bound); answers how many.
+    int takeWaiting();
     void endBurstWhenQuiet();
 
     int mFd = -1;

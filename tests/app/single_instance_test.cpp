@@ -7,11 +7,11 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "platform/core/single_instance.h"
 #include "platform/storage/defaults.h"
 #include "store/settings_keys.h"
 #include "support/app_process.h"
 #include "support/temporary_home.h"
+#include "support/unix_socket.h"
 #include "support/wait.h"
 
 namespace {
@@ -169,8 +169,8 @@ TEST(SingleInstance, AFloodOfKnocksIsOneLineAndOneRaise)
 
     int answered = 0;
     for (int i = 0; i < 20000; ++i)
-        if (platform::InstanceDoorbell::knock(socket)) ++answered;
-    EXPECT_GT(answered, 1000);
+        if (testsupport::connectAndClose(socket)) ++answered;
+    EXPECT_EQ(answered, 20000);
     QByteArray said;
     testsupport::waitUntil(
         [&] {

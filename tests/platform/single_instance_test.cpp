@@ -18,6 +18,7 @@
 
 #include "platform/core/single_instance.h"
 #include "support/manual_scheduler.h"
+#include "support/unix_socket.h"
 #include "support/wait.h"
 
 namespace {
@@ -198,7 +199,7 @@ TEST(InstanceDoorbell, AFloodOfConnectionsIsOneKnockPerBurst)
     std::atomic_bool done = false;
     std::thread flood([&] {
         for (int i = 0; i < 20000; ++i)
-            if (InstanceDoorbell::knock(path)) ++answered;
+            if (testsupport::connectAndClose(path)) ++answered;
         done = true;
     });
     const bool finished = testsupport::waitUntil([&] { return done.load(); }, 60000);
@@ -206,7 +207,7 @@ TEST(InstanceDoorbell, AFloodOfConnectionsIsOneKnockPerBurst)
     ASSERT_TRUE(finished);
     // Whatever is still queued is taken too.
     testsupport::waitUntil([] { return false; }, 200);
-    EXPECT_GT(answered.load(), 1000);
+    EXPECT_EQ(answered.load(), 20000);
     EXPECT_EQ(knocked.size(), 1);
 
     // Still coming within the quiet period: the same burst.

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QMutex>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -324,9 +325,13 @@ TEST_F(PhotoTranslationTest, ReadsAPrintedLineAndTranslatesIt)
     EXPECT_FALSE(alertTitled("OCR Recognizing Now ..."));
     // What was read is the user's text: the console hears only how the recognition went.
     static QStringList lines;
+    static QMutex linesMutex;
     lines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& line) { lines.append(line); });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& line) {
+            const QMutexLocker lock(&linesMutex);
+            lines.append(line);
+        });
     tick();
     ASSERT_TRUE(alertTitled("OCR Recognizing Now ..."));
     const bool shown = waitUntil([&] { return photo()->resultPanel()->isVisible(); }, 30000);
