@@ -45,10 +45,11 @@ LaunchArguments parseLaunchArguments(const QStringList& arguments)
     parser.setApplicationDescription(QStringLiteral("Parlance, a translator."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help."));
-    const QCommandLineOption device(QStringLiteral("device"),
-                                    QStringLiteral("The device to show: %1. Default: %2.")
-                                        .arg(names.join(QStringLiteral(", ")), result.device.name),
-                                    QStringLiteral("name"));
+    const QCommandLineOption device(
+        QStringLiteral("device"),
+        QStringLiteral("The device to show: %1. Default: %2.")
+            .arg(names.join(QStringLiteral(", ")), result.device.name),
+        QStringLiteral("name"));
     const QCommandLineOption version(
         QStringLiteral("system-version"),
         QStringLiteral("The system version the device reports. Default: %1.")

@@ -18,8 +18,7 @@ using testsupport::waitUntil;
 
 namespace {
 
-const QByteArray kBaiduGood =
-    R"({"from":"en","to":"fr","trans_result":[{"src":"hello","dst":"bonjour"}]})";
+const QByteArray kBaiduGood = R"({"from":"en","to":"fr","trans_result":[{"src":"hello","dst":"bonjour"}]})";
 const QByteArray kBaiduError = R"({"error_code":"54001","error_msg":"Invalid Sign"})";
 const QByteArray kBingGood = R"(callback([{"From":"en","TranslatedText":"bonjour"}]);)";
 const QByteArray kGoogleGood = R"("bonjour")";
@@ -50,9 +49,8 @@ protected:
         baidu.setDefaultReply(CannedReply::ok(kBaiduGood));
         bing.setDefaultReply(CannedReply::ok(kBingGood));
         own.setDefaultReply(CannedReply::ok(
-            {}, {{"Content",
-                  "1700000000+=+3600+=+" +
-                      bing.url("/translate?appId=%22T%22&options=%7B%7D&x=1").toEncoded()}}));
+            {}, {{"Content", "1700000000+=+3600+=+" + bing.url("/translate?appId=%22T%22&options=%7B%7D&x=1")
+                                                       .toEncoded()}}));
     }
 
     void translate(const QString& text, qint64 selection, const QString& from = "en",
@@ -65,10 +63,7 @@ protected:
         screen->doTranslatorWithAll();
     }
 
-    bool progressShown() const
-    {
-        return screen->progressAlert() && screen->progressAlert()->isVisible();
-    }
+    bool progressShown() const { return screen->progressAlert() && screen->progressAlert()->isVisible(); }
 
     static platform::AlertView* alertSaying(const QString& message)
     {
@@ -79,10 +74,7 @@ protected:
 
     // Waits until the translation in progress has ended one way or the other and its progress
     // alert has told the screen it went away (the alert is gone once it has).
-    bool settled()
-    {
-        return waitUntil([&] { return !screen->progressAlert(); });
-    }
+    bool settled() { return waitUntil([&] { return !screen->progressAlert(); }); }
 
     QString historyRecord(qint64 key) const
     {
@@ -132,8 +124,7 @@ TEST_F(TranslationRoadTest, RequestsCarryTheTextSafely)
     translate("R&D \"50% off\" a+b=c #1\nline two", EngineGoogle);
     ASSERT_TRUE(settled());
     const QUrlQuery form(QString::fromUtf8(google.lastRequest().body));
-    EXPECT_EQ(form.queryItemValue("text", QUrl::FullyDecoded),
-              "R&D \"50% off\" a+b=c #1\nline two");
+    EXPECT_EQ(form.queryItemValue("text", QUrl::FullyDecoded), "R&D \"50% off\" a+b=c #1\nline two");
     EXPECT_EQ(google.lastRequest().header("Content-Type"),
               "application/x-www-form-urlencoded; charset=UTF-8");
 
@@ -147,11 +138,10 @@ TEST_F(TranslationRoadTest, RequestsCarryTheTextSafely)
     translate("R&D \"quoted\"\nline two", EngineBing);
     ASSERT_TRUE(settled());
     const QByteArray target = bing.lastRequest().target;
-    EXPECT_TRUE(target.startsWith("/translate?appId=%22T%22&options=%7B%7D&x=1&texts="))
-        << target.toStdString();
+    EXPECT_TRUE(target.startsWith("/translate?appId=%22T%22&options=%7B%7D&x=1&texts=")) << target.toStdString();
     const QUrlQuery bingQuery(QString::fromLatin1(bing.lastRequest().query));
-    const QJsonDocument texts =
-        QJsonDocument::fromJson(bingQuery.queryItemValue("texts", QUrl::FullyDecoded).toUtf8());
+    const QJsonDocument texts = QJsonDocument::fromJson(
+        bingQuery.queryItemValue("texts", QUrl::FullyDecoded).toUtf8());
     EXPECT_EQ(texts.toVariant().toStringList(), (QStringList{"R&D \"quoted\"", "line two"}));
     EXPECT_EQ(bingQuery.queryItemValue("from", QUrl::FullyDecoded), "\"en\"");
 }
@@ -547,18 +537,15 @@ TEST_F(TranslationRoadTest, TheSecretKeyNeverReachesTheConsole)
 {
     static QStringList lines;
     lines.clear();
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-            lines.append(message);
-        });
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { lines.append(message); });
     baidu.setDefaultReply(CannedReply::closeWithoutAnswer());
     google.setDefaultReply(CannedReply::closeWithoutAnswer());
     showScreen();
     translate("hello", EngineBaidu);
     ASSERT_TRUE(waitUntil([&] { return alertSaying(kNoConnection); }));
     qInstallMessageHandler(previous);
-    for (const QString& line : lines)
-        EXPECT_FALSE(line.contains("SeCrEtKeY")) << line.toStdString();
+    for (const QString& line : lines) EXPECT_FALSE(line.contains("SeCrEtKeY")) << line.toStdString();
 }
 
 }  // namespace
