@@ -6,6 +6,7 @@
 
 #include "platform/core/console.h"
 #include "platform/core/localization.h"
+#include "platform/core/single_instance.h"
 #include "platform/storage/defaults.h"
 #include "platform/widgets/modal/alert_view.h"
 #include "platform/widgets/window.h"
@@ -46,6 +47,17 @@ void SavingWatch::savingChanged(bool saving)
 
 QString SavingWatch::notSavingMessage() const
 {
+    // A start refused its data folder (its lock file unusable) was never let near the store.
+    const QString refusal = platform::dataFolderRefusal();
+    if (mDefaults.status() == platform::Defaults::Status::Unavailable && !refusal.isEmpty()) {
+        CONSOLE << "Store not saving: the data folder's lock cannot be taken -" << refusal;
+        return platform::localized(
+                   QStringLiteral("The lock file cannot be used (%1). So that two copies of "
+                                  "Parlance never write the same history, nothing will be kept "
+                                  "in this session. Remove or repair the file and start "
+                                  "Parlance again."))
+            .arg(refusal);
+    }
     const bool inUse = mDefaults.status() == platform::Defaults::Status::InUse;
     CONSOLE << "Store not saving:" << (inUse ? "in use by another program" : "cannot be written");
     return inUse ? QStringLiteral(

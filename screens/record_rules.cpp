@@ -14,12 +14,14 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include "platform/core/device.h"
 #include "platform/core/localization.h"
@@ -224,56 +226,94 @@ constexpr qsizetype kWriteChunk = 2 << 20;
 constexpr size_t kPiecesInFlight = 4;
 }  // namespace
 
-ExportFileWriter::ExportFileWriter(const QString& folder, const QString& fileName)
-    : mPath(QDir(folder).filePath(fileName))
+namespace {
+QString systemError(int error = errno)
 {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+}  // namespace
+
+ExportFileWriter::ExportFileWriter(const QString& folder, const QString& fileName)
+    : mPath(QDir(folder).filePath(fileName)), mName(QFile::encodeName(fileName))
+{
+    const QString notOwn =
+        QStringLiteral("%1 is not the app's own folder (it is a symbolic link or a file)")
+            .arg(folder);
+    if (QFileInfo(folder).isSymLink()) {
+        fail(notOwn);
+        return;
+    }
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(folder.toStdString()), error);
-    if (error || !QFileInfo(folder).isDir()) {
-        fail(error ? QString::fromLocal8Bit(error.message())
-                   : QStringLiteral("%1 is not a folder").arg(folder));
+    if (error) {
+        fail(QString::fromLocal8Bit(error.message()));
         return;
     }
-    // A link at the file's name is replaced, never followed: what it points to stays as it was.
-    const QFileInfo existing(mPath);
-    if (existing.isSymLink() && ::unlink(QFile::encodeName(mPath).constData()) != 0) {
-        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    // Checked now, at the export, not when the app started: the folder may have been replaced
+    // since. Held open, so that what is checked is what is written into.
+    mFolder = ::open(QFile::encodeName(folder).constData(),
+                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (mFolder < 0) {
+        fail(errno == ELOOP || errno == ENOTDIR ? notOwn : systemError());
         return;
     }
-    mFile = std::make_unique<QSaveFile>(mPath);
-    // Pieces come large: Qt's own buffer would only copy them once more.
-    if (!mFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        fail(mFile->errorString());
+    struct stat info {};
+    if (::fstat(mFolder, &info) != 0 || !S_ISDIR(info.st_mode)) {
+        fail(QStringLiteral("%1 is not a folder").arg(folder));
         return;
     }
-    if (!mFile->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        fail(mFile->errorString());
+    if (info.st_uid != ::geteuid()) {
+        fail(QStringLiteral("%1 is not the app's own folder (it belongs to another user)")
+                 .arg(folder));
         return;
     }
+    // Written under a name of its own and put in place at `commit`: a link at the file's name is
+    // replaced then, never followed, and the earlier file stays whole until then.
+    for (int attempt = 0; attempt < 100 && mFd < 0; ++attempt) {
+        mTempName = '.' + mName + '.' + QByteArray::number(qint64(::getpid())) + '.' +
+                    QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        mFd = ::openat(mFolder, mTempName.constData(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (mFd < 0 && errno != EEXIST) break;
+    }
+    if (mFd < 0) {
+        mTempName.clear();
+        fail(systemError());
+        return;
+    }
+    // Owner-only, whatever the umask.
+    if (::fchmod(mFd, 0600) != 0) fail(systemError());
 }
 
 ExportFileWriter::~ExportFileWriter()
 {
     cancel();
+    if (mFolder >= 0) ::close(mFolder);
 }
 
 bool ExportFileWriter::fail(const QString& reason)
 {
     if (!mFailure) mFailure = ExportFailure{mPath, reason};
-    if (mFile) mFile->cancelWriting();
+    cancel();
     return false;
 }
 
 bool ExportFileWriter::write(QByteArrayView text)
 {
-    if (mFailure || !mFile) return false;
-    if (text.isEmpty()) return true;
-    if (mFile->write(text.data(), text.size()) != text.size()) return fail(mFile->errorString());
+    if (mFailure || mFd < 0) return false;
+    const char* at = text.data();
+    qsizetype left = text.size();
+    while (left > 0) {
+        const ssize_t done = ::write(mFd, at, size_t(left));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return fail(done < 0 ? systemError() : QStringLiteral("nothing written"));
+        at += done;
+        left -= done;
+    }
 #ifdef __linux__
     // Starts writing this piece to the disk now, while the next is built: the sync at `commit`
     // then waits for the last pieces only. Only a hint; `commit` still syncs the whole file.
-    if (const int fd = mFile->handle(); fd >= 0)
-        ::sync_file_range(fd, mWritten, text.size(), SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(mFd, mWritten, text.size(), SYNC_FILE_RANGE_WRITE);
 #endif
     mWritten += text.size();
     return true;
@@ -281,15 +321,28 @@ bool ExportFileWriter::write(QByteArrayView text)
 
 std::optional<ExportFailure> ExportFileWriter::commit()
 {
-    if (!mFailure && mFile && !mFile->commit()) fail(mFile->errorString());
-    mFile.reset();
+    if (!mFailure && mFd >= 0) {
+        if (::fsync(mFd) != 0) {
+            fail(systemError());
+        } else if (::renameat(mFolder, mTempName.constData(), mFolder, mName.constData()) != 0) {
+            fail(errno == EISDIR ? QStringLiteral("a folder stands at its name") : systemError());
+        } else {
+            ::close(mFd);
+            mFd = -1;
+            mTempName.clear();
+            ::fsync(mFolder);
+        }
+    }
+    cancel();
     return mFailure;
 }
 
 void ExportFileWriter::cancel()
 {
-    if (mFile) mFile->cancelWriting();
-    mFile.reset();
+    if (mFd >= 0) ::close(mFd);
+    mFd = -1;
+    if (!mTempName.isEmpty()) ::unlinkat(mFolder, mTempName.constData(), 0);
+    mTempName.clear();
 }
 
 namespace {

@@ -16,8 +16,6 @@
 
 #include "rules/translation_record.h"
 
-class QSaveFile;
-
 namespace platform {
 struct DeviceProfile;
 }
@@ -83,7 +81,9 @@ struct ExportFailure {
 // readable by its owner only. The text is written as it comes, and the file replaces whatever was
 // at its name only at `commit`: until then, and after a failure or `cancel`, the earlier file
 // stays as it was. A symbolic link at the file's name is replaced by the file, never written
-// through. Any one thread.
+// through. The folder must be the app's own, checked when the writer is made: a real folder (not a
+// symbolic link) that belongs to this user; anything else fails, and nothing is written at what a
+// link names. Any one thread.
 class ExportFileWriter {
 public:
     ExportFileWriter(const QString& folder, const QString& fileName);
@@ -105,7 +105,10 @@ private:
     bool fail(const QString& reason);
 
     QString mPath;
-    std::unique_ptr<QSaveFile> mFile;
+    int mFolder = -1;      // the folder, held open: every name below is taken in it
+    int mFd = -1;          // the file being written, under a temporary name until `commit`
+    QByteArray mTempName;  // that name, within the folder
+    QByteArray mName;      // the file's own name, within the folder
     qint64 mWritten = 0;
     std::optional<ExportFailure> mFailure;
 };

@@ -1,11 +1,19 @@
 #include "platform/core/configuration.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QStringDecoder>
 
 #include "platform/core/console.h"
@@ -37,29 +45,85 @@ const Configuration& Configuration::forPlatform()
 
 namespace {
 
+// The longest configuration file read: a few dozen keys take a few KiB; anything near this is
+// not a configuration, and is not read at all rather than read without end.
+constexpr qint64 kMaxFileBytes = 1 << 20;
+
 // The file's text, read once. Nothing and no reason when the file is absent (not worth a word:
 // the defaults are what a new user has); nothing and the reason when it cannot serve as the
-// configuration.
+// configuration. Only a regular file is opened (a link to one is followed): a FIFO would block
+// the start and a device could be read without end, so neither is ever opened, and no read
+// waits or goes past the cap.
 std::optional<QString> readText(const QString& path, QString* why)
 {
-    const QFileInfo info(path);
-    if (!info.exists()) return std::nullopt;
-    if (info.isDir()) {
-        *why = QStringLiteral("it is a folder");
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0) {
+        if (errno != ENOENT)
+            *why = QStringLiteral("it cannot be read (%1)")
+                       .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return std::nullopt;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("it cannot be read (%1)").arg(file.errorString());
+    const auto notRegular = [&](const struct stat& found) {
+        if (S_ISDIR(found.st_mode)) return QStringLiteral("it is a folder");
+        if (!S_ISREG(found.st_mode))
+            return QStringLiteral("it is not a regular file (a FIFO, a device or a socket)");
+        if (found.st_size > kMaxFileBytes)
+            return QStringLiteral("it is larger than %1 KiB").arg(kMaxFileBytes / 1024);
+        return QString();
+    };
+    if (*why = notRegular(info); !why->isEmpty()) return std::nullopt;
+    // The same checks on what was opened: the path may have changed in between.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        *why = QStringLiteral("it cannot be read (%1)")
+                   .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return std::nullopt;
     }
+    QByteArray bytes;
+    if (::fstat(fd, &info) != 0) {
+        *why = QStringLiteral("it cannot be read (%1)")
+                   .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    } else if (*why = notRegular(info); why->isEmpty()) {
+        // One byte past the cap tells a file that grew since.
+        bytes.resize(kMaxFileBytes + 1);
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                *why = QStringLiteral("it cannot be read (%1)")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
+                break;
+            }
+            if (n == 0) break;
+            got += n;
+        }
+        bytes.truncate(got);
+        if (why->isEmpty() && got > kMaxFileBytes)
+            *why = QStringLiteral("it is larger than %1 KiB").arg(kMaxFileBytes / 1024);
+    }
+    ::close(fd);
+    if (!why->isEmpty()) return std::nullopt;
     QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(file.readAll());
+    QString text = utf8(bytes);
     if (utf8.hasError()) {
         *why = QStringLiteral("it is not UTF-8 text");
         return std::nullopt;
     }
     return text;
+}
+
+// Whether `path` is named on the console for the first time in this process: the app and the
+// platform each read the same file, and the user needs to hear of it once.
+bool firstWordOn(const QString& path)
+{
+    static QMutex mutex;
+    static QSet<QString> told;
+    const QMutexLocker lock(&mutex);
+    if (told.contains(path)) return false;
+    told.insert(path);
+    return true;
 }
 
 // One value of an INI line as QSettings writes it: surrounding spaces dropped, double quotes
@@ -152,7 +216,7 @@ Configuration::Configuration(QString filePath, QList<Key> keys,
     QString why;
     if (const std::optional<QString> text = readText(mPath, &why))
         mStored = readServices(*text, mPath);
-    else if (!why.isEmpty())
+    else if (!why.isEmpty() && firstWordOn(mPath))
         CONSOLE << "Configuration file" << mPath << "is ignored because" << why
                 << "- the built-in defaults are used.";
 }

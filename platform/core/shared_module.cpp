@@ -1,7 +1,11 @@
 #include "platform/core/shared_module.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 
@@ -50,6 +54,37 @@ QStringList SharedModule::searchFolders(const QString& given, const QString& pro
     return folders;
 }
 
+namespace {
+
+// Whether `info` belongs to this user or to root and nobody else can write it.
+bool ownedSafely(const struct stat& info)
+{
+    return (info.st_uid == ::geteuid() || info.st_uid == 0) && (info.st_mode & 0022) == 0;
+}
+
+// Why the module file `path` must not be loaded, or nothing: its code runs with the user's
+// rights, so it and its folder must belong to the user (or root) and be writable by nobody
+// else, or anyone who can write there could plant code. The file itself must be a regular file,
+// not a link to one elsewhere.
+QString unsafeModule(const QString& path)
+{
+    struct stat info {};
+    const QString folder = QFileInfo(path).absolutePath();
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return QStringLiteral("its folder %1 cannot be checked").arg(folder);
+    if (!ownedSafely(info))
+        return QStringLiteral("its folder %1 belongs to another user or can be written by others")
+            .arg(folder);
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("%1 cannot be checked").arg(path);
+    if (!S_ISREG(info.st_mode)) return QStringLiteral("%1 is not a regular file").arg(path);
+    if (!ownedSafely(info))
+        return QStringLiteral("%1 belongs to another user or can be written by others").arg(path);
+    return {};
+}
+
+}  // namespace
+
 void* SharedModule::entry()
 {
     QMutexLocker lock(&mMutex);
@@ -60,7 +95,11 @@ void* SharedModule::entry()
     QString why = QStringLiteral("no such file");
     for (const QString& folder : folders) {
         const QString path = QDir(folder).filePath(file);
-        if (!QFileInfo::exists(path)) continue;
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) continue;
+        if (const QString unsafe = unsafeModule(path); !unsafe.isEmpty()) {
+            why = QStringLiteral("it is not loaded, since %1").arg(unsafe);
+            break;
+        }
         auto* library = new QLibrary(path);
         if (!library->load()) {
             why = library->errorString();

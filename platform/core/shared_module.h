@@ -25,8 +25,11 @@ public:
     SharedModule& operator=(const SharedModule&) = delete;
 
     // The module's entry function, loaded on the first call from any thread; null when the
-    // module cannot be loaded or lacks it. The first failure writes one console line that names
-    // the module, the folders searched and the reason; later calls do not try again.
+    // module cannot be loaded or lacks it, and when the first file found, or its folder, is not
+    // the user's or root's alone (another owner, writable by group or others, or not a regular
+    // file): code from there could have been planted by someone else. The first failure writes one
+    // console line that names the module, the folders searched and the reason; later calls do not
+    // try again.
     void* entry();
     // The file the module was loaded from; empty until it is.
     QString loadedFrom() const;

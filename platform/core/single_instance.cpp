@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QSocketNotifier>
 
+#include "platform/core/run_loop.h"
+
 namespace platform {
 
 namespace {
@@ -42,21 +44,41 @@ InstanceLock::~InstanceLock()
 InstanceLock::Outcome InstanceLock::take()
 {
     if (mFd >= 0) return Outcome::Taken;
-    const int fd = ::open(QFile::encodeName(mPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return Outcome::Unavailable;
+    mProblem.clear();
+    // No link is followed (a dangling one would otherwise make a file at its target), and
+    // nothing at the path can make the open wait (a FIFO).
+    const int fd = ::open(QFile::encodeName(mPath).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        mProblem = error == ELOOP    ? QStringLiteral("it is a symbolic link")
+                   : error == EISDIR ? QStringLiteral("it is a folder")
+                                     : QStringLiteral("it cannot be opened for writing: %1")
+                                           .arg(QString::fromLocal8Bit(std::strerror(error)));
+        return Outcome::Unavailable;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        mProblem = QStringLiteral("it is not a regular file");
+        return Outcome::Unavailable;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
-        return error == EWOULDBLOCK ? Outcome::HeldElsewhere : Outcome::Unavailable;
+        if (error == EWOULDBLOCK) return Outcome::HeldElsewhere;
+        mProblem = QStringLiteral("it cannot be locked: %1")
+                       .arg(QString::fromLocal8Bit(std::strerror(error)));
+        return Outcome::Unavailable;
     }
     // The holder's id, for the message a second start prints; in the line layout an earlier
     // version's lock file used (id, application, host), which it also reads.
     char host[256] = {};
     ::gethostname(host, sizeof(host) - 1);
-    const QByteArray info = QByteArray::number(static_cast<qint64>(::getpid())) + '\n' +
+    const QByteArray text = QByteArray::number(static_cast<qint64>(::getpid())) + '\n' +
                             QCoreApplication::applicationName().toUtf8() + '\n' + host + '\n';
     if (::ftruncate(fd, 0) == 0) {
-        [[maybe_unused]] const ssize_t written = ::pwrite(fd, info.constData(), info.size(), 0);
+        [[maybe_unused]] const ssize_t written = ::pwrite(fd, text.constData(), text.size(), 0);
     }
     mFd = fd;
     return Outcome::Taken;
@@ -64,11 +86,37 @@ InstanceLock::Outcome InstanceLock::take()
 
 qint64 InstanceLock::holder() const
 {
-    QFile file(mPath);
-    if (!file.open(QIODevice::ReadOnly)) return 0;
+    const int fd = ::open(QFile::encodeName(mPath).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return 0;
+    char line[32] = {};
+    struct stat info {};
+    const ssize_t got =
+        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? ::read(fd, line, sizeof(line) - 1) : -1;
+    ::close(fd);
+    if (got <= 0) return 0;
     bool ok = false;
-    const qint64 pid = file.readLine(32).trimmed().toLongLong(&ok);
+    const qint64 pid =
+        QByteArray(line, static_cast<int>(got)).split('\n').first().trimmed().toLongLong(&ok);
     return ok && pid > 0 ? pid : 0;
+}
+
+namespace {
+QString& refusal()
+{
+    static QString why;
+    return why;
+}
+}  // namespace
+
+QString dataFolderRefusal()
+{
+    return refusal();
+}
+
+void setDataFolderRefusal(const QString& why)
+{
+    refusal() = why;
 }
 
 InstanceDoorbell::InstanceDoorbell(QObject* parent) : QObject(parent) {}
@@ -90,7 +138,7 @@ bool InstanceDoorbell::listen(const QString& path)
     // Owner-only; the data folder it lives in is owner-only as well, so nobody else can reach it
     // between the bind and the chmod.
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::chmod(address.sun_path, 0600) != 0 || ::listen(fd, 4) != 0) {
+        ::chmod(address.sun_path, 0600) != 0 || ::listen(fd, 64) != 0) {
         ::close(fd);
         return false;
     }
@@ -101,14 +149,44 @@ bool InstanceDoorbell::listen(const QString& path)
     return true;
 }
 
+int InstanceDoorbell::takeWaiting()
+{
+    // Up to a bound, so that a flood cannot hold the run loop; the notifier comes back for the
+    // rest.
+    int taken = 0;
+    for (; taken < 1024; ++taken) {
+        const int client = ::accept4(mFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) break;
+        ::close(client);
+    }
+    if (taken > 0) mLastConnectionMs = Scheduler::current().elapsedMs();
+    return taken;
+}
+
 void InstanceDoorbell::accept()
 {
-    for (;;) {
-        const int client = ::accept4(mFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) return;
-        ::close(client);
-        emit knocked();
+    if (takeWaiting() == 0) return;
+    if (!mQuietCheck)
+        mQuietCheck =
+            Scheduler::current().schedule(kQuietMs, this, [this] { endBurstWhenQuiet(); });
+    if (mInBurst) return;
+    mInBurst = true;
+    emit knocked();
+}
+
+void InstanceDoorbell::endBurstWhenQuiet()
+{
+    // Connections still waiting (the run loop was busy) belong to the burst too.
+    takeWaiting();
+    Scheduler& scheduler = Scheduler::current();
+    const qint64 quietFor = scheduler.elapsedMs() - mLastConnectionMs;
+    if (quietFor >= kQuietMs) {
+        mQuietCheck = 0;
+        mInBurst = false;
+        return;
     }
+    mQuietCheck =
+        scheduler.schedule(int(kQuietMs - quietFor), this, [this] { endBurstWhenQuiet(); });
 }
 
 bool InstanceDoorbell::knock(const QString& path)

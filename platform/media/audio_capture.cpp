@@ -1,7 +1,14 @@
 #include "platform/media/audio_capture.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QTimer>
 
 #include "platform/core/configuration.h"
@@ -58,14 +65,26 @@ bool AudioCapture::start(const QString& recordingPath, QString* error)
         return false;
     }
     if (!recordingPath.isEmpty()) {
-        mFile.setFileName(recordingPath);
-        // A voice recording is the user's own: owner-only, also when an older one was not.
-        constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-        if (!mFile.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnly) ||
-            !mFile.setPermissions(kOwnerOnly)) {
+        // A voice recording is the user's own: owner-only, also when an older one was not. A
+        // link at its name is never written through (nor followed to make a file), and only a
+        // regular file is written.
+        const int fd = ::open(QFile::encodeName(recordingPath).constData(),
+                              O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        QString why;
+        struct stat info {};
+        if (fd < 0)
+            why = errno == ELOOP ? QStringLiteral("%1 is a symbolic link").arg(recordingPath)
+                                 : QString::fromLocal8Bit(std::strerror(errno));
+        else if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+            why = QStringLiteral("%1 is not a regular file").arg(recordingPath);
+        else if (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, 0) != 0)
+            why = QString::fromLocal8Bit(std::strerror(errno));
+        else if (!mFile.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+            why = mFile.errorString();
+        if (!why.isEmpty()) {
+            if (fd >= 0 && !mFile.isOpen()) ::close(fd);
             mFile.close();
-            *error =
-                QStringLiteral("The recording could not be written: %1.").arg(mFile.errorString());
+            *error = QStringLiteral("The recording could not be written: %1.").arg(why);
             return false;
         }
     }

@@ -63,9 +63,13 @@ constexpr char kNetworkModuleName[] = "parlance_network";
 constexpr char kNetworkModuleEntry[] = "parlance_network_backend";
 using NetworkBackendEntry = NetworkBackend* (*)(int interfaceVersion);
 
-// The URL as it may be written to the console: no user info, no query, no fragment.
+// The URL as it may be written to the console: no user info, no query, no fragment. One without
+// a scheme or a host is not written at all: read as a path, its query (the user's text, a key)
+// would be written whole.
 inline QString loggableUrl(const QUrl& url)
 {
+    if (url.scheme().isEmpty() || url.host().isEmpty())
+        return QStringLiteral("(a URL without a scheme or host)");
     return url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 

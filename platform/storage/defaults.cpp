@@ -15,6 +15,7 @@
 
 #include "platform/core/console.h"
 #include "platform/core/paths.h"
+#include "platform/core/single_instance.h"
 #include "platform/core/values.h"
 #include "platform/storage/background_purge.h"
 #include "platform/storage/defaults_salvage.h"
@@ -187,9 +188,21 @@ struct Defaults::Written {
 
 Defaults& Defaults::standard()
 {
-    static Defaults instance(
-        QDir(paths::dataDirectory()).filePath(QStringLiteral("defaults.sqlite")));
+    const QString path = QDir(paths::dataDirectory()).filePath(QStringLiteral("defaults.sqlite"));
+    // Two writers on one file mix their records: a process without its folder's lock keeps
+    // nothing rather than open the file.
+    static Defaults instance = dataFolderRefusal().isEmpty()
+                                   ? Defaults(path)
+                                   : Defaults(path, KeepNothing{dataFolderRefusal()});
     return instance;
+}
+
+Defaults::Defaults(QString filePath, const KeepNothing& reason)
+    : mPath(std::move(filePath)), mOpenError(reason.why), mBusyTimeoutMs(2000)
+{
+    mStatus = Status::Unavailable;
+    CONSOLE << "defaults: the store" << mPath << "is not opened (" << reason.why
+            << "); nothing will be kept in this session";
 }
 
 Defaults::Defaults(QString filePath, int busyTimeoutMs)

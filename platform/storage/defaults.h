@@ -86,6 +86,12 @@ public:
     static Defaults& standard();
 
     explicit Defaults(QString filePath, int busyTimeoutMs = 2000);
+    // A store that never opens its file: it runs in memory and `status` is Unavailable. For a
+    // process its data folder is refused to (`dataFolderRefusal`), which must not touch the file.
+    struct KeepNothing {
+        QString why;
+    };
+    Defaults(QString filePath, const KeepNothing& reason);
     ~Defaults();
     Defaults(const Defaults&) = delete;
     Defaults& operator=(const Defaults&) = delete;

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -12,6 +15,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include "platform/core/console.h"
@@ -109,13 +113,29 @@ QString instanceSocketPath()
 }
 
 // Takes the data folder for this process. False when another app holds it: that app's window is
-// asked to come forward. A folder that cannot be locked at all (not writable) is no reason to
-// stop: the store then says itself that nothing is kept.
+// asked to come forward. A lock that cannot be taken for any other reason (a folder or a link in
+// its place, a file that cannot be written) guards nothing: this start runs, but the folder is
+// refused to it, so the store keeps nothing and the user is told why.
 bool takeDataFolder()
 {
     paths::makeAppFolders();
     InstanceLock& lock = instanceLock();
-    if (lock.take() != InstanceLock::Outcome::HeldElsewhere) return true;
+    switch (lock.take()) {
+    case InstanceLock::Outcome::Taken:
+        return true;
+    case InstanceLock::Outcome::Unavailable: {
+        const QString file = QDir::toNativeSeparators(lock.path());
+        setDataFolderRefusal(QStringLiteral("%1: %2").arg(file, lock.problem()));
+        std::fprintf(stderr,
+                     "The lock file %s cannot be used (%s). So that two copies of Parlance never "
+                     "write the same history, this start keeps nothing. Remove or repair that "
+                     "file and start Parlance again.\n",
+                     qPrintable(file), qPrintable(lock.problem()));
+        return true;
+    }
+    case InstanceLock::Outcome::HeldElsewhere:
+        break;
+    }
     const bool told = InstanceDoorbell::knock(instanceSocketPath());
     std::fprintf(stderr,
                  "Parlance is already running with the data folder %s (process %lld)%s. "
@@ -139,6 +159,44 @@ void listenForSecondStarts(QObject* parent)
             window->activateWindow();
         }
     });
+}
+
+// SIGTERM (what a desktop session sends at log-out) and SIGINT end the app the way closing its
+// window does: unwritten changes get their last try and their message, the doorbell's socket is
+// removed, the store closes. The handler only writes the signal's number into a pipe (all a
+// handler may safely do); the main loop reads it and closes the window.
+int gSignalPipe[2] = {-1, -1};
+
+void noteTerminationSignal(int signal)
+{
+    const int saved = errno;
+    const auto byte = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(gSignalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+void closeOnTerminationSignals(QObject* parent)
+{
+    if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, parent);
+    QObject::connect(notifier, &QSocketNotifier::activated, parent, [] {
+        unsigned char byte = 0;
+        while (::read(gSignalPipe[0], &byte, 1) == 1) {
+            CONSOLE << (byte == SIGTERM ? "SIGTERM" : "SIGINT")
+                    << "received: the app closes as its window's close does";
+            Window* window = Window::keyWindow();
+            // A close held back (something could not be written) keeps the app running, as it
+            // does for the user; the next signal closes it as a second close does.
+            if (window && window->isVisible() && !window->close()) continue;
+            QCoreApplication::quit();
+        }
+    });
+    struct sigaction action {};
+    action.sa_handler = noteTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
 }
 
 }  // namespace
@@ -238,6 +296,12 @@ int applicationMain(int argc, char** argv,
         return 0;
     }
 
+    // Without a usable home every folder of the app would be relative to wherever it runs, or
+    // at the root: it keeps nothing there and does not start.
+    if (const QString problem = paths::homeProblem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return 1;
+    }
     if (!haveDisplay()) {
         std::fprintf(stderr, "%s\n", kNeedsDisplay);
         return 1;
@@ -253,7 +317,9 @@ int applicationMain(int argc, char** argv,
     localization::load();
 
     if (!takeDataFolder()) return 1;
-    listenForSecondStarts(&app);
+    // A start refused its folder must not take over the doorbell of one that holds it.
+    if (dataFolderRefusal().isEmpty()) listenForSecondStarts(&app);
+    closeOnTerminationSignals(&app);
 
     std::unique_ptr<ApplicationDelegate> delegate = makeDelegate();
     ApplicationDelegate* events = delegate.get();

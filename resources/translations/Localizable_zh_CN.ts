@@ -555,6 +555,10 @@
         <translation>历史记录和设置正被另一个程序使用。在该程序关闭之前，所做的一切都不会被保存。</translation>
     </message>
     <message>
+        <source>The lock file cannot be used (%1). So that two copies of Parlance never write the same history, nothing will be kept in this session. Remove or repair the file and start Parlance again.</source>
+        <translation>锁文件无法使用（%1）。为避免两个 Parlance 同时写入同一份历史记录，本次运行不会保存任何内容。请删除或修复该文件，然后重新启动 Parlance。</translation>
+    </message>
+    <message>
         <source>History and settings cannot be written. Nothing will be kept until they can.</source>
         <translation>历史记录和设置无法写入。在恢复写入之前，所做的一切都不会被保存。</translation>
     </message>

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include "app/saving_watch.h"
+#include "platform/core/single_instance.h"
 #include "platform/storage/defaults.h"
 #include "platform/widgets/modal/alert_view.h"
 #include "platform/widgets/window.h"
@@ -93,6 +94,30 @@ TEST_F(SavingWatchTest, FailingWritesAreToldOncePerEpisode)
         }));
         EXPECT_TRUE(notSavedAlerts().isEmpty());
     }
+}
+
+// A start refused its data folder (its lock file unusable) says on screen which file stands in
+// the way, that nothing is kept, and what to do; the store file is never made.
+TEST_F(SavingWatchTest, ARefusedDataFolderIsToldWithTheLockFileAndWhatToDo)
+{
+    const QString why = home.file(QStringLiteral("parlance.lock")) + ": it is a folder";
+    platform::setDataFolderRefusal(why);
+    {
+        platform::Defaults defaults(path, platform::Defaults::KeepNothing{why});
+        EXPECT_EQ(defaults.status(), platform::Defaults::Status::Unavailable);
+        platform::Window window(QRectF(0, 0, 375, 667));
+        window.makeKeyAndVisible();
+        SavingWatch watch(defaults, &window);
+        const auto alerts = notSavedAlerts();
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_TRUE(alerts.first()->message().contains(why))
+            << alerts.first()->message().toStdString();
+        EXPECT_TRUE(alerts.first()->message().contains(QStringLiteral("start Parlance again")));
+        defaults.setInteger(QStringLiteral("TotalCount"), 2);
+        dismissAll();
+    }
+    platform::setDataFolderRefusal(QString());
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST_F(SavingWatchTest, AStoreToldAtStartIsNotToldAgainForTheSameEpisode)

@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QSettings>
 #include <QStringList>
@@ -15,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temporary_home.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -63,6 +68,25 @@ TEST(ConfigurationFile, AnUnusableFileIsNamedOnceAndTheDefaultsServe)
              QFile::setPermissions(path, QFileDevice::Permissions());
          },
          true},
+        // Opening it would wait for a writer that never comes.
+        {"a FIFO",
+         [](const QString& path) {
+             QDir().mkpath(QFileInfo(path).absolutePath());
+             ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+         },
+         false},
+        // Reading it would never end.
+        {"a link to /dev/zero",
+         [](const QString& path) {
+             QDir().mkpath(QFileInfo(path).absolutePath());
+             ASSERT_TRUE(QFile::link("/dev/zero", path));
+         },
+         false},
+        {"larger than the cap",
+         [](const QString& path) {
+             writeFile(path, "[services]\nBingUrlPort=9\n" + QByteArray(1 << 20, '#'));
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,16 +94,45 @@ TEST(ConfigurationFile, AnUnusableFileIsNamedOnceAndTheDefaultsServe)
         testsupport::TemporaryHome home;
         const QString path = home.file("config/parlance/parlance.conf");
         c.make(path);
-        std::optional<platform::Configuration> config;
-        const QStringList lines =
-            captureConsole([&] { config.emplace(app_config::configurationAt(path)); });
+        // Read on a thread of its own, so that a read that blocks fails the test rather than
+        // hanging it.
+        auto config = std::make_shared<std::optional<platform::Configuration>>();
+        auto done = std::make_shared<std::atomic_bool>(false);
+        const QStringList lines = captureConsole([&] {
+            std::thread([config, done, path] {
+                config->emplace(app_config::configurationAt(path));
+                done->store(true);
+            }).detach();
+            testsupport::waitUntil([&] { return done->load(); }, 5000);
+        });
+        ASSERT_TRUE(done->load()) << "reading the file blocked";
         ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
         EXPECT_TRUE(lines.first().contains(path)) << lines.first().toStdString();
-        EXPECT_EQ(config->value("BingUrlPort"), "8599");
-        EXPECT_EQ(config->value("GoogleHost"), "https://translate.google.com");
+        // The same file read again (the app and the platform each read it) is not named again.
+        EXPECT_TRUE(captureConsole([&] { (void)app_config::configurationAt(path); }).isEmpty());
+        EXPECT_EQ((*config)->value("BingUrlPort"), "8599");
+        EXPECT_EQ((*config)->value("GoogleHost"), "https://translate.google.com");
         // Reading values says nothing more.
-        EXPECT_TRUE(captureConsole([&] { (void)config->value("BaiduHost"); }).isEmpty());
+        EXPECT_TRUE(captureConsole([&] { (void)(*config)->value("BaiduHost"); }).isEmpty());
     }
+}
+
+// A file within the cap is read whole, and a link to one is followed.
+TEST(ConfigurationFile, AFileWithinTheCapIsReadAlsoThroughALink)
+{
+    testsupport::TemporaryHome home;
+    const QString path = home.file("config/parlance/parlance.conf");
+    const QString real = home.file("dotfiles/parlance.conf");
+    const QByteArray head = "[services]\nBingUrlPort=9001\n";
+    writeFile(real, head + QByteArray((1 << 20) - head.size() - 15, '#') + "\nBaiduHost=h:1\n");
+    ASSERT_EQ(QFileInfo(real).size(), 1 << 20);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(QFile::link(real, path));
+    std::optional<platform::Configuration> config;
+    EXPECT_TRUE(
+        captureConsole([&] { config.emplace(app_config::configurationAt(path)); }).isEmpty());
+    EXPECT_EQ(config->intValue("BingUrlPort", 0), 9001);
+    EXPECT_EQ(config->value("BaiduHost"), "h:1");
 }
 
 TEST(ConfigurationFile, AGoodFileIsReadInSilence)

@@ -3,6 +3,9 @@
 // it would without a network or a device, and the console names the module.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -110,6 +113,62 @@ TEST(SharedModules, AModuleThatCannotBeLoadedIsNamedOnTheConsole)
         EXPECT_TRUE(lines[0].contains(c.moduleDir)) << lines[0].toStdString();
         EXPECT_TRUE(lines[0].contains(QLatin1String(c.reason))) << lines[0].toStdString();
         EXPECT_TRUE(module.loadedFrom().isEmpty());
+    }
+}
+
+// A module's code runs with the user's rights: it is loaded only when it and its folder belong to
+// the user or root and nobody else can write them, and it is a regular file. Otherwise the
+// console names it and the feature goes without it.
+TEST(SharedModules, AModuleOthersCouldHavePlantedIsNotLoaded)
+{
+    const struct {
+        const char* name;
+        mode_t folderMode;
+        mode_t fileMode;
+        bool otherOwner;     // the file belongs to another user (only root can arrange it)
+        bool link;           // the module's name is a link to a copy elsewhere
+        const char* reason;  // in the console line; empty when it loads
+    } cases[] = {
+        {"a folder anyone can write", 0777, 0755, false, false, "its folder"},
+        {"a folder the group can write", 0770, 0755, false, false, "its folder"},
+        {"a file the group can write", 0755, 0775, false, false, "can be written by others"},
+        {"a file anyone can write", 0755, 0757, false, false, "can be written by others"},
+        {"a file of another user", 0755, 0755, true, false, "belongs to another user"},
+        {"a link", 0755, 0755, false, true, "is not a regular file"},
+        {"the user's own", 0755, 0755, false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.otherOwner && ::geteuid() != 0) continue;
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("modules");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = QDir(folder).filePath("libparlance_network.so");
+        const QString copy = c.link ? dir.filePath("elsewhere.so") : file;
+        ASSERT_TRUE(
+            QFile::copy(QDir(PARLANCE_TEST_MODULE_DIR).filePath("libparlance_network.so"), copy));
+        if (c.link) ASSERT_TRUE(QFile::link(copy, file));
+        ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+        if (c.otherOwner) ASSERT_EQ(::chown(QFile::encodeName(copy).constData(), 65534, 65534), 0);
+
+        testsupport::ScopedEnv env;
+        env.set("PARLANCE_MODULE_DIR", folder);
+        platform::SharedModule module(QStringLiteral("parlance_network"),
+                                      platform::kNetworkModuleEntry);
+        void* entry = nullptr;
+        const QStringList lines = consoleLinesOf([&] { entry = module.entry(); });
+        if (!*c.reason) {
+            EXPECT_NE(entry, nullptr);
+            EXPECT_EQ(lines, QStringList());
+            continue;
+        }
+        EXPECT_EQ(entry, nullptr);
+        EXPECT_TRUE(module.loadedFrom().isEmpty());
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines[0].contains("libparlance_network.so could not be loaded"))
+            << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(QLatin1String(c.reason))) << lines[0].toStdString();
     }
 }
 

@@ -436,6 +436,44 @@ TEST_F(RecognizerTest, TheRecordingIsOwnerOnly)
     ::umask(previous);
 }
 
+// A link at the recording's name is never written through, nor followed to make a file: the
+// dictation does not record, and what the link names stays as it was.
+TEST_F(RecognizerTest, ALinkAtTheRecordingsNameIsNeverWrittenThrough)
+{
+    const QString path = platform::RecognizerDialog::recordingPath();
+    const QString outside = home.file(QStringLiteral("outside.txt"));
+    for (const bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling);
+        QFile::remove(path);
+        QFile::remove(outside);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!dangling) {
+            QFile file(outside);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not a recording");
+        }
+        ASSERT_TRUE(QFile::link(outside, path));
+        calls = 0;
+        errors.clear();
+        platform::RecognizerDialog dialog(QPointF(100, 100), nullptr);
+        dialog.setDelegate(this);
+        dialog.start();
+        ASSERT_TRUE(waitUntil([&] { return calls > 0; }));
+        EXPECT_FALSE(errors.isEmpty());
+        EXPECT_TRUE(QFileInfo(path).isSymLink());
+        if (dangling) {
+            EXPECT_FALSE(QFileInfo::exists(outside));
+        } else {
+            QFile file(outside);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("not a recording"));
+        }
+        for (platform::ListeningPanel* panel : platform::ListeningPanel::visiblePanels())
+            panel->tapButton();
+    }
+    QFile::remove(path);
+}
+
 // Escape on the listening card cancels a dictation under way, and closes a card that shows why
 // a dictation could not start.
 TEST_F(RecognizerTest, EscapeCancelsTheDictationOrClosesTheCard)

@@ -5,9 +5,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/device.h"
 #include "screens/record_rules.h"
@@ -183,6 +185,49 @@ TEST(RecordRules, AnExportFileThatCannotBeWrittenSaysWhereAndWhy)
         EXPECT_EQ(failure->path, QDir(c.folder).filePath("Mark.txt"));
         EXPECT_FALSE(failure->reason.isEmpty());
         EXPECT_FALSE(QFileInfo(QDir(c.folder).filePath("Mark.txt")).isFile());
+    }
+}
+
+// The sharing folder is checked at the export itself: replaced by a link (to a folder or to
+// nothing) or not the user's own, it takes no file, and the failure says which folder and why.
+TEST(RecordRules, AnExportIntoAFolderThatIsNotTheAppsOwnWritesNothing)
+{
+    enum class Folder { LinkToAFolder, DanglingLink, OtherUsers };
+    for (const Folder kind : {Folder::LinkToAFolder, Folder::DanglingLink, Folder::OtherUsers}) {
+        SCOPED_TRACE(int(kind));
+        QTemporaryDir home;
+        const QString documents = home.filePath("Documents");
+        const QString folder = QDir(documents).filePath("Sharing Files - NOT RENAME or DELETE");
+        const QString elsewhere = home.filePath("elsewhere");
+        ASSERT_TRUE(QDir().mkpath(documents));
+        if (kind == Folder::LinkToAFolder) {
+            ASSERT_TRUE(QDir().mkpath(elsewhere));
+            ASSERT_TRUE(QFile::link(elsewhere, folder));
+        } else if (kind == Folder::DanglingLink) {
+            ASSERT_TRUE(QFile::link(elsewhere, folder));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            // Only the superuser can hand a folder to another user.
+            if (::geteuid() != 0) continue;
+            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        }
+
+        const auto failure = records::writeExportFile(folder, "History.txt", "the user's text");
+        ASSERT_NE(failure, std::nullopt);
+        EXPECT_EQ(failure->path, QDir(folder).filePath("History.txt"));
+        EXPECT_TRUE(failure->reason.contains("not the app's own folder"))
+            << failure->reason.toStdString();
+        if (kind == Folder::LinkToAFolder) {
+            EXPECT_EQ(
+                QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                QStringList{});
+        } else if (kind == Folder::DanglingLink) {
+            EXPECT_FALSE(QFileInfo::exists(elsewhere));
+        } else {
+            EXPECT_EQ(
+                QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                QStringList{});
+        }
     }
 }
 

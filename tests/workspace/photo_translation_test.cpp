@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QMutex>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -331,9 +332,23 @@ TEST_F(PhotoTranslationTest, ReadsAPrintedLineAndTranslatesIt)
     ASSERT_TRUE(photo()->isPhotoMode());
     // The countdown's first tick takes the picture.
     EXPECT_FALSE(alertTitled("OCR Recognizing Now ..."));
+    // What was read is the user's text: the console hears only how the recognition went.
+    static QStringList lines;
+    static QMutex linesMutex;
+    lines.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& line) {
+            const QMutexLocker lock(&linesMutex);
+            lines.append(line);
+        });
     tick();
     ASSERT_TRUE(alertTitled("OCR Recognizing Now ..."));
-    ASSERT_TRUE(waitUntil([&] { return photo()->resultPanel()->isVisible(); }, 30000));
+    const bool shown = waitUntil([&] { return photo()->resultPanel()->isVisible(); }, 30000);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(shown);
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains(QStringLiteral("station"), Qt::CaseInsensitive))
+            << line.toStdString();
     EXPECT_FALSE(alertTitled("OCR Recognizing Now ..."));
     EXPECT_FALSE(photo()->isCounting());
     EXPECT_EQ(photo()->resultPanel()->parentWidget(), photo()->camera()->view());

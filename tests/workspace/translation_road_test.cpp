@@ -504,6 +504,35 @@ TEST_F(TranslationRoadTest, CopyAndMarkTheShownResult)
               (QStringList{"baidu", "bonjour"}));
 }
 
+// The own server's Bing URL may come without a scheme (or be no URL at all): the request that
+// fails on it is named on the console without the user's text.
+TEST_F(TranslationRoadTest, NoTextOfTheUsersReachesTheConsole)
+{
+    const QByteArray bingAddress = bing.hostAndPort().toLatin1();
+    for (const QByteArray& given :
+         {bingAddress + "/translate?appId=%22T%22", QByteArray("translate?appId=%22T%22"),
+          QByteArray("//") + bingAddress + "/translate?appId=x", QByteArray("?appId=x")}) {
+        SCOPED_TRACE(given.toStdString());
+        static QStringList lines;
+        lines.clear();
+        own.setDefaultReply(CannedReply::ok({}, {{"Content", "1700000000+=+3600+=+" + given}}));
+        google.setDefaultReply(CannedReply::closeWithoutAnswer());
+        baidu.setDefaultReply(CannedReply::closeWithoutAnswer());
+        store->setBingRecord(std::nullopt);
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
+                                      const QString& message) { lines.append(message); });
+        showScreen();
+        translate(QStringLiteral("Meet me at Zelda's 秘密 place"), EngineBing);
+        settled();
+        qInstallMessageHandler(previous);
+        for (const QString& line : lines) {
+            for (const char* part : {"Zelda", "Meet", "texts", "%E7%A7%98", "秘密"})
+                EXPECT_FALSE(line.contains(QString::fromUtf8(part))) << line.toStdString();
+        }
+    }
+}
+
 TEST_F(TranslationRoadTest, TheSecretKeyNeverReachesTheConsole)
 {
     static QStringList lines;

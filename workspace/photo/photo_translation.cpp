@@ -333,7 +333,9 @@ void PhotoTranslation::recognizeImageWithTesseract(const QImage& strip)
 
 void PhotoTranslation::finishRecognition(const std::optional<QString>& text)
 {
-    CONSOLE << text.value_or(QString());
+    // The recognised text is the user's: the console hears only how it went.
+    CONSOLE << (text ? QStringLiteral("recognition: %1 characters read").arg(text->size())
+                     : QStringLiteral("recognition: nothing read"));
     emit recognitionEnded();
     if (!text || text->isEmpty()) {
         restartCountdown();
