@@ -80,34 +80,33 @@ qsizetype nextSeparator(QByteArrayView record, qsizetype from)
     return -1;
 }
 
-bool hasAt(QStringView record, qsizetype at, const char* ascii)
+bool hasAt(QStringView record, qsizetype at, QLatin1StringView ascii)
 {
-    return record.sliced(at).startsWith(QLatin1StringView(ascii));
+    return record.size() - at >= ascii.size() && record.sliced(at, ascii.size()) == ascii;
 }
 
-bool hasAt(QByteArrayView record, qsizetype at, const char* ascii)
+bool hasAt(QByteArrayView record, qsizetype at, QLatin1StringView ascii)
 {
-    return record.sliced(at).startsWith(QByteArrayView(ascii));
+    return record.size() - at >= ascii.size() &&
+           std::memcmp(record.data() + at, ascii.data(), size_t(ascii.size())) == 0;
 }
 
-// The length of "+=+<anchor>+=+" at `at` for one of `anchors`, or 0.
-template <typename View, typename Anchors>
-qsizetype anchorAt(View record, qsizetype at, const Anchors& anchors)
+char16_t charAt(QStringView record, qsizetype at)
 {
-    constexpr qsizetype kSep = 3;
-    for (const char* anchor : anchors) {
-        const qsizetype length = qsizetype(std::strlen(anchor));
-        if (hasAt(record, at + kSep, anchor) && record.size() - (at + kSep + length) >= kSep &&
-            hasAt(record, at + kSep + length, "+=+"))
-            return kSep + length + kSep;
-    }
-    return 0;
+    return record[at].unicode();
 }
 
-// What no user text decides: the engine tags and the words of later results.
+char16_t charAt(QByteArrayView record, qsizetype at)
+{
+    return char16_t(static_cast<unsigned char>(record[at]));
+}
+
+// What no user text decides: the engine tags and the words of later results, each of which
+// stands between two separators.
 struct Anchors {
-    std::array<const char*, std::tuple_size_v<std::decay_t<decltype(engineTable())>> + 1> tags{};
-    std::array<const char*, std::tuple_size_v<std::decay_t<decltype(engineTable())>>> words{};
+    static constexpr size_t kEngines = std::tuple_size_v<std::decay_t<decltype(engineTable())>>;
+    std::array<QLatin1StringView, kEngines + 1> tags;  // the last one "[All]"
+    std::array<QLatin1StringView, kEngines> words;
 };
 
 const Anchors& recordAnchors()
@@ -116,13 +115,26 @@ const Anchors& recordAnchors()
         Anchors made;
         const auto& rows = engineTable();
         for (size_t i = 0; i < rows.size(); ++i) {
-            made.tags[i] = rows[i].tag;
-            made.words[i] = rows[i].word;
+            made.tags[i] = QLatin1StringView(rows[i].tag);
+            made.words[i] = QLatin1StringView(rows[i].word);
         }
-        made.tags.back() = "[All]";
+        made.tags.back() = QLatin1StringView("[All]");
         return made;
     }();
     return anchors;
+}
+
+// The length of "+=+<anchor>+=+" at `at` (where a separator starts) for one of `anchors`, or 0.
+template <typename View, size_t N>
+qsizetype anchorAt(View record, qsizetype at, const std::array<QLatin1StringView, N>& anchors)
+{
+    constexpr qsizetype kSep = 3;
+    for (const QLatin1StringView anchor : anchors) {
+        if (hasAt(record, at + kSep, anchor) &&
+            hasAt(record, at + kSep + anchor.size(), QLatin1StringView("+=+")))
+            return kSep + anchor.size() + kSep;
+    }
+    return 0;
 }
 
 // The one reading of a record (see `RecordLayout`), for text and for UTF-8 alike.
@@ -130,50 +142,56 @@ template <typename View>
 std::optional<RecordLayout> layOut(View record)
 {
     constexpr qsizetype kSep = 3;  // "+=+"
+    const Anchors& anchors = recordAnchors();
     // Every place a separator could start, overlapping ones too ("+=+=+" holds two).
     QVarLengthArray<qsizetype, 16> seps;
     // The separators a left-to-right split cuts at; the first six are all the reading needs.
     QVarLengthArray<qsizetype, 6> cuts;
+    // Where a tag between separators starts ("+=+[Google]+=+"), after field 3, and its length.
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 2> tagsAt;
+    // Where a later result's "+=+word+=+" starts.
+    QVarLengthArray<qsizetype, 4> laterAt;
     for (qsizetype at = nextSeparator(record, 0); at >= 0; at = nextSeparator(record, at + 1)) {
         seps.append(at);
         if (cuts.size() < 6 && (cuts.isEmpty() || at >= cuts.back() + kSep)) cuts.append(at);
+        if (cuts.size() < 4 || at < cuts[3] + kSep || at + kSep >= record.size()) continue;
+        // Tags begin with "[", engine words with a lower-case letter: most fields are neither.
+        const char16_t first = charAt(record, at + kSep);
+        if (first == u'[') {
+            if (const qsizetype length = anchorAt(record, at, anchors.tags))
+                tagsAt.append({at, length});
+        } else if (first >= u'a' && first <= u'z') {
+            if (anchorAt(record, at, anchors.words)) laterAt.append(at);
+        }
     }
     if (cuts.size() < 6) return std::nullopt;  // fewer than seven fields
 
-    const Anchors& anchors = recordAnchors();
-    const auto& tags = anchors.tags;
-    const auto& words = anchors.words;
+    const qsizetype sourceFrom = cuts[3] + kSep;
     // The separators that lie wholly inside [from, to).
     const auto separatorsIn = [&](qsizetype from, qsizetype to) {
-        const auto first = std::lower_bound(seps.cbegin(), seps.cend(), from);
-        const auto last = std::upper_bound(first, seps.cend(), to - kSep);
-        return qsizetype(last - first);
+        const auto begin = std::lower_bound(seps.cbegin(), seps.cend(), from);
+        const auto end = std::upper_bound(begin, seps.cend(), to - kSep);
+        return qsizetype(end - begin);
     };
-    // Where each later result's "+=+word+=+" starts.
-    QVarLengthArray<qsizetype, 4> laterAt;
-    for (const qsizetype at : seps)
-        if (anchorAt(record, at, words)) laterAt.append(at);
-
-    const qsizetype sourceFrom = cuts[3] + kSep;
     qsizetype tagAt = -1;
     qsizetype tagLength = 0;
     qsizetype resultEnd = 0;
     qsizetype bestGap = 0;
-    for (auto it = std::lower_bound(seps.cbegin(), seps.cend(), sourceFrom); it != seps.cend();
-         ++it) {
-        const qsizetype length = anchorAt(record, *it, tags);
-        if (!length) continue;
-        const qsizetype resultFrom = *it + length;
+    for (const auto& [at, length] : tagsAt) {
+        const qsizetype resultFrom = at + length;
         qsizetype end = record.size();
-        if (!hasAt(record, *it + kSep, "[All]")) {
+        if (!hasAt(record, at + kSep, anchors.tags.back())) {
             const auto later = std::lower_bound(laterAt.cbegin(), laterAt.cend(), resultFrom);
             if (later != laterAt.cend()) end = *later;
         }
+        // One tag, the common case, needs no weighing.
         const qsizetype gap =
-            std::abs(separatorsIn(sourceFrom, *it) - separatorsIn(resultFrom, end));
+            tagsAt.size() == 1
+                ? 0
+                : std::abs(separatorsIn(sourceFrom, at) - separatorsIn(resultFrom, end));
         // Of equal gaps the later tag: the longer source.
         if (tagAt < 0 || gap <= bestGap) {
-            tagAt = *it;
+            tagAt = at;
             tagLength = length;
             resultEnd = end;
             bestGap = gap;
