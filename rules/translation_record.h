@@ -58,9 +58,9 @@ QString appendResult(const QString& oldRecord, ResultKind kind, const QString& r
 // 5. A record without a tag after field 3 was not written by this app: fields 4, 5 and 6 of the
 //    split are read by their places.
 //
-// So a record reads back exactly as it was written unless a source holds a tag between
-// separators that its first result does not mirror, or a result holds one, or a history
-// result holds an engine word between separators.
+// So every record reads back exactly as it was written, except possibly one whose result holds a
+// tag between separators, whose source holds more of them than its result mirrors, or whose
+// history result holds an engine word between separators: such a record is read as above.
 struct RecordLayout {
     struct Span {
         qsizetype from = 0;
