@@ -52,11 +52,12 @@ const std::array<EngineRow, 3>& engineTable()
 {
     static const std::array<EngineRow, 3> rows{{
         {Engine::Google, EngineGoogle, ResultGoogle, "[Google]", "google", &googleCodes,
-         &googleRequest, &readGoogleReply, Engine::Baidu, false, nullptr, nullptr},
+         &googleRequest, &readGoogleReply, Engine::Baidu, false, nullptr, nullptr, "Google"},
         {Engine::Bing, EngineBing, ResultBing, "[Bing]", "bing", &bingCodes, &bingRequest,
-         &readBingReply, Engine::Google, true, nullptr, nullptr},
+         &readBingReply, Engine::Google, true, nullptr, nullptr, "Bing"},
         {Engine::Baidu, EngineBaidu, ResultBaidu, "[Baidu]", "baidu", &baiduCodes, &baiduRequest,
-         &readBaiduReply, Engine::Google, false, &baiduMissingSettings, app_config::BaiduHost.name},
+         &readBaiduReply, Engine::Google, false, &baiduMissingSettings, app_config::BaiduHost.name,
+         "Baidu"},
     }};
     return rows;
 }

@@ -54,6 +54,8 @@ struct EngineRow {
     // For an engine whose request carries its account: the setting that names the host the
     // request goes to. Null for an engine that sends no account.
     const char* accountHostSetting;
+    // The engine's name as the user reads it, "Google" (a key of the string table).
+    const char* name;
 };
 
 // The settings `row`'s engine lacks; empty when it can be asked.

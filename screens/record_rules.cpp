@@ -29,10 +29,6 @@
 namespace records {
 
 namespace {
-const QString kSeparator = QStringLiteral("+=+");
-}
-
-namespace {
 // Writes the date of `timeStamp` into `text` (see `dateText`); its length, 0 when the C library
 // cannot place the time.
 int formatDate(double timeStamp, char (&text)[64])
@@ -121,21 +117,6 @@ const QByteArray& ExportTextBuilder::nameOf(QByteArrayView code)
 }
 
 namespace {
-// Where the next "+=+" starts in `record` from `from` on, or -1.
-qsizetype separatorAt(QByteArrayView record, qsizetype from)
-{
-    const char* data = record.data();
-    const qsizetype end = record.size() - 2;
-    for (qsizetype i = from; i < end;) {
-        const void* plus = std::memchr(data + i, '+', size_t(end - i));
-        if (!plus) return -1;
-        i = static_cast<const char*>(plus) - data;
-        if (data[i + 1] == '=' && data[i + 2] == '+') return i;
-        ++i;
-    }
-    return -1;
-}
-
 // The time stamp field read as QString::toDouble reads it, whitespace trimmed, without making a
 // QString of an ASCII field.
 double timeStampOf(QByteArrayView field, bool* ok)
@@ -183,28 +164,24 @@ bool ExportTextBuilder::append(QByteArray& text, QByteArrayView record)
     // the file is the same either way.
     if (!record.isValidUtf8()) return append(text, QString::fromUtf8(record).toUtf8());
     // Fields are read as views of the stored bytes: no copy per field of a million records.
-    std::array<QByteArrayView, 7> fields;
-    // Fields 0 to 5 end at a separator; field 6 ends at the next one or at the end.
-    qsizetype from = 0;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const qsizetype at = separatorAt(record, from);
-        if (at < 0 && i + 1 < fields.size()) return false;
-        fields[i] = record.sliced(from, (at < 0 ? record.size() : at) - from);
-        from = at + kSeparator.size();
-    }
+    const std::optional<RecordLayout> layout = recordLayout(record);
+    if (!layout) return false;
+    const auto field = [&](const RecordLayout::Span& span) {
+        return record.sliced(span.from, span.length);
+    };
     bool ok = false;
-    const double time = timeStampOf(fields[1], &ok);
+    const double time = timeStampOf(field(layout->timeStamp), &ok);
     if (mEntries++ > 0) appendText(text, " \r\n ");
     char date[64];
     appendText(text, QByteArrayView(date, formatDate(ok && std::isfinite(time) ? time : 0, date)));
     appendText(text, " : \r\n    From: [");
-    appendText(text, nameOf(fields[2]));
+    appendText(text, nameOf(field(layout->fromCode)));
     appendText(text, "] ");
-    appendText(text, fields[4]);
+    appendText(text, field(layout->inputText));
     appendText(text, " \r\n    to: [");
-    appendText(text, nameOf(fields[3]));
+    appendText(text, nameOf(field(layout->toCode)));
     appendText(text, "] ");
-    appendText(text, fields[6]);
+    appendText(text, field(layout->outputText));
     return true;
 }
 

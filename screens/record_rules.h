@@ -30,6 +30,8 @@ using ::HistoryList;
 using ::MarkList;
 using ::parseRecord;
 using ::RecordFields;
+using ::RecordLayout;
+using ::recordLayout;
 
 // The local date and time of a time stamp (seconds since 1970), to the second, 24-hour clock:
 // "yyyy-MM-dd HH:mm:ss".
@@ -47,11 +49,11 @@ qreal rowHeight(const platform::DeviceProfile& device);
 QString exportFileName(ListType type);
 
 // The export text, built one record at a time: each record of seven or more fields gives one
-// entry "<date> : \r\n    From: <source line> \r\n    to: <target line>", and entries are joined
-// by " \r\n "; records with fewer than seven fields are left out. Works on UTF-8 as the store
-// holds it and as the file is written, so that no record becomes a QString on the way; a record
-// that is not valid UTF-8 is read as QString::fromUtf8 reads it. Keeps the few language names it
-// has looked up. Any thread.
+// entry (its texts read by `recordLayout`, as the lists read them) "<date> : \r\n    From: <source
+// line> \r\n    to: <target line>", and entries are joined by " \r\n "; records with fewer than
+// seven fields are left out. Works on UTF-8 as the store holds it and as the file is written, so
+// that no record becomes a QString on the way; a record that is not valid UTF-8 is read as
+// QString::fromUtf8 reads it. Keeps the few language names it has looked up. Any thread.
 class ExportTextBuilder {
 public:
     // Appends the entry of `record` (with the joint before it unless it is the first) to `text`;

@@ -15,38 +15,58 @@
 
 using platform::UrlConnection;
 
-EngineFailure EngineFailure::ofConnectionError(const QString& error)
+EngineFailure EngineFailure::ofConnectionError(const QString& error, const QUrl& url,
+                                               qint64 maxReplyBytes)
 {
-    return {error == UrlConnection::kTimedOut ? Cause::TimedOut : Cause::NoConnection, {}};
+    const QString host = url.host();
+    if (error == UrlConnection::kTimedOut) return {Cause::TimedOut, host};
+    if (error == UrlConnection::kHostNotFound) return {Cause::HostNotFound, host};
+    if (error == UrlConnection::kConnectionRefused) return {Cause::ConnectionRefused, host};
+    if (error.startsWith(UrlConnection::kReplyTooLong))
+        return {Cause::ReplyTooLong, QString::number(maxReplyBytes)};
+    return {Cause::NoConnection, host};
 }
 
-QString EngineFailure::message(const QString& configFile) const
+QString EngineFailure::line(Engine engine, const QString& configFile) const
 {
     using platform::localized;
+    const QString name = localized(QLatin1String(engineRow(engine).name));
     switch (cause) {
     case Cause::NoConnection:
-        return localized(QStringLiteral(
-            "No engine could translate the text: the translation service could not be reached. "
-            "Check the network connection."));
+        return localized(QStringLiteral("%1: the connection to %2 failed. Check the network "
+                                        "connection."))
+            .arg(name, detail);
+    case Cause::HostNotFound:
+        return localized(QStringLiteral("%1: the host %2 was not found. Check the network "
+                                        "connection."))
+            .arg(name, detail);
+    case Cause::ConnectionRefused:
+        return localized(QStringLiteral("%1: %2 refused the connection.")).arg(name, detail);
     case Cause::TimedOut:
-        return localized(QStringLiteral(
-            "No engine could translate the text: the translation service did not answer in "
-            "time."));
+        return localized(QStringLiteral("%1: %2 did not answer in time.")).arg(name, detail);
+    case Cause::ReplyTooLong:
+        return localized(QStringLiteral("%1: the reply was longer than %2 bytes (the setting "
+                                        "MaxReplyBytes)."))
+            .arg(name, detail);
     case Cause::Refused:
-        return localized(QStringLiteral(
-            "No engine could translate the text: the translation service refused the request."));
+        return localized(QStringLiteral("%1: the service refused the request.")).arg(name);
     case Cause::NotConfigured:
-        return localized(QStringLiteral(
-                             "No engine could translate the text: the setting %1 is empty. Set "
-                             "it in %2."))
-            .arg(setting, configFile);
+        return localized(QStringLiteral("%1: the setting %2 is empty. Set it in %3."))
+            .arg(name, detail, configFile);
     case Cause::InTheClear:
-        return localized(QStringLiteral(
-                             "No engine could translate the text: the setting %1 would send the "
-                             "account over plain http. Set an https address in %2."))
-            .arg(setting, configFile);
+        return localized(QStringLiteral("%1: the setting %2 would send the account over plain "
+                                        "http. Set an https address in %3."))
+            .arg(name, detail, configFile);
     }
     return {};
+}
+
+QString failureMessage(const QList<std::pair<Engine, EngineFailure>>& failures,
+                       const QString& configFile)
+{
+    QStringList lines{platform::localized(QStringLiteral("No engine could translate the text."))};
+    for (const auto& [engine, failure] : failures) lines << failure.line(engine, configFile);
+    return lines.join(QLatin1Char('\n'));
 }
 
 TranslationSession::TranslationSession(const AppServices& services, QObject* parent)
@@ -65,6 +85,7 @@ void TranslationSession::translate(const TranslationRequest& request)
 {
     mRequest = request;
     mAskedEngines.clear();
+    mFailures.clear();
     emit progressShown();
     const EngineDecision decision =
         chooseEngine(request.selection, request.from, request.to, checkIfExceedTodayNumber());
@@ -243,10 +264,13 @@ void TranslationSession::connectionDidFinishLoading(UrlConnection* connection)
 void TranslationSession::didFailWithError(UrlConnection* connection, const QString& error)
 {
     // A request that ends without a reply counts as an unusable reply: the next engine is asked.
-    const EngineFailure why = EngineFailure::ofConnectionError(error);
+    if (!connection) return;
+    const EngineFailure why = EngineFailure::ofConnectionError(
+        error, connection->request().url,
+        mServices.configuration->value(platform::config::MaxReplyBytes));
     if (Reply* reply = replyOf(connection))
         fallOverFrom(reply->engine, true, why);
-    else if (connection && connection == mBingConn1)
+    else if (connection == mBingConn1)
         fallOverFrom(Engine::Bing, false, why);
 }
 
@@ -265,10 +289,11 @@ void TranslationSession::fallOverFrom(Engine engine, bool dropCachedUrl, const E
     if (dropCachedUrl && row.urlFromOwnServer) mServices.store->setBingRecord(std::nullopt);
     // Without the language checks and the daily limit. No engine is asked twice for one
     // translation: when the next one has been asked already, no engine could translate the text,
-    // and the user is told why the last one could not.
+    // and the user is told why each one asked could not.
+    mFailures.append({engine, why});
     if (mAskedEngines.contains(row.fallOver)) {
         emit progressEnded();
-        emit failed(why.message(mServices.configuration->filePath()));
+        emit failed(failureMessage(mFailures, mServices.configuration->filePath()));
         return;
     }
     startEngine(row.fallOver);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include "platform/network/url_connection.h"
 #include "rules/app_services.h"
@@ -23,24 +25,38 @@ struct TranslationRequest {
     qint64 recordKey = 0;  // the translation counter its results are filed under
 };
 
-// Why the last engine asked could not translate: what the "Fail" alert tells the user when no
+// Why one engine could not translate: a line of what the "Fail" alert tells the user when no
 // engine is left.
 struct EngineFailure {
     enum class Cause {
-        NoConnection,   // the service could not be reached (refused, closed, host not found)
-        TimedOut,       // no complete reply within the request time-out
-        Refused,        // a reply that is an error page or holds no translation
-        NotConfigured,  // a setting the request needs is empty: nothing was sent
-        InTheClear,     // the request would carry an account over plain http: nothing was sent
+        NoConnection,       // the service could not be reached (reset, closed early, ...)
+        HostNotFound,       // the service's host name does not resolve
+        ConnectionRefused,  // nothing listens at the service's address
+        TimedOut,           // no complete reply within the request time-out
+        ReplyTooLong,       // the reply was longer than MaxReplyBytes
+        Refused,            // a reply that is an error page or holds no translation
+        NotConfigured,      // a setting the request needs is empty: nothing was sent
+        InTheClear,         // the request would carry an account over plain http: nothing was sent
     };
     Cause cause = Cause::Refused;
-    QString setting;  // NotConfigured, InTheClear: the setting's name
+    // NotConfigured, InTheClear: the setting's name; HostNotFound, ConnectionRefused, TimedOut,
+    // NoConnection: the host asked; ReplyTooLong: the bound in bytes.
+    QString detail;
 
-    // The cause of a request that ended without a reply, from the connection's reason.
-    static EngineFailure ofConnectionError(const QString& error);
-    // The text shown under "Fail", in the user's language; `configFile` is where settings live.
-    QString message(const QString& configFile) const;
+    // The cause of a request to `url` that ended without a reply, from the connection's reason;
+    // `maxReplyBytes` is the bound it was given.
+    static EngineFailure ofConnectionError(const QString& error, const QUrl& url,
+                                           qint64 maxReplyBytes);
+    // One line naming `engine` and the cause, in the user's language; `configFile` is where
+    // settings live.
+    QString line(Engine engine, const QString& configFile) const;
+    friend bool operator==(const EngineFailure&, const EngineFailure&) = default;
 };
+
+// The text shown under "Fail" when no engine could translate: a first line, then one line per
+// engine asked, in the order asked (the chosen engine first).
+QString failureMessage(const QList<std::pair<Engine, EngineFailure>>& failures,
+                       const QString& configFile);
 
 // The road of one translation without a widget in it: the engine choice, the requests and their
 // replies (failure, then status, then body), the bounded fall-over, the day's count of Baidu
@@ -126,6 +142,8 @@ private:
     std::vector<Reply> mReplies;                   // one per row of the engine table
     // The engines asked in the translation in progress; the fall-over asks none twice.
     QList<Engine> mAskedEngines;
+    // Why each engine asked in the translation in progress could not translate, in that order.
+    QList<std::pair<Engine, EngineFailure>> mFailures;
     // The engines whose missing settings the console has named already.
     QList<Engine> mToldMissing;
 };

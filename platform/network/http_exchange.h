@@ -14,6 +14,10 @@
 
 namespace platform {
 
+// The failure reasons a caller tells apart (`HttpExchange::failure`).
+inline constexpr QLatin1String kHostNotFoundFailure{"host not found"};
+inline constexpr QLatin1String kConnectionRefusedFailure{"connection refused"};
+
 // What an exchange tells its connection, on the main thread, as the reply comes in. Never from
 // inside startExchange(), and nothing after the exchange has been deleted.
 class HttpExchangeEvents {

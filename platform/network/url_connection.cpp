@@ -175,7 +175,7 @@ bool UrlConnection::deliverHead()
     mHeadDelivered = true;
     const qint64 length = mExchange->declaredLength();
     if (length > mMaxReplyBytes) {
-        fail(QStringLiteral("the reply is longer than %1 bytes").arg(mMaxReplyBytes));
+        fail(QStringLiteral("%1 %2 bytes").arg(kReplyTooLong).arg(mMaxReplyBytes));
         return false;
     }
     UrlResponse response;
@@ -192,7 +192,7 @@ bool UrlConnection::deliverData()
     const QByteArray data = mExchange->readAll();
     mReceived += data.size();
     if (mReceived > mMaxReplyBytes) {
-        fail(QStringLiteral("the reply is longer than %1 bytes").arg(mMaxReplyBytes));
+        fail(QStringLiteral("%1 %2 bytes").arg(kReplyTooLong).arg(mMaxReplyBytes));
         return false;
     }
     if (data.isEmpty() || !mDelegate) return true;

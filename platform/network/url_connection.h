@@ -39,8 +39,9 @@ public:
     virtual void didReceiveData(UrlConnection* connection, const QByteArray& data) = 0;
     virtual void connectionDidFinishLoading(UrlConnection* connection) = 0;
     // The request ended without a complete reply: refused, reset, closed mid-body, timed out
-    // (`error` is then UrlConnection::kTimedOut), host not found. `error` is a short reason that
-    // never holds the URL's query.
+    // (`error` is then UrlConnection::kTimedOut), host not found (kHostNotFound), a body longer
+    // than the bound (begins with kReplyTooLong). `error` is a short reason that never holds the
+    // URL's query.
     virtual void didFailWithError(UrlConnection* connection, const QString& error) = 0;
 };
 
@@ -66,6 +67,12 @@ public:
     static constexpr qint64 kDefaultMaxReplyBytes = 512 * 1024;
     // The failure reason of a request that met its deadline.
     static constexpr QLatin1String kTimedOut{"timed out"};
+    // How the failure reason of a reply whose body passed `maxReplyBytes` begins (the bound
+    // follows it).
+    static constexpr QLatin1String kReplyTooLong{"the reply is longer than"};
+    // The failure reasons of a host name that does not resolve and of a refused connection.
+    static constexpr QLatin1String kHostNotFound = kHostNotFoundFailure;
+    static constexpr QLatin1String kConnectionRefused = kConnectionRefusedFailure;
 
     // Makes and starts a connection; main thread only. `delegate` (may be null) must outlive it or
     // cancel it first. `timeoutMs` is the whole request's deadline, counted from now: a reply not

@@ -328,6 +328,16 @@ QString chineseFaceFamily()
     return family;
 }
 
+namespace {
+// "Nimbus Sans" of "Nimbus Sans [UKWN]"; any other name as it is.
+QString familyWithoutFoundry(const QString& family)
+{
+    const qsizetype open = family.lastIndexOf(QStringLiteral(" ["));
+    if (open <= 0 || !family.endsWith(u']')) return family;
+    return family.first(open);
+}
+}  // namespace
+
 QFont withChineseFace(QFont font)
 {
     const QString chinese = chineseFaceFamily();
@@ -336,8 +346,11 @@ QFont withChineseFace(QFont font)
     if (families.contains(chinese)) return font;
     // The family the font resolves to goes before the Chinese face: a family the database does
     // not hold (an alias such as "Sans Serif", or "Arial" where it is not installed) is passed
-    // over, and the Chinese face would otherwise draw the Latin text too.
-    const QString resolved = QFontInfo(font).family();
+    // over, and the Chinese face would otherwise draw the Latin text too. Qt names a family the
+    // database holds from more than one foundry with the foundry ("Nimbus Sans [UKWN]"), and
+    // takes the families after the first by their plain names only: the foundry is left off, so
+    // that the family is found as Qt finds the font's own substitute.
+    const QString resolved = familyWithoutFoundry(QFontInfo(font).family());
     if (!resolved.isEmpty() && !families.contains(resolved)) families << resolved;
     families << chinese;
     font.setFamilies(families);

@@ -224,24 +224,40 @@
         <translation>文本已复制到剪贴板。</translation>
     </message>
     <message>
-        <source>No engine could translate the text: the translation service could not be reached. Check the network connection.</source>
-        <translation>没有引擎能翻译此文本：无法连接翻译服务。请检查网络连接。</translation>
+        <source>No engine could translate the text.</source>
+        <translation>没有引擎能翻译此文本。</translation>
     </message>
     <message>
-        <source>No engine could translate the text: the translation service did not answer in time.</source>
-        <translation>没有引擎能翻译此文本：翻译服务未能及时响应。</translation>
+        <source>%1: the connection to %2 failed. Check the network connection.</source>
+        <translation>%1：与 %2 的连接失败。请检查网络连接。</translation>
     </message>
     <message>
-        <source>No engine could translate the text: the translation service refused the request.</source>
-        <translation>没有引擎能翻译此文本：翻译服务拒绝了请求。</translation>
+        <source>%1: the host %2 was not found. Check the network connection.</source>
+        <translation>%1：找不到主机 %2。请检查网络连接。</translation>
     </message>
     <message>
-        <source>No engine could translate the text: the setting %1 is empty. Set it in %2.</source>
-        <translation>没有引擎能翻译此文本：设置项 %1 为空。请在 %2 中设置。</translation>
+        <source>%1: %2 refused the connection.</source>
+        <translation>%1：%2 拒绝了连接。</translation>
     </message>
     <message>
-        <source>No engine could translate the text: the setting %1 would send the account over plain http. Set an https address in %2.</source>
-        <translation>没有引擎能翻译此文本：设置项 %1 会经明文 http 发送账号。请在 %2 中设置 https 地址。</translation>
+        <source>%1: %2 did not answer in time.</source>
+        <translation>%1：%2 未能及时响应。</translation>
+    </message>
+    <message>
+        <source>%1: the reply was longer than %2 bytes (the setting MaxReplyBytes).</source>
+        <translation>%1：回复超过了 %2 字节（设置项 MaxReplyBytes）。</translation>
+    </message>
+    <message>
+        <source>%1: the service refused the request.</source>
+        <translation>%1：翻译服务拒绝了请求。</translation>
+    </message>
+    <message>
+        <source>%1: the setting %2 is empty. Set it in %3.</source>
+        <translation>%1：设置项 %2 为空。请在 %3 中设置。</translation>
+    </message>
+    <message>
+        <source>%1: the setting %2 would send the account over plain http. Set an https address in %3.</source>
+        <translation>%1：设置项 %2 会经明文 http 发送账号。请在 %3 中设置 https 地址。</translation>
     </message>
     <message>
         <source>Engine</source>

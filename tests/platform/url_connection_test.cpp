@@ -277,7 +277,8 @@ TEST_F(UrlConnectionTest, RepliesAreTakenUpToTheCapOnly)
             EXPECT_EQ(r.events.last().kind, "failure");
         }
         if (r.events.last().kind == QLatin1String("failure")) {
-            EXPECT_TRUE(r.error.contains("longer than")) << r.error.toStdString();
+            EXPECT_TRUE(r.error.startsWith(platform::UrlConnection::kReplyTooLong))
+                << r.error.toStdString();
         }
     }
 }

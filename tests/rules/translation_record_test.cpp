@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "rules/translation_record.h"
+#include "support/separator_records.h"
 
 namespace {
 
@@ -79,6 +80,76 @@ TEST(TranslationRecord, SeparatorInsideATextShiftsTheFields)
               (QStringList{"1", "1.000000", "en", "fr", "a", "b", "[Google]", "c"}));
     EXPECT_EQ(splitRecord("+=+"), (QStringList{"", ""}));
     EXPECT_EQ(splitRecord(""), (QStringList{""}));
+}
+
+// The texts of `record` as `recordLayout` reads its UTF-8 bytes.
+RecordFields fieldsOfUtf8(const QString& record)
+{
+    const QByteArray utf8 = record.toUtf8();
+    const std::optional<RecordLayout> layout = recordLayout(utf8);
+    if (!layout) return {};
+    const auto text = [&](const RecordLayout::Span& span) {
+        return QString::fromUtf8(utf8.sliced(span.from, span.length));
+    };
+    return {utf8.sliced(layout->timeStamp.from, layout->timeStamp.length).toDouble(),
+            text(layout->fromCode),
+            text(layout->toCode),
+            text(layout->inputText),
+            text(layout->engineTag),
+            text(layout->outputText)};
+}
+
+TEST(TranslationRecord, TextsHoldingTheSeparatorReadBackWhole)
+{
+    for (const testsupport::SeparatorRecord& c : testsupport::separatorRecords()) {
+        SCOPED_TRACE(c.name);
+        const QString record = testsupport::storedRecord(c, "en", "zh-CHS", 1449000000.5);
+        const RecordFields expected{1449000000.5,      "en",    "zh-CHS", c.source,
+                                    engineTag(c.kind), c.result};
+        EXPECT_EQ(parseRecord(record), expected) << record.toStdString();
+        EXPECT_EQ(fieldsOfUtf8(record), expected) << "the UTF-8 reading is the same";
+        // The later results lie after the first result, unread but unchanged.
+        const std::optional<RecordLayout> layout = recordLayout(record);
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->laterResults, layout->outputText.from + layout->outputText.length);
+        EXPECT_EQ(record.sliced(0, layout->laterResults),
+                  composeRecord(1, 1449000000.5, "en", "zh-CHS", c.source, c.kind, c.result));
+    }
+}
+
+// Where a text itself looks like an anchor, the reading the record's contract chooses.
+TEST(TranslationRecord, TextsThatLookLikeAnchorsReadAsTheContractSays)
+{
+    const QString head = "1+=+0.000000+=+en+=+fr+=+";
+    const struct {
+        const char* name;
+        QString record;
+        QString source;
+        QString tag;
+        QString result;
+    } cases[] = {
+        {"a result holding a tag: the source is kept whole before the result",
+         head + "s+=+[Google]+=+a+=+[Bing]+=+b", "s+=+[Google]+=+a", "[Bing]", "b"},
+        {"a history result holding an engine word begins a later result",
+         head + "s+=+[Google]+=+a+=+bing+=+b", "s", "[Google]", "a"},
+        {"a mark's result never holds later results", head + "s+=+[All]+=+a+=+bing+=+b", "s",
+         "[All]", "a+=+bing+=+b"},
+        {"no tag: read by place", head + "s+=+[Yandex]+=+r+=+x", "s", "[Yandex]", "r"},
+        {"a tag in field 4 is source text", head + "[Bing]+=+y+=+z", "[Bing]", "y", "z"},
+        {"a tag as the last field has no result", head + "s+=+[Bing]+=+r+=+[Google]", "s", "[Bing]",
+         "r+=+[Google]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<RecordFields> fields = parseRecord(c.record);
+        ASSERT_TRUE(fields);
+        EXPECT_EQ(fields->inputText, c.source);
+        EXPECT_EQ(fields->engineTag, c.tag);
+        EXPECT_EQ(fields->outputText, c.result);
+        EXPECT_EQ(fieldsOfUtf8(c.record), *fields);
+    }
+    EXPECT_FALSE(parseRecord(head + "s+=+[Google]"));
+    EXPECT_FALSE(recordLayout(QByteArrayView("1+=+2+=+3+=+4+=+5+=+6")));
 }
 
 TEST(TranslationRecord, ShownResultsCombine)

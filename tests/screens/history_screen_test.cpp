@@ -26,6 +26,7 @@
 #include "screens/export_to_computer_view_controller.h"
 #include "screens/history_table_view_controller.h"
 #include "store/common_action_class.h"
+#include "support/separator_records.h"
 #include "support/temporary_home.h"
 #include "support/wait.h"
 
@@ -167,6 +168,49 @@ TEST_F(HistoryScreenTest, ChoosingAMarkHandsItOverAndGoesBack)
     EXPECT_EQ(store->mInputStr(), QStringLiteral("Thank you very much"));
     EXPECT_EQ(store->mOutputStr(), QStringLiteral(" ありがとう \n OR \n どうも"));
     EXPECT_EQ(navigation->topViewController(), root);
+}
+
+// A record the app wrote reads back whole in its row, in the hand-over to the main screen and
+// in the export, whatever its texts hold.
+TEST_F(HistoryScreenTest, TextsHoldingTheSeparatorShowHandOverAndExportWhole)
+{
+    const double time = double(QDateTime(QDate(2026, 5, 1), QTime(13, 5, 9)).toSecsSinceEpoch());
+    const QList<testsupport::SeparatorRecord> cases = testsupport::separatorRecords();
+    Dictionary all[2];
+    QString exported[2];
+    for (qsizetype i = cases.size() - 1; i >= 0; --i) {
+        const testsupport::SeparatorRecord& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const qint64 type = c.kind == ResultAll ? records::MarkList : records::HistoryList;
+        const QString stored = testsupport::storedRecord(c, "en", "zh-CHS", time);
+        Dictionary one;
+        one.insert("1", stored);
+        all[type].insert(QString::number(i + 1), stored);
+        if (!exported[type].isEmpty()) exported[type] += " \r\n ";
+        exported[type] += "2026-05-01 13:05:09 : \r\n    From: [English] " + c.source +
+                          " \r\n    to: [Chinese (Simplified)] " + c.result;
+        type == records::MarkList ? store->setMarkDictionary(one)
+                                  : store->setHistoryDictionary(one);
+        open(type);
+        EXPECT_EQ(shownRows(),
+                  QStringList{"[English] " + c.source + "\n[Chinese (Simplified)] " + c.result});
+        QAccessibleInterface* row =
+            QAccessible::queryAccessibleInterface(list->tableView())->child(0);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->text(QAccessible::Name).section('\n', 2, 2), engineTag(c.kind));
+        row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(store->mInputStr(), c.source);
+        EXPECT_EQ(store->mOutputStr(), c.result);
+    }
+    for (const qint64 type : {records::HistoryList, records::MarkList}) {
+        type == records::MarkList ? store->setMarkDictionary(all[type])
+                                  : store->setHistoryDictionary(all[type]);
+        open(type);
+        list->exportRecords();
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return navigation->topViewController() != list; }));
+        EXPECT_EQ(sharedFile(records::exportFileName(records::ListType(type))), exported[type]);
+    }
 }
 
 TEST_F(HistoryScreenTest, TheActionPanelSwitchesEditingAndLeavesWithTheList)

@@ -23,14 +23,17 @@ const QByteArray kBaiduError = R"({"error_code":"54001","error_msg":"Invalid Sig
 const QByteArray kBingGood = R"(callback([{"From":"en","TranslatedText":"bonjour"}]);)";
 const QByteArray kGoogleGood = R"("bonjour")";
 
-// What "Fail" says when no engine is left, by the last engine's cause.
-const QString kRefused = QStringLiteral(
-    "No engine could translate the text: the translation service refused the request.");
-const QString kNoConnection = QStringLiteral(
-    "No engine could translate the text: the translation service could not be reached. Check the "
+// What "Fail" says when no engine is left: each engine's cause, in the order they were asked.
+QString failMessage(const QStringList& lines)
+{
+    return (QStringList{"No engine could translate the text."} + lines).join('\n');
+}
+const QString kRefusedGoogle = QStringLiteral("Google: the service refused the request.");
+const QString kRefusedBaidu = QStringLiteral("Baidu: the service refused the request.");
+const QString kBrokenOff = QStringLiteral(
+    "%1: the connection to 127.0.0.1 failed. Check the "
     "network connection.");
-const QString kTimedOut = QStringLiteral(
-    "No engine could translate the text: the translation service did not answer in time.");
+const QString kSilent = QStringLiteral("%1: 127.0.0.1 did not answer in time.");
 
 class TranslationRoadTest : public MainScreenFixture {
 protected:
@@ -165,7 +168,7 @@ TEST_F(TranslationRoadTest, UnusableRepliesFallOverUntilEveryEngineWasAsked)
          },
          {1, 1, 0, 0},
          nullptr,
-         kRefused},
+         failMessage({kRefusedGoogle, kRefusedBaidu})},
         {"bing without a list, google html, baidu 500",
          EngineBing,
          [&] {
@@ -175,7 +178,7 @@ TEST_F(TranslationRoadTest, UnusableRepliesFallOverUntilEveryEngineWasAsked)
          },
          {1, 1, 1, 1},
          nullptr,
-         kRefused},
+         failMessage({"Bing: the service refused the request.", kRefusedGoogle, kRefusedBaidu})},
         {"google refused, baidu cut mid-body",
          EngineGoogle,
          [&] {
@@ -185,7 +188,7 @@ TEST_F(TranslationRoadTest, UnusableRepliesFallOverUntilEveryEngineWasAsked)
          },
          {0, 1, 0, 0},
          nullptr,
-         kNoConnection},
+         failMessage({"Google: 127.0.0.1 refused the connection.", kBrokenOff.arg("Baidu")})},
         {"no own server: nothing asked for bing, then google",
          EngineBing,
          [&] { config.set("OwnServerHost", QString()); },
@@ -275,7 +278,9 @@ TEST_F(TranslationRoadTest, ASilentServerIsEndedByCancelOrByTheTimeOut)
 
     config.set("RequestTimeoutMs", "300");
     translate("hello", EngineGoogle);
-    ASSERT_TRUE(waitUntil([&] { return alertSaying(kTimedOut); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return alertSaying(failMessage({kSilent.arg("Google"), kSilent.arg("Baidu")}));
+    }));
     EXPECT_EQ(baidu.requestCount(), 1);
     EXPECT_EQ(google.requestCount(), 2);
 }
@@ -543,7 +548,9 @@ TEST_F(TranslationRoadTest, TheSecretKeyNeverReachesTheConsole)
     google.setDefaultReply(CannedReply::closeWithoutAnswer());
     showScreen();
     translate("hello", EngineBaidu);
-    ASSERT_TRUE(waitUntil([&] { return alertSaying(kNoConnection); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return alertSaying(failMessage({kBrokenOff.arg("Baidu"), kBrokenOff.arg("Google")}));
+    }));
     qInstallMessageHandler(previous);
     for (const QString& line : lines) EXPECT_FALSE(line.contains("SeCrEtKeY")) << line.toStdString();
 }

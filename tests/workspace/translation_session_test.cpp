@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/configuration.h"
+#include "platform/core/localization.h"
 #include "platform/core/run_loop.h"
 #include "platform/storage/defaults.h"
 #include "rules/bing_client.h"
@@ -288,8 +289,8 @@ TEST_F(TranslationSessionTest, ErrorPagesFallOverAndNoEngineIsAskedTwice)
          CannedReply::ok("\"ab\""),
          CannedReply::ok(R"({"error_code":"54001"})"),
          {1, 1},
-         "fail: No engine could translate the text: the translation service refused the "
-         "request."},
+         "fail: No engine could translate the text.\nGoogle: the service refused the "
+         "request.\nBaidu: the service refused the request."},
         {"the pair is not served",
          EngineGoogle,
          CannedReply::ok(kGoogleGood),
@@ -406,8 +407,8 @@ TEST_F(TranslationSessionTest, BaiduIsNotAskedOverPlainHttpToAnotherMachine)
     makeSession({{"BaiduHost", "http://192.0.2.1"}}).translate(request(EngineGoogle));
     ASSERT_TRUE(ended());
     EXPECT_TRUE(
-        events.last().startsWith("fail: No engine could translate the text: the setting "
-                                 "BaiduHost would send the account over plain http"))
+        events.last().contains("\nBaidu: the setting BaiduHost would send the account over "
+                               "plain http"))
         << events.join(", ").toStdString();
 }
 
@@ -415,15 +416,18 @@ TEST_F(TranslationSessionTest, BaiduIsNotAskedOverPlainHttpToAnotherMachine)
 
 namespace {
 
-TEST_F(TranslationSessionTest, TheFailureSaysWhyTheLastEngineCouldNot)
+// Each engine asked names its own cause, the chosen one first: out of the box without a network
+// the user reads that Google's host was not found, not only that Baidu has no account.
+TEST_F(TranslationSessionTest, TheFailureSaysWhyEachEngineCouldNot)
 {
-    const QString refused = QStringLiteral("127.0.0.1:%1").arg(FakeHttpServer::refusedPort());
+    const QString closedPort = QString::number(FakeHttpServer::refusedPort());
+    const QString refused = "127.0.0.1:" + closedPort;
     struct Case {
         const char* name;
         qint64 selection;
         QList<QPair<QByteArray, QString>> overrides;
         CannedReply google, baidu;
-        const char* ending;
+        QStringList lines;  // after "No engine could translate the text."; %1: the settings file
     };
     const Case cases[] = {
         {"both unusable",
@@ -431,28 +435,41 @@ TEST_F(TranslationSessionTest, TheFailureSaysWhyTheLastEngineCouldNot)
          {},
          CannedReply::ok("\"ab\""),
          CannedReply::withStatus(500, kBaiduGood),
-         "fail: No engine could translate the text: the translation service refused the "
-         "request."},
-        {"neither reachable",
+         {"Google: the service refused the request.", "Baidu: the service refused the request."}},
+        {"out of the box without a network",
+         EngineGoogle,
+         {{"GoogleHost", "nohost.invalid"}, {"BaiduAppId", ""}, {"BaiduSecretKey", ""}},
+         CannedReply::ok(kGoogleGood),
+         CannedReply::ok(kBaiduGood),
+         {"Google: the host nohost.invalid was not found. Check the network connection.",
+          "Baidu: the setting BaiduAppId is empty. Set it in %1."}},
+        {"neither reachable, baidu chosen",
          EngineBaidu,
          {{"GoogleHost", refused}, {"BaiduHost", refused}},
          CannedReply::ok(kGoogleGood),
          CannedReply::ok(kBaiduGood),
-         "fail: No engine could translate the text: the translation service could not be "
-         "reached. Check the network connection."},
-        {"google unusable, baidu silent past the time-out",
+         {"Baidu: 127.0.0.1 refused the connection.", "Google: 127.0.0.1 refused the connection."}},
+        {"google's reply too long, baidu silent past the time-out",
          EngineGoogle,
-         {{"RequestTimeoutMs", "50"}},
-         CannedReply::ok("<html>busy</html>"),
+         {{"RequestTimeoutMs", "300"}, {"MaxReplyBytes", "64"}},
+         CannedReply::ok("\"" + QByteArray(100, 'x') + "\""),
          CannedReply::neverAnswer(),
-         "fail: No engine could translate the text: the translation service did not answer in "
-         "time."},
+         {"Google: the reply was longer than 64 bytes (the setting MaxReplyBytes).",
+          "Baidu: 127.0.0.1 did not answer in time."}},
+        {"google cut mid-body, baidu over plain http",
+         EngineGoogle,
+         {{"BaiduHost", "http://192.0.2.1"}, {"MaxReplyBytes", "32768"}},
+         CannedReply::closeMidBody(kGoogleGood + QByteArray(200, ' ')),
+         CannedReply::ok(kBaiduGood),
+         {"Google: the connection to 127.0.0.1 failed. Check the network connection.",
+          "Baidu: the setting BaiduHost would send the account over plain http. Set an https "
+          "address in %1."}},
         {"no own server: bing is skipped without a request",
          EngineBing,
          {{"OwnServerHost", ""}},
          CannedReply::ok(kGoogleGood),
          CannedReply::ok(kBaiduGood),
-         "result bonjour | saved: yes"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -462,7 +479,14 @@ TEST_F(TranslationSessionTest, TheFailureSaysWhyTheLastEngineCouldNot)
         connections.started.clear();
         makeSession(c.overrides).translate(request(c.selection));
         ASSERT_TRUE(ended());
-        EXPECT_EQ(events.last(), c.ending);
+        if (c.lines.isEmpty()) {
+            EXPECT_EQ(events.last(), "result bonjour | saved: yes");
+        } else {
+            const QString file = config.configuration().filePath();
+            QStringList expected{"fail: No engine could translate the text."};
+            for (const QString& line : c.lines) expected << QString(line).replace("%1", file);
+            EXPECT_EQ(events.last(), expected.join('\n'));
+        }
         // No request leaves for a service whose address is not set.
         for (const QUrl& url : connections.started)
             EXPECT_TRUE(url.isValid() && !url.host().isEmpty()) << url.toString().toStdString();
@@ -471,19 +495,49 @@ TEST_F(TranslationSessionTest, TheFailureSaysWhyTheLastEngineCouldNot)
     }
 }
 
-TEST(EngineFailure, CausesAndTheirTexts)
+// The same lines in the user's language: every fixed text and the engine's name come from the
+// string table.
+TEST_F(TranslationSessionTest, TheFailureSpeaksTheUsersLanguage)
 {
-    EXPECT_EQ(EngineFailure::ofConnectionError("timed out").cause, EngineFailure::Cause::TimedOut);
-    for (const char* error : {"connection refused", "host not found",
-                              "the server closed the connection before the reply was complete"})
-        EXPECT_EQ(EngineFailure::ofConnectionError(QLatin1String(error)).cause,
-                  EngineFailure::Cause::NoConnection)
-            << error;
-    // A missing setting is named, with the file that holds the settings.
-    const EngineFailure missing{EngineFailure::Cause::NotConfigured, QStringLiteral("BaiduAppId")};
-    EXPECT_EQ(missing.message(QStringLiteral("/home/u/.config/parlance/parlance.conf")),
-              "No engine could translate the text: the setting BaiduAppId is empty. Set it in "
-              "/home/u/.config/parlance/parlance.conf.");
+    struct EnglishAgain {
+        ~EnglishAgain() { platform::localization::load(QLocale(QLocale::English)); }
+    } englishAgain;
+    platform::localization::load(QLocale(QLocale::Chinese, QLocale::China));
+    google.setDefaultReply(CannedReply::ok("\"" + QByteArray(100, 'x') + "\""));
+    makeSession({{"GoogleHost", "nohost.invalid"}, {"BaiduAppId", ""}})
+        .translate(request(EngineBaidu));
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(events.last(), "fail: 没有引擎能翻译此文本。\n百度：设置项 BaiduAppId 为空。请在 " +
+                                 config.configuration().filePath() +
+                                 " 中设置。\n谷歌：找不到主机 nohost.invalid。请检查网络连接。");
+    session.reset();
+
+    baidu.setDefaultReply(CannedReply::withStatus(500));
+    events.clear();
+    makeSession({{"MaxReplyBytes", "64"}}).translate(request(EngineGoogle));
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(events.last(),
+              "fail: 没有引擎能翻译此文本。\n谷歌：回复超过了 64 字节（设置项 MaxReplyBytes）。\n"
+              "百度：翻译服务拒绝了请求。");
+}
+
+TEST(EngineFailure, CausesOfConnectionErrors)
+{
+    const QUrl url("https://translate.example:8443/t?q=secret");
+    const struct {
+        QString error;
+        EngineFailure failure;
+    } cases[] = {
+        {"timed out", {EngineFailure::Cause::TimedOut, "translate.example"}},
+        {"host not found", {EngineFailure::Cause::HostNotFound, "translate.example"}},
+        {"connection refused", {EngineFailure::Cause::ConnectionRefused, "translate.example"}},
+        {"the reply is longer than 32768 bytes", {EngineFailure::Cause::ReplyTooLong, "32768"}},
+        {"the server closed the connection before the reply was complete",
+         {EngineFailure::Cause::NoConnection, "translate.example"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EngineFailure::ofConnectionError(c.error, url, 32768), c.failure)
+            << c.error.toStdString();
 }
 
 }  // namespace

@@ -51,11 +51,11 @@ QString describe(QNetworkReply* reply, const QUrl& url)
 {
     switch (reply->error()) {
     case QNetworkReply::ConnectionRefusedError:
-        return QStringLiteral("connection refused");
+        return kConnectionRefusedFailure;
     case QNetworkReply::RemoteHostClosedError:
         return QStringLiteral("the server closed the connection before the reply was complete");
     case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("host not found");
+        return kHostNotFoundFailure;
     case QNetworkReply::TimeoutError:
         return QStringLiteral("timed out");
     default:
