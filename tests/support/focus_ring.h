@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QWidget>
 
 #include <algorithm>
@@ -26,23 +27,31 @@ inline double contrastRatio(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// How many pixels of `withFocus` stand out from the same pixel of `without` by at least
-// `ratio`. A ring that shows is at least one such pixel thick all the way round, so a caller
-// compares the answer with the perimeter of the picture.
-inline int pixelsThatStandOut(const QImage& withFocus, const QImage& without, double ratio = 3.0)
-{
-    if (withFocus.size() != without.size()) return 0;
+// The pixels of `withFocus` that stand out from the same pixel of `without` by at least `ratio`:
+// their count and the rectangle that bounds them.
+struct StandingOut {
     int count = 0;
+    QRect bounds;
+};
+
+inline StandingOut pixelsThatStandOut(const QImage& withFocus, const QImage& without,
+                                      double ratio = 3.0)
+{
+    StandingOut found;
+    if (withFocus.size() != without.size()) return found;
     for (int y = 0; y < withFocus.height(); ++y)
         for (int x = 0; x < withFocus.width(); ++x)
-            if (contrastRatio(withFocus.pixelColor(x, y), without.pixelColor(x, y)) >= ratio)
-                ++count;
-    return count;
+            if (contrastRatio(withFocus.pixelColor(x, y), without.pixelColor(x, y)) >= ratio) {
+                ++found.count;
+                found.bounds |= QRect(x, y, 1, 1);
+            }
+    return found;
 }
 
-// Whether the focused `control` of `window` draws a ring that stands out at least 3:1 from
-// what the same place shows without the focus, around the control's whole edge (as many such
-// pixels as the control's perimeter). The control has the focus when called and keeps it.
+// Whether the focused `control` of `window` draws a ring that stands out at least 3:1 from what
+// the same place shows without the focus: pixels that stand out round a box of some size, at
+// least as many as the box's perimeter (a line one pixel thick all the way round; a dotted or
+// partial line has fewer). The control has the focus when called and keeps it.
 inline ::testing::AssertionResult showsFocusRing(QWidget* window, QWidget* control)
 {
     if (!control->hasFocus()) return ::testing::AssertionFailure() << "not focused";
@@ -51,12 +60,15 @@ inline ::testing::AssertionResult showsFocusRing(QWidget* window, QWidget* contr
     control->clearFocus();
     const QImage without = window->grab(area).toImage();
     control->setFocus(Qt::TabFocusReason);
-    const int standing = pixelsThatStandOut(withFocus, without);
-    const int perimeter = 2 * (withFocus.width() + withFocus.height());
-    if (standing >= perimeter) return ::testing::AssertionSuccess();
+    const StandingOut standing = pixelsThatStandOut(withFocus, without);
+    const QRect box = standing.bounds;
+    const int perimeter = 2 * (box.width() + box.height());
+    if (box.width() >= 8 && box.height() >= 8 && standing.count >= perimeter)
+        return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << control->metaObject()->className() << " \"" << control->accessibleName().toStdString()
-           << "\": " << standing << " pixels stand out 3:1, a ring round it needs " << perimeter;
+           << "\": " << standing.count << " pixels stand out 3:1 in a box of " << box.width()
+           << " x " << box.height() << ", a ring round it needs " << perimeter;
 }
 
 }  // namespace testsupport
