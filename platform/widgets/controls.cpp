@@ -596,8 +596,14 @@ private:
     bool mSegment;
 };
 
+const char* const kRoleProperty = "parlanceAccessibleRole";
+
 QAccessibleInterface* controlsAccessibleFactory(const QString& /*key*/, QObject* object)
 {
+    if (const QVariant role = object->property(kRoleProperty);
+        role.isValid() && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object),
+                                     QAccessible::Role(role.toInt()));
     if (auto* segment = dynamic_cast<Segment*>(object)) return new ButtonAccessible(segment, true);
     if (auto* button = dynamic_cast<Button*>(object)) return new ButtonAccessible(button, false);
     // The navigation bar's and the listening card's buttons.
@@ -617,6 +623,17 @@ void installControlAccessibility()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void setAccessibleRole(QWidget* widget, QAccessible::Role role)
+{
+    if (!widget) return;
+    installControlAccessibility();
+    if (widget->property(kRoleProperty) == QVariant(int(role))) return;
+    widget->setProperty(kRoleProperty, int(role));
+    // Qt keeps the first interface made for an object; the next question makes the new one.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 }  // namespace platform

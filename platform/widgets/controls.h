@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QList>
 #include <QPixmap>
@@ -187,5 +188,10 @@ private:
 // technology as they look and act. Every control does it when made; whoever makes a push button
 // before any control does it first, as an interface once made for a widget stays.
 void installControlAccessibility();
+
+// Gives `widget` the role `role` for assistive technology (an alert, a dialog, a heading), with
+// what Qt reads of a plain widget otherwise: its accessible name and description. An interface
+// made for the widget before (setting its name makes one) is dropped, so the role holds from now.
+void setAccessibleRole(QWidget* widget, QAccessible::Role role);
 
 }  // namespace platform

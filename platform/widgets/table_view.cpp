@@ -735,7 +735,8 @@ void TableView::focusInEvent(QFocusEvent* event)
             selectRowAtIndexPath(rows.first(), false, TableViewScrollPosition::None);
     }
     updateFocusRing();
-    announceFocusedRow();
+    // After the focus event Qt sends for the table itself, so that the row is the last word.
+    QMetaObject::invokeMethod(this, &TableView::announceFocusedRow, Qt::QueuedConnection);
 }
 
 void TableView::focusOutEvent(QFocusEvent* event)
@@ -912,7 +913,10 @@ void TableView::layoutCells()
         if (!header) {
             header = told ? told->viewForHeaderInSection(this, index) : nullptr;
             if (!header && mSections[size_t(index)].hasTitle && source) {
-                auto* label = new Label(source->titleForHeaderInSection(this, index));
+                const QString title = source->titleForHeaderInSection(this, index);
+                auto* label = new Label(title);
+                setAccessibleRole(label, QAccessible::Heading);
+                label->setAccessibleName(title);
                 label->setContentsMargins(int(kTextInset), 0, int(kTextInset), 0);
                 view::setBackgroundColor(label, mStyle == TableViewStyle::Grouped
                                                     ? kGroupedBackground

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDateTime>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include "screens/history_table_view_controller.h"
 #include "screens/setting_view_controller.h"
 #include "store/common_action_class.h"
+#include "support/accessibility_events.h"
 #include "support/focus_ring.h"
 #include "support/recording_url_opener.h"
 #include "support/shared_platform_services.h"
@@ -218,6 +220,62 @@ TEST_F(PushedScreensKeyboardTest, EachScreenTakesTheFocusShowsItsRingsAndEscapeG
     main->bottomButton(0)->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Escape);
     EXPECT_EQ(navigation->viewControllers().size(), 1);
+}
+
+// Settings rows sent no focus event: Down and Up moved the selection in silence, and a changed
+// setting was not read again. The History and Marks lists had no name.
+TEST_F(PushedScreensKeyboardTest, ListsAreNamedAndReadRowByRow)
+{
+    testsupport::AccessibilityEventLog log;
+    main->bottomButton(0)->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return isA<SettingViewController>(navigation->topViewController()); }));
+    auto* list = qobject_cast<platform::TableView*>(focus());
+    ASSERT_NE(list, nullptr) << "the settings list takes the focus";
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+    EXPECT_EQ(table->text(QAccessible::Name), QStringLiteral("Setting"));
+    EXPECT_EQ(table->child(0)->role(), QAccessible::Heading);
+    EXPECT_EQ(table->child(0)->text(QAccessible::Name), QStringLiteral("App Setting"));
+    const auto row = [&](int r) { return list->cellForRowAtIndexPath({0, r}); };
+    const auto lastFocus = [&]() -> QObject* {
+        QCoreApplication::processEvents();
+        const QList<QObject*> focused = log.about(QAccessible::Focus);
+        return focused.isEmpty() ? nullptr : focused.last();
+    };
+    EXPECT_EQ(lastFocus(), row(0));
+    press(Qt::Key_Down);
+    EXPECT_EQ(lastFocus(), row(1));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(row(1))->text(QAccessible::Name),
+              QStringLiteral("OCR CountDown(Second): 10"));
+    press(Qt::Key_Up);
+    EXPECT_EQ(lastFocus(), row(0));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(row(0))->text(QAccessible::Name),
+              QStringLiteral("Current Background: Green"));
+
+    // Return changes the background: the row is read again with its new colour.
+    log.clear();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(log.about(QAccessible::NameChanged).contains(row(0)));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(row(0))->text(QAccessible::Name),
+              QStringLiteral("Current Background: Gray"));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return navigation->viewControllers().size() == 1; }));
+
+    for (const auto& [button, name] : {std::pair{2, "Mark List"}, std::pair{3, "History List"}}) {
+        SCOPED_TRACE(name);
+        main->bottomButton(button)->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return isA<HistoryTableViewController>(navigation->topViewController()); }));
+        auto* history = qobject_cast<HistoryTableViewController*>(navigation->topViewController());
+        EXPECT_EQ(
+            QAccessible::queryAccessibleInterface(history->tableView())->text(QAccessible::Name),
+            QLatin1String(name));
+        press(Qt::Key_Escape);
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return navigation->viewControllers().size() == 1; }));
+    }
 }
 
 }  // namespace

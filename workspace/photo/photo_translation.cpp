@@ -412,7 +412,12 @@ void PhotoTranslation::resignKeyboard()
 
 void PhotoTranslation::showTranslation(const QString& text)
 {
-    if (mOCRTranView) mOCRTranView->setText(text);
+    if (!mOCRTranView) return;
+    mOCRTranView->setText(text);
+    // Read as it arrives: the translation takes the focus while the panel holds the keyboard.
+    if (mKeyboard && platform::ModalKeyboard::current() == mKeyboard.get() &&
+        mOCRTranView->isVisible())
+        mOCRTranView->setFocus(Qt::OtherFocusReason);
 }
 
 void PhotoTranslation::translateWithOCRResult()
