@@ -12,10 +12,12 @@
 #include "platform/widgets/modal/action_sheet.h"
 #include "platform/widgets/modal/alert_view.h"
 #include "platform/widgets/modal/listening_panel.h"
+#include "platform/widgets/modal/social_composer.h"
 #include "platform/widgets/picker_view.h"
 #include "platform/widgets/table_view.h"
 #include "platform/widgets/view.h"
 #include "support/accessibility_events.h"
+#include "support/recording_url_opener.h"
 #include "support/shown_window_test.h"
 
 namespace view = platform::view;
@@ -44,6 +46,8 @@ TEST_F(ScreenReaderTest, ModalsAreAlertsOrDialogsNamedByTitleAndDescribedByMessa
     QPointer<platform::AlertView> untitled;
     QPointer<platform::ActionSheet> sheet;
     std::unique_ptr<platform::ListeningPanel> card;
+    testsupport::RecordingUrlOpener opener;
+    QPointer<platform::SocialComposeViewController> composer;
     const Case cases[] = {
         {"alert",
          [&] {
@@ -77,6 +81,15 @@ TEST_F(ScreenReaderTest, ModalsAreAlertsOrDialogsNamedByTitleAndDescribedByMessa
              return card->card()->parentWidget();
          },
          QAccessible::Dialog, "Speak now", "Listening for English"},
+        {"share composer",
+         [&] {
+             composer = platform::SocialComposeViewController::composeViewControllerForServiceType(
+                 platform::SocialService::Twitter,
+                 [](const QString&) { return QUrl("https://share.example/intent/tweet"); }, opener);
+             composer->present(&window, true);
+             return composer->overlay();
+         },
+         QAccessible::Dialog, "Twitter", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
