@@ -192,8 +192,9 @@ bool ModalKeyboard::covers(const QWidget* widget)
 {
     if (!widget) return false;
     for (const ModalKeyboard* keyboard : std::as_const(keyboardStack())) {
-        // Only a backdrop takes the clicks; it is a child of the window, and covers the window's
-        // children stacked below it and all they hold.
+        // Only a backdrop (or a root said to be over the whole window, as the camera is) takes the
+        // clicks; it is a child of the window, and covers the window's children stacked below it
+        // and all they hold.
         QWidget* overlay = keyboard->mRoot.data();
         if (!overlay || (!keyboard->mCoversWindow && !qobject_cast<detail::ModalOverlay*>(overlay)))
             continue;
