@@ -43,10 +43,7 @@ protected:
                          QFontMetricsF(view::pointFont(font()))
                              .elidedText(text(), Qt::ElideRight, titleRect.width()));
         if (isDown()) painter.fillRect(bounds, QColor(0, 0, 0, 50));
-        if (hasFocus()) {
-            painter.setPen(QPen(platform::tintColor(), 2));
-            painter.drawRect(bounds.adjusted(1, 1, -1, -1));
-        }
+        if (hasFocus()) platform::paintFocusRing(painter, bounds, 0);
     }
 };
 

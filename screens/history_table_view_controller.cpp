@@ -267,6 +267,7 @@ void HistoryTableViewController::viewDidLoad()
     const bool marks = m_type == records::MarkList;
     reloadFromStore();
     setTitle(localized(marks ? QStringLiteral("Mark List") : QStringLiteral("History List")));
+    mTableView->setAccessibleName(title());
 
     // The action panel: the picture, then Clear, Edit and Export along its top edge.
     const QSizeF bounds = platform::DeviceProfile::current().bounds;

@@ -29,6 +29,11 @@ void MainViewController::showLanguagePair(const QString& from, const QString& to
     mFromView->setImage(flagImage(from));
     mToLabel->setText(languageDisplayName(to));
     mToView->setImage(flagImage(to));
+    // A screen reader says which language each button holds (the change is announced).
+    mFromBtn->setAccessibleName(platform::localized(QStringLiteral("Source language")) +
+                                QStringLiteral(": ") + languageDisplayName(from));
+    mToBtn->setAccessibleName(platform::localized(QStringLiteral("Target language")) +
+                              QStringLiteral(": ") + languageDisplayName(to));
 }
 
 void MainViewController::setFromLang(const QString& from, const QString& to)

@@ -64,7 +64,9 @@ LanguageSettingView* LanguageSettingView::initWithTitle(const QString& title, QO
     panel->mDelegate = delegate;
     panel->mStore = &store;
     panel->mDeviceWidth = device.bounds.width();
-    panel->setAccessibleName(platform::localized(QStringLiteral("Language picker")));
+    // A dialog named by its title; its description says the pair the wheels show.
+    platform::setAccessibleRole(panel, QAccessible::Dialog);
+    panel->setAccessibleName(title);
     panel->mTitleLabel = panel->findChild<QLabel*>(QStringLiteral("titleLabel"));
     if (panel->mTitleLabel) panel->mTitleLabel->setText(title);
     panel->mLocatePicker = panel->findChild<platform::PickerView*>(QStringLiteral("locatePicker"));
@@ -138,6 +140,17 @@ void LanguageSettingView::showInView(QWidget* view)
         mLocatePicker->selectRow(int(mLeftSelected), 0, false);
         mLocatePicker->selectRow(int(mRightSelected), 1, false);
     }
+    describeChoice();
+}
+
+void LanguageSettingView::describeChoice()
+{
+    const QString from = languageDisplayName(mLeftArray.value(mLeftSelected));
+    const QString to = languageDisplayName(mRightArray.value(mRightSelected));
+    setAccessibleDescription(from + QStringLiteral(" \u2192 ") + to);
+    if (!mLocatePicker) return;
+    if (QWidget* wheel = mLocatePicker->componentView(0)) wheel->setAccessibleDescription(from);
+    if (QWidget* wheel = mLocatePicker->componentView(1)) wheel->setAccessibleDescription(to);
 }
 
 void LanguageSettingView::spanWidth(qreal from, qreal to)
@@ -253,6 +266,7 @@ void LanguageSettingView::didSelectRow(platform::PickerView* pickerView, int row
 {
     if (component == 1) {
         mRightSelected = row;
+        describeChoice();
         return;
     }
     if (component != 0 || row < 0 || row >= mLeftArray.size()) return;
@@ -266,6 +280,7 @@ void LanguageSettingView::didSelectRow(platform::PickerView* pickerView, int row
         // "zh-CHS" offers one more target ("yue" third), so the kept row number moves on.
         pickerView->selectRow(int(mRightSelected), 1, true);
     }
+    describeChoice();
 }
 
 void LanguageSettingView::paintEvent(QPaintEvent* /*event*/)

@@ -98,6 +98,9 @@ protected:
 
 private:
     void buildTables();
+    // Tells assistive technology the pair the wheels show: the panel's description and each
+    // wheel's.
+    void describeChoice();
     void removeFromSuperview();
     // Widens the panel's layout from `from` to `to` points.
     void spanWidth(qreal from, qreal to);

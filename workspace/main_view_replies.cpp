@@ -2,7 +2,11 @@
 // result, the failure alerts; and the cancel-all when an alert of the screen goes away.
 #include "main_view_controller.h"
 
+#include <QApplication>
+
 #include "platform/core/localization.h"
+#include "platform/widgets/modal/modal_overlay.h"
+#include "platform/widgets/text_view.h"
 #include "workspace/photo/photo_translation.h"
 #include "workspace/voice/voice_input.h"
 
@@ -35,7 +39,17 @@ void MainViewController::removeProgressView()
 void MainViewController::updateResult(const QString& text)
 {
     mOutputView->setText(combineShownResults(mOutputView->text(), text));
+    if (mPhoto && mPhoto->isPhotoMode()) {
+        mPhoto->showTranslation(mOutputView->text());
+        return;
+    }
     if (mPhoto) mPhoto->showTranslation(mOutputView->text());
+    // The result takes the focus, so that a screen reader reads it as it arrives; not while a
+    // modal holds the keyboard, nor away from the source text while the user is typing there.
+    QWidget* focus = QApplication::focusWidget();
+    if (!platform::ModalKeyboard::current() && mOutputView->isVisible() &&
+        mOutputView->isActiveWindow() && focus != mInputView)
+        mOutputView->setFocus(Qt::OtherFocusReason);
 }
 
 void MainViewController::showFailure(const QString& message)

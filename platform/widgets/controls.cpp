@@ -9,6 +9,7 @@
 #include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -23,6 +24,23 @@ namespace platform {
 QColor tintColor()
 {
     return QColor(0, 122, 255);
+}
+
+void paintFocusRing(QPainter& painter, const QRectF& bounds, qreal radius)
+{
+    // Dark navy stands out against white, the tint and the panels' green; white against the
+    // dark backdrops and the camera's mask.
+    static const QColor outer(0, 40, 100);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(outer, 2));
+    const QRectF dark = bounds.adjusted(1, 1, -1, -1);
+    painter.drawRoundedRect(dark, radius, radius);
+    painter.setPen(QPen(QColor(Qt::white), 2));
+    const qreal inner = std::max<qreal>(0, radius - 2);
+    painter.drawRoundedRect(bounds.adjusted(3, 3, -3, -3), inner, inner);
+    painter.restore();
 }
 
 namespace {
@@ -239,12 +257,20 @@ void Button::paintEvent(QPaintEvent* /*event*/)
         painter.setBrush(QColor(0, 0, 0, 50));
         painter.drawRoundedRect(bounds, radius, radius);
     }
-    if (hasKeyboardFocus(this)) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(tintColor(), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), radius, radius);
+    if (hasKeyboardFocus(this)) paintFocusRing(painter, bounds, radius);
+}
+
+void Button::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        mods == Qt::NoModifier && !event->isAutoRepeat()) {
+        // As Space does, only at once: Enter presses the focused button.
+        click();
+        event->accept();
+        return;
     }
+    QAbstractButton::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -335,7 +361,7 @@ public:
         setText(title);
         setAccessibleName(title);
         setCheckable(true);
-        setFocusPolicy(Qt::TabFocus);
+        setFocusPolicy(Qt::NoFocus);  // the control makes the selected one its Tab stop
     }
 
 protected:
@@ -348,10 +374,36 @@ protected:
         painter.setFont(view::pointFont(font()));
         painter.setPen(isChecked() ? QColor(Qt::white) : tintColor());
         painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
-        if (hasKeyboardFocus(this)) {
-            painter.setPen(QPen(isChecked() ? QColor(Qt::white) : tintColor(), 1, Qt::DotLine));
-            painter.drawRect(bounds.adjusted(3, 3, -4, -4));
+        if (hasKeyboardFocus(this)) paintFocusRing(painter, bounds.adjusted(1, 1, -1, -1), 3);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        int step = 0;
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            step = -1;
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            step = 1;
+            break;
+        default:
+            QAbstractButton::keyPressEvent(event);
+            return;
         }
+        if (event->modifiers() & ~Qt::KeypadModifier) return QAbstractButton::keyPressEvent(event);
+        auto* control = static_cast<SegmentedControl*>(parentWidget());
+        const int count = control->numberOfSegments();
+        int at = 0;
+        while (at < count && control->segmentButton(at) != this) ++at;
+        const int next = (at + step + count) % count;
+        QAbstractButton* target = control->segmentButton(next);
+        // The group's one Tab stop moves with the selection, and the focus with it.
+        target->click();
+        target->setFocus(Qt::TabFocusReason);
+        event->accept();
     }
 };
 
@@ -370,6 +422,7 @@ SegmentedControl::SegmentedControl(const QStringList& items, QWidget* parent) : 
         mSegments.append(segment);
     }
     connect(group, &QButtonGroup::idClicked, this, &SegmentedControl::choose);
+    setSelectedSegmentIndex(-1);
     layoutSegments();
 }
 
@@ -382,7 +435,12 @@ void SegmentedControl::setSelectedSegmentIndex(int index)
 {
     if (index < 0 || index >= mSegments.size()) index = -1;
     mSelected = index;
-    for (int i = 0; i < mSegments.size(); ++i) mSegments.at(i)->setChecked(i == index);
+    const int stop = std::max(index, 0);
+    for (int i = 0; i < mSegments.size(); ++i) {
+        mSegments.at(i)->setChecked(i == index);
+        // One Tab stop, as a radio group has: the selected segment (the first when none is).
+        mSegments.at(i)->setFocusPolicy(i == stop ? Qt::TabFocus : Qt::NoFocus);
+    }
     update();
 }
 
@@ -552,8 +610,14 @@ private:
     bool mSegment;
 };
 
+const char* const kRoleProperty = "parlanceAccessibleRole";
+
 QAccessibleInterface* controlsAccessibleFactory(const QString& /*key*/, QObject* object)
 {
+    if (const QVariant role = object->property(kRoleProperty);
+        role.isValid() && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object),
+                                     QAccessible::Role(role.toInt()));
     if (auto* segment = dynamic_cast<Segment*>(object)) return new ButtonAccessible(segment, true);
     if (auto* button = dynamic_cast<Button*>(object)) return new ButtonAccessible(button, false);
     // The navigation bar's and the listening card's buttons.
@@ -573,6 +637,17 @@ void installControlAccessibility()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void setAccessibleRole(QWidget* widget, QAccessible::Role role)
+{
+    if (!widget) return;
+    installControlAccessibility();
+    if (widget->property(kRoleProperty) == QVariant(int(role))) return;
+    widget->setProperty(kRoleProperty, int(role));
+    // Qt keeps the first interface made for an object; the next question makes the new one.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QList>
 #include <QPixmap>
@@ -8,11 +9,16 @@
 #include <QWidget>
 
 class QButtonGroup;
+class QPainter;
 
 namespace platform {
 
 // The tint of controls (bar button titles, the segmented control's outline and selection).
 QColor tintColor();
+
+// The keyboard focus ring, drawn just inside `bounds`: a dark line outside a white one, so that
+// one of the two stands out (at least 3:1) against any background, light or dark, plain or tinted.
+void paintFocusRing(QPainter& painter, const QRectF& bounds, qreal radius);
 
 // A picture in a view. Like the device's image view it does not take touches unless told to;
 // a view that does not take touches passes them on to the view behind and, with them, the touches
@@ -52,7 +58,8 @@ private:
 // invokes its press action. It draws, from back to front, its
 // background colour (rounded by the corner radius), its background image stretched over its
 // bounds, its image at its own size (shrunk to fit), its title, and a shade while pressed. A
-// click does not take the keyboard away from a text view.
+// click does not take the keyboard away from a text view. From the keyboard, Space and Enter
+// (Return or the keypad's) both press the focused button.
 class Button : public QAbstractButton {
     Q_OBJECT
 public:
@@ -77,6 +84,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QPixmap mImage;
@@ -119,7 +127,10 @@ private:
 // A row of mutually exclusive segments. `valueChanged` fires only when the user picks a segment
 // other than the selected one; setting the selection in code fires nothing. A screen reader sees
 // a group of radio buttons, exactly one checked when a segment is selected; the press and toggle
-// actions of a segment are a click on it.
+// actions of a segment are a click on it. From the keyboard it is a radio group: one Tab stop (the
+// selected segment, the first when none is), the arrow keys move to the next or previous segment
+// and pick it (Left and Up back, Right and Down on, round at the ends), Space picks the focused
+// segment.
 class SegmentedControl : public QWidget {
     Q_OBJECT
 public:
@@ -177,5 +188,10 @@ private:
 // technology as they look and act. Every control does it when made; whoever makes a push button
 // before any control does it first, as an interface once made for a widget stays.
 void installControlAccessibility();
+
+// Gives `widget` the role `role` for assistive technology (an alert, a dialog, a heading), with
+// what Qt reads of a plain widget otherwise: its accessible name and description. An interface
+// made for the widget before (setting its name makes one) is dropped, so the role holds from now.
+void setAccessibleRole(QWidget* widget, QAccessible::Role role);
 
 }  // namespace platform

@@ -1,6 +1,9 @@
 #include "platform/widgets/navigation_controller.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -11,6 +14,42 @@
 #include "platform/widgets/view.h"
 
 namespace platform {
+
+namespace {
+
+// A flat bar button: the style draws no frame for a flat button, and with it no sign of the
+// keyboard focus, so the bar draws the platform's ring itself. Enter presses it as Space does.
+class BarButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPushButton::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        paintFocusRing(painter, QRectF(rect()), 8);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            mods == Qt::NoModifier && !event->isAutoRepeat()) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+bool isInside(const QWidget* widget, const QWidget* root)
+{
+    return widget && root && (widget == root || root->isAncestorOf(widget));
+}
+
+}  // namespace
 
 NavigationController::NavigationController(ViewController* root, QObject* parent)
     : ViewController(parent)
@@ -60,14 +99,17 @@ QWidget* NavigationController::loadView()
     view::setFrame(mTitle, QRectF(0.2 * width, 20, 0.6 * width, 44));
 
     installControlAccessibility();
-    mBack = new QPushButton(mBar);
+    mBack = new BarButton(mBar);
     mBack->setObjectName(QStringLiteral("backButton"));
     mBack->setFlat(true);
     mBack->setAccessibleName(localized(QStringLiteral("Back")));
     view::setFrame(mBack, QRectF(0, 20, 0.25 * width, 44));
     connect(mBack, &QPushButton::clicked, this, [this] { popViewControllerAnimated(true); });
+    // Escape is the back button wherever one is shown: a key the screen's controls leave unused
+    // comes up to the window.
+    root->installEventFilter(this);
 
-    mRight = new QPushButton(mBar);
+    mRight = new BarButton(mBar);
     mRight->setObjectName(QStringLiteral("rightBarButton"));
     mRight->setFlat(true);
     mRight->hide();
@@ -157,9 +199,27 @@ void NavigationController::setRightButton(const QString& text, QObject* context,
     if (!text.isEmpty()) mRightAction = connect(mRight, &QPushButton::clicked, context, action);
 }
 
+bool NavigationController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier &&
+            mStack.size() > 1 && !mBarHidden && mBack->isVisible()) {
+            popViewControllerAnimated(true);
+            return true;
+        }
+    }
+    return ViewController::eventFilter(watched, event);
+}
+
 void NavigationController::pushViewController(ViewController* controller, bool animated)
 {
     ViewController* previous = topViewController();
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusHere =
+        isViewLoaded() && (isInside(focus, view()) || (focus && focus == view()->window()) ||
+                           (!focus && view()->isActiveWindow()));
+    mFocusBeforePush.append(focusHere ? focus : nullptr);
     adopt(controller);
     if (mVisible && previous) previous->viewWillDisappear(animated);
     mStack.append(controller);
@@ -169,6 +229,16 @@ void NavigationController::pushViewController(ViewController* controller, bool a
         updateBar();
         layoutTop();
         if (previous && previous->isViewLoaded()) previous->view()->hide();
+        if (focusHere) {
+            QWidget* first = nullptr;
+            for (QWidget* w = controller->view()->nextInFocusChain();
+                 w && w != controller->view() && !first; w = w->nextInFocusChain())
+                if (isInside(w, controller->view()) && (w->focusPolicy() & Qt::TabFocus) &&
+                    !w->focusProxy() && w->isVisible() && w->isEnabled())
+                    first = w;
+            if (!first && mBack->isVisible()) first = mBack;
+            if (first) first->setFocus(Qt::TabFocusReason);
+        }
     }
     if (mVisible) {
         if (previous) previous->viewDidDisappear(animated);
@@ -181,6 +251,10 @@ bool NavigationController::popViewControllerAnimated(bool animated)
     if (mStack.size() < 2) return false;
     ViewController* leaving = mStack.takeLast();
     ViewController* showing = topViewController();
+    const QPointer<QWidget> before =
+        mFocusBeforePush.isEmpty() ? nullptr : mFocusBeforePush.takeLast();
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusLeaving = isViewLoaded() && (isInside(focus, view()) || !focus);
     if (mVisible) {
         leaving->viewWillDisappear(animated);
         showing->viewWillAppear(animated);
@@ -189,6 +263,8 @@ bool NavigationController::popViewControllerAnimated(bool animated)
         if (leaving->isViewLoaded()) leaving->view()->hide();
         updateBar();
         layoutTop();
+        if (focusLeaving && before && before->isVisible() && before->isEnabled())
+            before->setFocus(Qt::TabFocusReason);
     }
     if (mVisible) {
         leaving->viewDidDisappear(animated);

@@ -14,6 +14,12 @@ namespace platform {
 // The stack owns its screens; a popped screen is deleted once it has been told it disappeared.
 // While the bar is shown, the top screen's view lies below it; while hidden, the view fills the
 // whole window.
+//
+// From the keyboard: a pushed screen takes the focus (its first control that Tab reaches, else
+// the back button) when the focus was in the stack's view, and popping it gives the focus back
+// to the control that had it; Escape pops the top screen wherever the back button shows (a key
+// a control of the screen uses itself stays there); the bar buttons draw the focus ring and take
+// Enter as Space.
 class NavigationController final : public ViewController {
     Q_OBJECT
 public:
@@ -50,6 +56,7 @@ public:
 
 protected:
     QWidget* loadView() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void layoutTop();
@@ -58,6 +65,8 @@ private:
     static void setBarButtonStyle(QPushButton* button, BarButtonStyle style);
 
     QList<ViewController*> mStack;
+    // Where the focus was when each screen above the root was pushed, by stack level.
+    QList<QPointer<QWidget>> mFocusBeforePush;
     QWidget* mBar = nullptr;
     QLabel* mTitle = nullptr;
     QPushButton* mBack = nullptr;

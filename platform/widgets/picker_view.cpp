@@ -27,6 +27,9 @@ constexpr qreal kDragThreshold = 4;
 // Lets a screen reader see each wheel as a list and each shown row as an item of it (see the
 // end of the file).
 void installAccessibility();
+// Drops an interface made for `row` before it was a row of a wheel (setting its name makes one),
+// so that it reads as a row from now.
+void readAsRow(QWidget* row);
 }  // namespace
 
 // One wheel: its rows' views move with a fractional offset (the row in the middle band).
@@ -208,6 +211,7 @@ private:
                 if (reusable && reusable != shown) delete reusable;
                 if (!shown) continue;
                 shown->setParent(this);
+                readAsRow(shown);
                 shown->setAttribute(Qt::WA_TransparentForMouseEvents);
                 // A row's name is read in full: its labels shrink their font to their width
                 // rather than cut it, as the device's picker rows do.
@@ -454,6 +458,13 @@ QAccessibleInterface* pickerAccessibleFactory(const QString& /*key*/, QObject* o
     if (auto* wheel = dynamic_cast<PickerWheel*>(widget->parentWidget()))
         return new PickerRowAccessible(widget, wheel);
     return nullptr;
+}
+
+void readAsRow(QWidget* row)
+{
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(row);
+    if (made && !dynamic_cast<PickerRowAccessible*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 void installAccessibility()

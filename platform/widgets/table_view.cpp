@@ -58,6 +58,25 @@ Button* TableViewCell::makeDeleteButton()
 
 namespace {
 
+// Drawn above the rows, where the keys act: the cells cover the table, so a ring drawn by the
+// table itself would lie under them.
+class FocusRingView final : public QWidget {
+public:
+    explicit FocusRingView(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QPainter painter(this);
+        paintFocusRing(painter, QRectF(rect()), 0);
+    }
+};
+
 // A row: a list item named by its text. Its press action chooses the row as a click does; under
 // a modal's backdrop, where no click reaches, it offers and does nothing.
 class CellAccessible final : public QAccessibleWidget {
@@ -75,6 +94,9 @@ public:
         QAccessible::State s = QAccessibleWidget::state();
         s.selectable = true;
         s.selected = cell()->isSelected();
+        TableView* table = cell()->tableView();
+        s.focusable = true;
+        s.focused = table && table->hasFocus() && cell()->isSelected();
         return s;
     }
     QStringList actionNames() const override
@@ -123,6 +145,13 @@ public:
     {
         if (!child) return -1;
         return int(items().indexOf(child->object()));
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        if (!table()->hasFocus()) return nullptr;
+        const auto selected = table()->indexPathForSelectedRow();
+        TableViewCell* cell = selected ? table()->cellForRowAtIndexPath(*selected) : nullptr;
+        return cell ? QAccessible::queryAccessibleInterface(cell) : nullptr;
     }
 
 private:
@@ -369,6 +398,7 @@ TableView::TableView(TableViewStyle style, QWidget* parent) : QWidget(parent), m
     connect(mScrollBar, &QScrollBar::valueChanged, this, [this](int value) {
         if (!mSyncingScrollBar) setContentOffset(value);
     });
+    mFocusRing = new FocusRingView(this);
 }
 
 TableView::~TableView()
@@ -653,14 +683,67 @@ void TableView::selectRowAtIndexPath(std::optional<IndexPath> indexPath, bool /*
     if (mSelected)
         if (TableViewCell* cell = cellForRowAtIndexPath(*mSelected)) cell->setSelected(false);
     mSelected = indexPath;
-    if (!indexPath) return;
+    if (!indexPath) {
+        updateFocusRing();
+        return;
+    }
     scrollToRowAtIndexPath(*indexPath, position, false);
     if (TableViewCell* cell = cellForRowAtIndexPath(*indexPath)) cell->setSelected(true);
-    if (QAccessible::isActive())
-        if (TableViewCell* cell = cellForRowAtIndexPath(*indexPath)) {
-            QAccessibleEvent event(cell, QAccessible::Selection);
-            QAccessible::updateAccessibility(&event);
-        }
+    updateFocusRing();
+    if (TableViewCell* cell = cellForRowAtIndexPath(*indexPath)) {
+        QAccessibleEvent event(cell, QAccessible::Selection);
+        QAccessible::updateAccessibility(&event);
+    }
+    announceFocusedRow();
+}
+
+void TableView::announceFocusedRow()
+{
+    if (!hasFocus() || !mSelected) return;
+    if (TableViewCell* cell = cellForRowAtIndexPath(*mSelected)) {
+        QAccessibleEvent event(cell, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TableView::updateFocusRing()
+{
+    if (!mFocusRing) return;
+    if (!hasFocus()) {
+        mFocusRing->hide();
+        return;
+    }
+    const qreal width =
+        view::frame(this).width() - (mScrollBar->isVisible() ? mScrollBar->width() : 0);
+    QRectF ring(QPointF(0, 0), QSizeF(width, view::frame(this).height()));
+    if (mSelected) {
+        const QRectF row = rectForRowAtIndexPath(*mSelected);
+        ring = QRectF(0, row.top() - mOffset, width, row.height());
+    }
+    view::setFrame(mFocusRing, ring);
+    mFocusRing->show();
+    mFocusRing->raise();
+    mFocusRing->update();
+}
+
+void TableView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (!mSelected && event->reason() != Qt::MouseFocusReason) {
+        // The keys act on the selected row: show one from the start.
+        const QList<IndexPath> rows = indexPathsForVisibleRows();
+        if (!rows.isEmpty())
+            selectRowAtIndexPath(rows.first(), false, TableViewScrollPosition::None);
+    }
+    updateFocusRing();
+    // After the focus event Qt sends for the table itself, so that the row is the last word.
+    QMetaObject::invokeMethod(this, &TableView::announceFocusedRow, Qt::QueuedConnection);
+}
+
+void TableView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    updateFocusRing();
 }
 
 void TableView::deselectRowAtIndexPath(IndexPath indexPath, bool /*animated*/)
@@ -668,6 +751,7 @@ void TableView::deselectRowAtIndexPath(IndexPath indexPath, bool /*animated*/)
     if (mSelected != indexPath) return;
     if (TableViewCell* cell = cellForRowAtIndexPath(indexPath)) cell->setSelected(false);
     mSelected.reset();
+    updateFocusRing();
 }
 
 void TableView::setEditing(bool editing, bool /*animated*/)
@@ -830,7 +914,10 @@ void TableView::layoutCells()
         if (!header) {
             header = told ? told->viewForHeaderInSection(this, index) : nullptr;
             if (!header && mSections[size_t(index)].hasTitle && source) {
-                auto* label = new Label(source->titleForHeaderInSection(this, index));
+                const QString title = source->titleForHeaderInSection(this, index);
+                auto* label = new Label(title);
+                setAccessibleRole(label, QAccessible::Heading);
+                label->setAccessibleName(title);
                 view::setContentsMargins(label, int(kTextInset), 0, int(kTextInset), 0);
                 view::setBackgroundColor(label, mStyle == TableViewStyle::Grouped
                                                     ? kGroupedBackground
@@ -847,6 +934,7 @@ void TableView::layoutCells()
         header->show();
     }
     mScrollBar->raise();
+    updateFocusRing();
     update();
 }
 
@@ -884,11 +972,6 @@ void TableView::paintEvent(QPaintEvent* /*event*/)
     view::drawInPoints(painter);
     painter.fillRect(view::pointBounds(this),
                      mStyle == TableViewStyle::Grouped ? kGroupedBackground : QColor(Qt::white));
-    if (hasFocus() && mSelected) {
-        const QRectF row = rectForRowAtIndexPath(*mSelected).translated(0, -mOffset);
-        painter.setPen(QPen(tintColor(), 2));
-        painter.drawRect(row.adjusted(1, 1, -1, -1));
-    }
 }
 
 void TableView::wheelEvent(QWheelEvent* event)

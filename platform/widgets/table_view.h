@@ -175,11 +175,16 @@ private:
 // (Up and Down move the selection, Return chooses it); drags a row to the left to reveal its
 // "Delete" button, or presses Delete on the selected row. In editing mode every editable row
 // shows a "Delete" button on its left and every movable row a reorder handle on its right, which
-// the user drags; Alt+Up and Alt+Down move the selected row. Accessible: the table is a list of
+// the user drags; Alt+Up and Alt+Down move the selected row. When the table takes the focus from
+// the keyboard with no row selected, the first row in sight is selected (nothing is told to the
+// delegate), so that the ring around the selected row shows where the keys act; an empty table
+// draws the ring around itself. Accessible: the table is a list of
 // the section headers and rows in sight, in order (a header in sight is there even when its
 // section shows no rows; a header that is one button is that button, with its press action);
 // each visible row a list item named by its text whose press action chooses it as a click does,
-// and whose "Move up" and "Move down" actions reorder it in editing mode.
+// and whose "Move up" and "Move down" actions reorder it in editing mode. While the table has the
+// focus, the selected row is the focused item: it reads as focused and a focus event names it
+// each time the selection moves, so that a screen reader reads the rows as the arrows reach them.
 //
 // Data source and delegate are held weakly (weak_delegate.h). Changes are shown at once; the
 // animation arguments are accepted for the screens' sake.
@@ -272,8 +277,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Places the focus ring over the selected row (or the table) while the table has the focus.
+    void updateFocusRing();
+    // Tells a screen reader that the selected row is the focused item.
+    void announceFocusedRow();
     struct Section {
         qreal top = 0;
         qreal headerHeight = 0;
@@ -317,6 +328,7 @@ private:
     std::optional<IndexPath> mSwiped;
     bool mEditing = false;
     QScrollBar* mScrollBar = nullptr;
+    QWidget* mFocusRing = nullptr;
     bool mSyncingScrollBar = false;
 
     enum class Drag { None, Pending, Scroll, Swipe, Reorder };

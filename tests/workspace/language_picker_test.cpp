@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -123,8 +124,12 @@ TEST_F(LanguagePickerTest, EachDeviceLoadsItsOwnLayout)
         EXPECT_EQ(platform::transition::runningKey(panel), QStringLiteral("LangSettingView"));
         EXPECT_EQ(platform::transition::runningSubtype(panel),
                   platform::transition::Subtype::FromTop);
-        // Screen readers find the panel and each of its controls by name.
-        EXPECT_EQ(panel->accessibleName(), platform::localized(QStringLiteral("Language picker")));
+        // Screen readers find the panel and each of its controls by name: the panel is a dialog
+        // named by its title, which says the pair the wheels show.
+        EXPECT_EQ(panel->accessibleName(), QStringLiteral("Select Language"));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(panel)->role(), QAccessible::Dialog);
+        EXPECT_EQ(panel->accessibleDescription(),
+                  QStringLiteral("English \u2192 Chinese (Simplified)"));
         EXPECT_EQ(panel->locatePicker()->componentView(0)->accessibleName(),
                   platform::localized(QStringLiteral("Source language wheel")));
         EXPECT_EQ(panel->locatePicker()->componentView(1)->accessibleName(),

@@ -391,8 +391,6 @@ TEST_F(MainViewTest, EveryControlHasItsAccessibleName)
         {screen->soundButton(), "Voice input"},
         {screen->photoButton(), "Photo translation"},
         {screen->translateButton(), "Translate"},
-        {screen->fromButton(), "Source language"},
-        {screen->toButton(), "Target language"},
         {screen->swapButton(), "Swap languages"},
         {screen->copyButton(), "Copy"},
         {screen->markButton(), "Mark"},

@@ -4,10 +4,12 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QMutex>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
 #include <QUrlQuery>
 
@@ -509,4 +511,90 @@ TEST_F(PhotoTranslationTest, APictureThatNeverComesEndsAsNoTextAtTheDeadline)
     screen->queue()->waitForDone();
     testsupport::deliverPosted();
     EXPECT_EQ(ended.count(), 1);
+}
+
+// The camera overlay and the result panel were a keyboard trap: they never took the focus, Tab
+// walked the hidden main-screen controls behind them, Escape did nothing, and a screen reader's
+// "Press" on Settings behind the overlay pressed it.
+TEST_F(PhotoTranslationTest, TheCameraHoldsTheKeyboardAndCoversTheScreenBehind)
+{
+    const QImage upright = printedLinePhoto(kLine);
+    ASSERT_TRUE(testsupport::writeJpegWithOrientation(testsupport::storedFor(upright, 6),
+                                                      folder.filePath("line.jpg"), 6));
+    defaults->setInteger(keys::OCRDelayTime, 1);
+    showScreen();
+    const auto focus = [] { return QApplication::focusWidget(); };
+    const auto key = [&](int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(focus() ? focus() : window.get(), Qt::Key(k), mods);
+    };
+    // Tab from where the focus is, round once; answers the stops.
+    const auto tabRound = [&] {
+        QList<QWidget*> stops;
+        for (int i = 0; i < 30 && focus() && !stops.contains(focus()); ++i) {
+            stops << focus();
+            key(Qt::Key_Tab);
+        }
+        return stops;
+    };
+
+    screen->photoButton()->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(photo()->isPhotoMode());
+    QWidget* camera = photo()->camera()->view();
+    EXPECT_EQ(focus(), photo()->backButton()) << "the camera takes the focus on Back";
+    const QList<QWidget*> overlayStops = tabRound();
+    for (QWidget* stop : overlayStops) EXPECT_TRUE(camera->isAncestorOf(stop));
+    EXPECT_TRUE(overlayStops.contains(photo()->modelButton())) << "\"Fast\" is reached";
+    EXPECT_TRUE(overlayStops.contains(photo()->backButton()));
+    key(Qt::Key_Q);
+    EXPECT_TRUE(screen->inputView()->text().isEmpty()) << "no key reaches the screen behind";
+
+    // Nothing behind the full-window camera can be pressed through the accessibility interface.
+    int settingsClicks = 0;
+    QObject::connect(screen->bottomButton(0), &QAbstractButton::clicked,
+                     [&settingsClicks] { ++settingsClicks; });
+    QAccessibleInterface* settings = QAccessible::queryAccessibleInterface(screen->bottomButton(0));
+    ASSERT_TRUE(settings && settings->actionInterface());
+    EXPECT_FALSE(settings->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::pressAction()));
+    settings->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    testsupport::deliverPosted();
+    EXPECT_EQ(settingsClicks, 0);
+
+    // The panel comes up with the recognised text focused; Tab reaches Translate and Cancel.
+    tick();
+    ASSERT_TRUE(waitUntil([&] { return photo()->resultPanel()->isVisible(); }, 30000));
+    testsupport::deliverPosted();
+    EXPECT_EQ(focus(), photo()->resultView());
+    const QList<QWidget*> panelStops = tabRound();
+    for (QWidget* stop : panelStops) EXPECT_TRUE(camera->isAncestorOf(stop));
+    for (QWidget* control : {static_cast<QWidget*>(photo()->translateButton()),
+                             static_cast<QWidget*>(photo()->cancelButton()),
+                             static_cast<QWidget*>(photo()->backButton())})
+        EXPECT_TRUE(panelStops.contains(control)) << control->accessibleName().toStdString();
+
+    // Enter on the focused Translate presses it.
+    photo()->translateButton()->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(google.waitForRequests(1));
+    ASSERT_TRUE(waitUntil([&] {
+        time.advance(0);
+        return !photo()->translationView()->text().isEmpty();
+    }));
+    testsupport::deliverPosted();
+
+    // Cancel by keyboard: the panel goes, the focus is on Back again.
+    ASSERT_TRUE(camera->isAncestorOf(focus()));
+    photo()->cancelButton()->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    EXPECT_FALSE(photo()->resultPanel()->isVisible());
+    EXPECT_EQ(focus(), photo()->backButton());
+
+    // Escape is Back: the main screen again, the focus on the photo button.
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(photo()->isPhotoMode());
+    EXPECT_FALSE(camera->isVisible());
+    EXPECT_EQ(focus(), screen->photoButton());
+    EXPECT_TRUE(settings->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::pressAction()));
 }

@@ -1,5 +1,6 @@
 #include "photo_translation.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QThreadPool>
 
@@ -14,6 +15,7 @@
 #include "platform/storage/defaults.h"
 #include "platform/widgets/controls.h"
 #include "platform/widgets/modal/alert_view.h"
+#include "platform/widgets/modal/modal_overlay.h"
 #include "platform/widgets/text_view.h"
 #include "platform/widgets/view.h"
 #include "store/common_action_class.h"
@@ -111,6 +113,7 @@ void PhotoTranslation::photoTranslate()
         mOCRView->setParent(nullptr);
     }
     stopCountdown();
+    mKeyboard.reset();
     delete mImagePicker.data();
     mImagePicker = new platform::CameraController(this, this);
     if (!platform::CameraController::isCameraAvailable()) {
@@ -139,6 +142,14 @@ void PhotoTranslation::photoTranslate()
     fit.scale(s.height() / c, s.height() / c);
     picker->setCameraViewTransform(fit);
     picker->present(mScreen, true);
+    // The camera is over the whole window: it holds the keyboard as a modal does.
+    mKeyboard = std::make_unique<platform::ModalKeyboard>(
+        picker->view(), [this] { backPhotoLib(); },
+        [this] {
+            if (mOCRView && mOCRView->isVisible()) translateWithOCRResult();
+        });
+    mKeyboard->setCoversWindow(true);
+    mKeyboard->take(mBackBtn);
 
     // The engine starts while the user aims, so that the first picture does not wait for it.
     if (!mRecognizer || mRecognizerMode != mOCRModelType) {
@@ -352,6 +363,9 @@ void PhotoTranslation::finishRecognition(const std::optional<QString>& text)
         view::setFrame(mOCRView, view::frame(mOCRView));
         mOCRView->show();
         mOCRView->raise();
+        // The text to check comes first; Tab goes on to Translate and Cancel.
+        if (mKeyboard && platform::ModalKeyboard::current() == mKeyboard.get())
+            mOCRResultView->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -406,7 +420,12 @@ void PhotoTranslation::resignKeyboard()
 
 void PhotoTranslation::showTranslation(const QString& text)
 {
-    if (mOCRTranView) mOCRTranView->setText(text);
+    if (!mOCRTranView) return;
+    mOCRTranView->setText(text);
+    // Read as it arrives: the translation takes the focus while the panel holds the keyboard.
+    if (mKeyboard && platform::ModalKeyboard::current() == mKeyboard.get() &&
+        mOCRTranView->isVisible())
+        mOCRTranView->setFocus(Qt::OtherFocusReason);
 }
 
 void PhotoTranslation::translateWithOCRResult()
@@ -419,8 +438,10 @@ void PhotoTranslation::translateWithOCRResult()
 void PhotoTranslation::cancelTranslateOCRResult()
 {
     if (mOCRView) {
+        const bool focusInPanel = mOCRView->isAncestorOf(QApplication::focusWidget());
         mOCRView->hide();
         mOCRView->setParent(nullptr);
+        if (focusInPanel && mBackBtn && mKeyboard) mBackBtn->setFocus(Qt::OtherFocusReason);
     }
     restartCountdown();
 }
@@ -429,6 +450,8 @@ void PhotoTranslation::backPhotoLib()
 {
     stopCountdown();
     mIsOCR = false;
+    // The focus goes back to where it was on the main screen.
+    mKeyboard.reset();
     if (mImagePicker) mImagePicker->dismiss(true);
     emit closed();
 }

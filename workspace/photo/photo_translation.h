@@ -18,6 +18,7 @@ class QThreadPool;
 
 namespace platform {
 class Button;
+class ModalKeyboard;
 class Label;
 class TextView;
 }  // namespace platform
@@ -25,6 +26,12 @@ class TextView;
 // The main screen's photo mode: the camera under its overlay, the countdown that takes each
 // picture, the recognition of the printed line on the screen's operation queue and the result
 // panel over the camera, where the user corrects the text and asks for its translation.
+//
+// While the camera is up it holds the keyboard as a modal does and covers the screen behind it
+// (no click, key or screen reader's action reaches the main screen): the focus starts on Back,
+// Tab and Shift+Tab go round the overlay's and the panel's controls, Escape is Back, Enter
+// presses the focused button, else "Translate" while the panel shows. The panel takes the focus
+// on its recognised text when it comes up, and gives it back to Back when it goes.
 //
 // The screen keeps the alerts and the translation road: this object asks for them through its
 // signals, which carry what they are about, are emitted on the main thread and are connected by
@@ -138,8 +145,9 @@ private:
     int mRecognizerMode = -1;
 
     QPointer<platform::CameraController> mImagePicker;
-    platform::Scheduler::TaskId mTick = 0;             // the countdown's next tick
-    platform::Scheduler::TaskId mCaptureDeadline = 0;  // while a picture is awaited
+    std::unique_ptr<platform::ModalKeyboard> mKeyboard;  // while the camera is up
+    platform::Scheduler::TaskId mTick = 0;               // the countdown's next tick
+    platform::Scheduler::TaskId mCaptureDeadline = 0;    // while a picture is awaited
     qint64 mOCRSeconds = 0;
     QPointer<platform::Label> mTimeLabel;
     QPointer<platform::Button> mModelBtn;

@@ -56,6 +56,7 @@ void ActionSheet::showInView(QWidget* view)
 
 void ActionSheet::buildContent(detail::ModalOverlay* overlay)
 {
+    setAccessibleRole(overlay, QAccessible::Dialog);
     overlay->setAccessibleName(mTitle);
     const QSizeF area = view::frame(overlay).size();
     const qreal width = area.width() - 2 * kMargin;

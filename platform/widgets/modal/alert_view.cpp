@@ -202,7 +202,8 @@ void AlertView::show()
 
 void AlertView::buildContent(detail::ModalOverlay* overlay)
 {
-    overlay->setAccessibleName(mTitle.isEmpty() ? mMessage : mTitle);
+    // Announced whole: an alert named by its title, its message as the description.
+    setAccessibleRole(overlay, QAccessible::AlertMessage);
     auto* card = new AlertCard(overlay);
     card->setObjectName(QStringLiteral("alertCard"));
     for (int index = 0; index < numberOfButtons(); ++index) {
@@ -219,6 +220,8 @@ void AlertView::updateTexts()
     auto* card = overlay()->findChild<AlertCard*>(QStringLiteral("alertCard"));
     card->title->setText(mTitle);
     card->message->setText(mMessage);
+    overlay()->setAccessibleName(mTitle.isEmpty() ? mMessage : mTitle);
+    overlay()->setAccessibleDescription(mTitle.isEmpty() ? QString() : mMessage);
     card->layOut(buttons(), cancelButtonIndex() == 0);
     card->update();
 }

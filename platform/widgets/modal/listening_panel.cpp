@@ -77,6 +77,9 @@ ListeningPanel::ListeningPanel(QWidget* host, const QPointF& centre, const QStri
 {
     auto* overlay = new detail::ModalOverlay(host);
     mOverlay = overlay;
+    // A dialog named by its title, its message as the description.
+    setAccessibleRole(overlay, QAccessible::Dialog);
+    overlay->setAccessibleName(localized(title));
     QPointF at = centre;
     if (host && host->window() != host)
         at = view::toPoints(
@@ -140,6 +143,7 @@ void ListeningPanel::setTitle(const QString& title)
     if (!mOverlay) return;
     mTitle->setText(localized(title));
     mTitle->setAccessibleName(localized(title));
+    mOverlay->setAccessibleName(localized(title));
 }
 QString ListeningPanel::message() const
 {
@@ -150,6 +154,7 @@ void ListeningPanel::setMessage(const QString& message)
     if (!mOverlay) return;
     mMessage->setText(localized(message));
     mMessage->setAccessibleName(message);
+    mOverlay->setAccessibleDescription(localized(message));
     // The card grows about its centre to show the whole message, up to the window's height.
     const QRectF frame = view::frame(mCard);
     const qreal wanted =

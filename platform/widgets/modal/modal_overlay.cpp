@@ -197,15 +197,19 @@ bool ModalKeyboard::covers(const QWidget* widget)
 {
     if (!widget) return false;
     for (const ModalKeyboard* keyboard : std::as_const(keyboardStack())) {
-        // Only a backdrop takes the clicks; it is a child of the window, and covers the window's
-        // children stacked below it and all they hold.
-        auto* overlay = qobject_cast<detail::ModalOverlay*>(keyboard->mRoot.data());
-        if (!overlay || overlay->isHidden() || isInside(widget, overlay)) continue;
+        // Only a backdrop (or a root said to be over the whole window, as the camera is) takes the
+        // clicks; it is a child of the window, and covers the window's children stacked below it
+        // and all they hold.
+        QWidget* overlay = keyboard->mRoot.data();
+        if (!overlay || (!keyboard->mCoversWindow && !qobject_cast<detail::ModalOverlay*>(overlay)))
+            continue;
+        if (overlay->isHidden() || isInside(widget, overlay)) continue;
         const QWidget* window = overlay->parentWidget();
         if (!window || widget->window() != overlay->window()) continue;
         if (widget == window) return true;
         const QWidget* top = widget;
-        while (top->parentWidget() != window) top = top->parentWidget();
+        while (top && top->parentWidget() != window) top = top->parentWidget();
+        if (!top) continue;
         const QObjectList& stacked = window->children();
         if (stacked.indexOf(static_cast<const QObject*>(top)) < stacked.indexOf(overlay))
             return true;

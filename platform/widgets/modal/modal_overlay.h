@@ -86,6 +86,10 @@ public:
     // Gives the keyboard back at once (as destroying does).
     void release();
     QWidget* root() const { return mRoot; }
+    // Says that `root` lies over the whole of its window, a child of it stacked above the rest,
+    // and takes every click there (as the camera does): then it covers what lies behind it as a
+    // backdrop does. A modal on a dimmed backdrop says so by being one.
+    void setCoversWindow(bool covers) { mCoversWindow = covers; }
 
     // The modal holding the keyboard now; nullptr when none does.
     static ModalKeyboard* current();
@@ -109,6 +113,7 @@ private:
     std::function<void()> mConfirm;
     QPointer<QWidget> mPrevious;
     bool mHolding = false;
+    bool mCoversWindow = false;
 };
 
 // What every modal card of buttons (alerts, action sheets and the sheets built on them) shares:

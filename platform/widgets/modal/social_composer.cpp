@@ -83,6 +83,7 @@ void SocialComposeViewController::present(QWidget* view, bool /*animated*/)
     if (isPresented()) return;
     auto* overlay = new detail::ModalOverlay(view);
     const QString name = socialServiceName(mService);
+    setAccessibleRole(overlay, QAccessible::Dialog);
     overlay->setAccessibleName(name);
     auto* card = new detail::ModalCard(overlay);
     const QSizeF host = view::frame(overlay).size();
