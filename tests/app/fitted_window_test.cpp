@@ -223,8 +223,8 @@ Walk walkThrough(const XServer& server, testsupport::FakeHttpServer& google)
     pause(1500);
     walk.result = server.grab(walk.window);
 
-    if (const auto from =
-            app.control(QStringLiteral("push button"), QStringLiteral("Source language"))) {
+    if (const auto from = app.control(QStringLiteral("push button"),
+                                      QStringLiteral("Source language: English"))) {
         app.click(*from);
         walk.pickerShown =
             app.waitFor(QStringLiteral("push button"), QStringLiteral("Done"), 5000).has_value();
