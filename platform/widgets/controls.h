@@ -34,7 +34,6 @@ public:
     QPixmap image() const { return mImage; }
     // A null pixmap (a missing picture) shows nothing.
     void setImage(const QPixmap& image);
-    ContentMode contentMode() const { return mMode; }
     void setContentMode(ContentMode mode);
 
     bool isUserInteractionEnabled() const;
@@ -62,7 +61,6 @@ public:
 
     QPixmap image() const { return mImage; }
     void setImage(const QPixmap& image);
-    QPixmap backgroundImage() const { return mBackgroundImage; }
     void setBackgroundImage(const QPixmap& image);
     QColor titleColor() const { return mTitleColor; }
     void setTitleColor(const QColor& color);
@@ -127,7 +125,6 @@ public:
     SegmentedControl(const SegmentedControl&) = delete;
     SegmentedControl& operator=(const SegmentedControl&) = delete;
 
-    int numberOfSegments() const { return int(mSegments.size()); }
     QString titleForSegmentAtIndex(int index) const;
     // -1 when no segment is selected.
     int selectedSegmentIndex() const { return mSelected; }

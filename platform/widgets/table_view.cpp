@@ -662,13 +662,6 @@ void TableView::selectRowAtIndexPath(std::optional<IndexPath> indexPath, bool /*
         }
 }
 
-void TableView::deselectRowAtIndexPath(IndexPath indexPath, bool /*animated*/)
-{
-    if (mSelected != indexPath) return;
-    if (TableViewCell* cell = cellForRowAtIndexPath(indexPath)) cell->setSelected(false);
-    mSelected.reset();
-}
-
 void TableView::setEditing(bool editing, bool /*animated*/)
 {
     if (mEditing == editing && !mSwiped) return;
