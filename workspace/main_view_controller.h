@@ -127,8 +127,10 @@ public:
                                  const QString& replacement) override;
     // Any alert of the screen or of its helpers going away cancels every open request of it.
     void didDismissWithButtonIndex(platform::AlertView* alertView, int buttonIndex) override;
-    // The font-size sheet.
+    // The font-size sheet. A tap on an alert of the screen itself does nothing beyond the alert's
+    // going away (above): the alerts' own default stays in force.
     void clickedButtonAtIndex(platform::ActionSheet* actionSheet, int buttonIndex) override;
+    using platform::AlertViewDelegate::clickedButtonAtIndex;
 
     // The screen's parts, for automation and tests.
     qint64 currIndex() const { return mCurrIndex; }

@@ -18,7 +18,8 @@ SharedModule::SharedModule(QString name, const char* entry)
 {
 }
 
-// A module that was loaded stays: code of it may still be on a stack or in a queued call.
+// A module that was loaded stays: code of it may still be on a stack or in a queued call. Only
+// the QLibrary object goes; deleting it does not unload the library.
 SharedModule::~SharedModule() = default;
 
 QStringList SharedModule::searchFolders()
@@ -113,7 +114,7 @@ void* SharedModule::entry()
             delete library;
             break;
         }
-        mLibrary = library;
+        mLibrary.reset(library);
         return mEntry;
     }
     CONSOLE << QStringLiteral("The module %1 could not be loaded (looked in %2): %3")

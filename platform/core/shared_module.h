@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class QLibrary;
 
@@ -50,7 +51,7 @@ private:
     mutable QMutex mMutex;
     bool mTried = false;
     void* mEntry = nullptr;
-    QLibrary* mLibrary = nullptr;  // never unloaded
+    std::unique_ptr<QLibrary> mLibrary;  // never unloaded: deleting a QLibrary does not unload it
 };
 
 }  // namespace platform

@@ -27,7 +27,6 @@ public:
     bool start(const QString& recordingPath, QString* error);
     // Ends the capture and hands back everything captured. Harmless when not capturing.
     PcmAudio stop();
-    bool isCapturing() const { return mCapturing; }
 
     // The recording to use in place of the microphone, or empty.
     static QString configuredInputFile();

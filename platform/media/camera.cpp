@@ -231,11 +231,6 @@ QStringList CameraController::standInImages()
     return images;
 }
 
-int CameraController::nextStandInIndex()
-{
-    return g_nextStandIn;
-}
-
 void CameraController::setNextStandInIndex(int index)
 {
     g_nextStandIn = index;

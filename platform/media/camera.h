@@ -114,7 +114,6 @@ public:
     // The stand-in folder's images in the order they are taken; empty when none is set.
     static QStringList standInImages();
     // The stand-in image the next picture takes (shared by every controller of the run).
-    static int nextStandInIndex();
     static void setNextStandInIndex(int index);
 
 private:

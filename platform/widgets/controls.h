@@ -40,7 +40,6 @@ public:
     QPixmap image() const { return mImage; }
     // A null pixmap (a missing picture) shows nothing.
     void setImage(const QPixmap& image);
-    ContentMode contentMode() const { return mMode; }
     void setContentMode(ContentMode mode);
 
     bool isUserInteractionEnabled() const;
@@ -69,7 +68,6 @@ public:
 
     QPixmap image() const { return mImage; }
     void setImage(const QPixmap& image);
-    QPixmap backgroundImage() const { return mBackgroundImage; }
     void setBackgroundImage(const QPixmap& image);
     QColor titleColor() const { return mTitleColor; }
     void setTitleColor(const QColor& color);
@@ -138,7 +136,6 @@ public:
     SegmentedControl(const SegmentedControl&) = delete;
     SegmentedControl& operator=(const SegmentedControl&) = delete;
 
-    int numberOfSegments() const { return int(mSegments.size()); }
     QString titleForSegmentAtIndex(int index) const;
     // -1 when no segment is selected.
     int selectedSegmentIndex() const { return mSelected; }

@@ -746,14 +746,6 @@ void TableView::focusOutEvent(QFocusEvent* event)
     updateFocusRing();
 }
 
-void TableView::deselectRowAtIndexPath(IndexPath indexPath, bool /*animated*/)
-{
-    if (mSelected != indexPath) return;
-    if (TableViewCell* cell = cellForRowAtIndexPath(indexPath)) cell->setSelected(false);
-    mSelected.reset();
-    updateFocusRing();
-}
-
 void TableView::setEditing(bool editing, bool /*animated*/)
 {
     if (mEditing == editing && !mSwiped) return;

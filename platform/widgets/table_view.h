@@ -212,7 +212,6 @@ public:
     // When set, every row is `rowHeight` high and the delegate is never asked for a row's
     // height: a table of a million rows then costs nothing per row, neither in time nor in
     // memory. Off by default.
-    bool hasUniformRowHeight() const { return mUniformRowHeight; }
     void setUniformRowHeight(bool uniform);
 
     // Asks the data source and the delegate again for everything; keeps the scroll position as
@@ -250,7 +249,6 @@ public:
     std::optional<IndexPath> indexPathForSelectedRow() const { return mSelected; }
     void selectRowAtIndexPath(std::optional<IndexPath> indexPath, bool animated,
                               TableViewScrollPosition position);
-    void deselectRowAtIndexPath(IndexPath indexPath, bool animated);
 
     bool isEditing() const { return mEditing; }
     void setEditing(bool editing, bool animated);

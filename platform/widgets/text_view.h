@@ -50,7 +50,6 @@ public:
 
     // The text view owns both views. While the keyboard is up the accessory is a child of the
     // window; otherwise it is a hidden child of the text view.
-    QWidget* inputAccessoryView() const { return mAccessory; }
     void setInputAccessoryView(QWidget* accessory);
     QWidget* inputView() const { return mInputView; }
     void setInputView(QWidget* inputView);
@@ -58,7 +57,6 @@ public:
     // Whether its keyboard (the accessory) is up.
     bool isKeyboardShown() const { return mKeyboardShown; }
 
-    bool isFirstResponder() const { return hasFocus(); }
     void resignFirstResponder();
 
 protected:

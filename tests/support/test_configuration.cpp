@@ -13,7 +13,7 @@ TestConfiguration::TestConfiguration(const ConfigurationValues& values)
 QString TestConfiguration::write(const ConfigurationValues& values)
 {
     for (const auto& [key, value] : values) {
-        const auto same = [&key](const auto& entry) { return entry.first == key; };
+        const auto same = [wanted = key](const auto& entry) { return entry.first == wanted; };
         mValues.removeIf(same);
         mValues.append({key, value});
     }

@@ -50,7 +50,6 @@ public:
 
     QString subject() const { return mSubject; }
     void setSubject(const QString& subject) { mSubject = subject; }
-    QStringList toRecipients() const { return mRecipients; }
     void setToRecipients(const QStringList& recipients) { mRecipients = recipients; }
 
     QUrl url() const { return mailtoUrl(mRecipients, mSubject, QString()); }
@@ -60,7 +59,6 @@ public:
     bool isPresented() const { return mPresented; }
     // Ends the composer; it deletes itself on a later pass of the run loop.
     void dismiss(bool animated);
-    bool isDismissed() const { return mDismissed; }
 
 private:
     UrlOpener& mOpener;
