@@ -2,12 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <utility>
 
 #include <QList>
 
+#include "platform/storage/defaults_schema.h"
 #include "platform/storage/sqlite.h"
 
 namespace platform {
@@ -189,7 +191,14 @@ void BackgroundPurge::purge(sqlite::Connection& db)
                            " ORDER BY number DESC, name LIMIT ?2");
     sqlite::Statement drop(db, "DELETE FROM record WHERE rowid = ?1");
     sqlite::Statement done(db, "DELETE FROM dropped WHERE space = ?1");
-    if (!spaces || !rows || !drop || !done) return;
+    sqlite::Statement extent(db,
+                             "SELECT min(rowid), max(rowid), (SELECT max(rowid) FROM record)"
+                             " FROM record WHERE space = ?1");
+    // A range already marked that holds the space's rows (a purge taken up again) is enough.
+    sqlite::Statement mark(db,
+                           "INSERT INTO scrub(low, high) SELECT ?3, ?4 WHERE NOT EXISTS"
+                           " (SELECT 1 FROM scrub WHERE low <= ?1 AND high >= ?2)");
+    if (!spaces || !rows || !drop || !done || !extent || !mark) return;
     for (;;) {
         // The next space no copy pins. A dropped space is never read from again once let go
         // (copies are only made of current spaces), so it is looked up once, not per chunk:
@@ -204,9 +213,25 @@ void BackgroundPurge::purge(sqlite::Connection& db)
         }
         spaces.reset();
         if (!space || rc != SQLITE_ROW) return;
+        // Where the space's rows lie, read outside the gate (a read holds up no write): the
+        // kept rows around them are rewritten once they are gone (see `scrub`).
+        std::optional<std::pair<qint64, qint64>> range;
+        extent.bind(1, *space);
+        if (extent.step() == SQLITE_ROW && !extent.isNull(0))
+            range = std::pair(extent.integer(0), extent.integer(1));
+        const qint64 end = extent.integer(2);
+        extent.reset();
         for (bool emptied = false; !emptied;) {
             if (!enterChunk()) return;
             bool ok = db.exec("BEGIN IMMEDIATE") == SQLITE_OK;
+            if (ok && range) {
+                mark.bind(1, range->first);
+                mark.bind(2, range->second);
+                mark.bind(3, range->first - kScrubMargin);
+                mark.bind(4, std::min(range->second + kScrubMargin, end));
+                ok = mark.run() == SQLITE_DONE;
+                range.reset();
+            }
             if (ok) {
                 QList<qint64> rowids;
                 rows.bind(1, *space);
@@ -235,6 +260,137 @@ void BackgroundPurge::purge(sqlite::Connection& db)
     }
 }
 
+// Rewrites the rows kept in each marked range, a chunk at a time, each into a new row at the end
+// of the table. The deletes leave those rows scattered over pages that are mostly empty (a
+// history cleared among marks: a few marks on each page), which would keep the file at two or
+// three times what it holds; rewritten, they fill pages of their own, and the old pages are
+// emptied, freed (zeroed, secure delete being on) and given back. It also takes away most of
+// what secure delete cannot reach: a page keeps, in the space it does not use, whatever it held
+// before SQLite last rebuilt it while balancing the tree (a row moved to a neighbouring page),
+// so a deleted text may still lie on a page that lives on. Such pages hold rows near the
+// deleted ones in the table's order, hence the margin. A chunk ends early for an app's write, as
+// the purge's do, and records how far it got in the same transaction, so a kill loses no range.
+void BackgroundPurge::scrub(sqlite::Connection& db)
+{
+    sqlite::Statement next(db, "SELECT rowid, low, high FROM scrub ORDER BY rowid LIMIT 1");
+    sqlite::Statement rows(db,
+                           "SELECT rowid FROM record WHERE rowid BETWEEN ?1 AND ?2"
+                           " ORDER BY rowid LIMIT ?3");
+    sqlite::Statement copy(db,
+                           "INSERT INTO record(space, name, number, value)"
+                           " SELECT space, name, number, value FROM record WHERE rowid = ?1");
+    sqlite::Statement drop(db, "DELETE FROM record WHERE rowid = ?1");
+    sqlite::Statement advance(db, "UPDATE scrub SET low = ?2 WHERE rowid = ?1");
+    sqlite::Statement finish(db, "DELETE FROM scrub WHERE rowid = ?1");
+    if (!next || !rows || !copy || !drop || !advance || !finish) return;
+    for (bool left = true; left;) {
+        if (!enterChunk()) return;
+        bool ok = db.exec("BEGIN IMMEDIATE") == SQLITE_OK;
+        if (ok) {
+            int rc = next.step();
+            ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+            left = rc == SQLITE_ROW;
+            const qint64 id = left ? next.integer(0) : 0;
+            qint64 low = left ? next.integer(1) : 0;
+            const qint64 high = left ? next.integer(2) : 0;
+            next.reset();
+            if (ok && left) {
+                QList<qint64> rowids;
+                rows.bind(1, low);
+                rows.bind(2, high);
+                rows.bind(3, qint64(kPurgeRows));
+                while ((rc = rows.step()) == SQLITE_ROW) rowids.append(rows.integer(0));
+                rows.reset();
+                ok = rc == SQLITE_DONE;
+                for (qsizetype i = 0; ok && i < rowids.size(); ++i) {
+                    if (i > 0 && mAppWrites.load(std::memory_order_relaxed) > 0) break;
+                    copy.bind(1, rowids.at(i));
+                    drop.bind(1, rowids.at(i));
+                    ok = copy.run() == SQLITE_DONE && drop.run() == SQLITE_DONE;
+                    low = rowids.at(i) + 1;
+                }
+                if (ok && rowids.isEmpty()) {
+                    finish.bind(1, id);
+                    ok = finish.run() == SQLITE_DONE;
+                } else if (ok) {
+                    advance.bind(1, id);
+                    advance.bind(2, low);
+                    ok = advance.run() == SQLITE_DONE;
+                }
+            }
+            ok = db.exec(ok ? "COMMIT" : "ROLLBACK") == SQLITE_OK && ok;
+        }
+        leaveChunk();
+        if (!ok) return;
+        if (mCheckpointDue.exchange(false)) checkpoint(db);
+    }
+}
+
+bool BackgroundPurge::hasWork(const sqlite::Connection& db)
+{
+    if (defaults_schema::hasTable(db, "scrub")) {
+        sqlite::Statement ranges(db, "SELECT 1 FROM scrub LIMIT 1");
+        if (ranges.step() == SQLITE_ROW) return true;
+    }
+    sqlite::Statement work(db,
+                           "SELECT EXISTS(SELECT 1 FROM dropped) OR"
+                           " (SELECT auto_vacuum FROM pragma_auto_vacuum) = 2 AND"
+                           " (SELECT freelist_count FROM pragma_freelist_count) * 10 >"
+                           " (SELECT page_count FROM pragma_page_count)");
+    return work.step() == SQLITE_ROW && work.integer(0) != 0;
+}
+
+int BackgroundPurge::configure(sqlite::Connection& db)
+{
+    // Deleted content is overwritten in the file whatever SQLite's build defaults to, and the
+    // commit that starts the log afresh cuts it to what that commit wrote, so that no earlier
+    // frame (a page as it was before its records were deleted) stays behind in it.
+    for (const char* sql : {"PRAGMA secure_delete=ON", "PRAGMA journal_size_limit=0"}) {
+        const int rc = db.exec(sql);
+        if (rc != SQLITE_OK) return rc;
+    }
+    return SQLITE_OK;
+}
+
+// Gives the file's free pages back, `kVacuumPages` at most per chunk: each page from the end of
+// the file is moved into a free one below (or dropped when free), and the next checkpoint cuts
+// the main file to the new end. A chunk ends early, as the purge's do, when the app announces a
+// write. A file without incremental auto-vacuum (one of an earlier release not carried over
+// yet) keeps its pages until it is carried over at a start.
+void BackgroundPurge::giveSpaceBack(sqlite::Connection& db)
+{
+    sqlite::Statement mode(db, "PRAGMA auto_vacuum");
+    if (mode.step() != SQLITE_ROW || mode.integer(0) != 2) return;
+    mode.reset();
+    sqlite::Statement free(db, "PRAGMA freelist_count");
+    sqlite::Statement step(db, "PRAGMA incremental_vacuum(1)");
+    if (!free || !step) return;
+    for (;;) {
+        if (!enterChunk()) return;
+        bool ok = db.exec("BEGIN IMMEDIATE") == SQLITE_OK;
+        bool done = true;
+        if (ok) {
+            ok = free.step() == SQLITE_ROW;
+            qint64 left = ok ? free.integer(0) : 0;
+            free.reset();
+            for (int i = 0; ok && left > 0 && i < kVacuumPages; ++i, --left) {
+                if (i > 0 && mAppWrites.load(std::memory_order_relaxed) > 0) break;
+                // The pragma may give a row per step of its own; it is done at SQLITE_DONE.
+                int rc;
+                while ((rc = step.step()) == SQLITE_ROW) {
+                }
+                step.reset();
+                ok = rc == SQLITE_DONE;
+            }
+            done = left <= 0;
+            ok = db.exec(ok ? "COMMIT" : "ROLLBACK") == SQLITE_OK && ok;
+        }
+        leaveChunk();
+        if (!ok || done) return;
+        if (mCheckpointDue.exchange(false)) checkpoint(db);
+    }
+}
+
 void BackgroundPurge::run()
 {
     sqlite::Connection db;
@@ -253,11 +409,20 @@ void BackgroundPurge::run()
             // Like the app's own connection: a commit is durable at the next checkpoint, and
             // a crash loses at most the deletes of the last moments, which run again.
             db.exec("PRAGMA synchronous=NORMAL");
+            configure(db);
             db.setBusyTimeout(2000);
             sqlite3_wal_hook(db.handle(), &BackgroundPurge::onCommit, this);
         }
+        if (db.isOpen() && !defaults_schema::hasTable(db, "scrub") && enterChunk()) {
+            db.exec(defaults_schema::kScrubTable);
+            leaveChunk();
+        }
         if (db.isOpen()) {
-            if (purging) purge(db);
+            if (purging) {
+                purge(db);
+                scrub(db);
+                giveSpaceBack(db);
+            }
             // A passive checkpoint never waits for the app's writes; what it cannot copy now
             // is copied by the next one. A log copied whole is started afresh here.
             if (checkpoint(db)) startFreshLog(db);

@@ -56,6 +56,18 @@ public:
     // How long a write spins for the chunk in progress before it sleeps (a chunk commits in
     // well under this unless its thread was preempted), and the thread for a write of the app's.
     static constexpr int kSpinMicroseconds = 1000;
+    // Rows on either side of a dropped space's rows, in the table's order, rewritten with the
+    // rows kept among them once it is deleted: pages that may hold copies of its texts.
+    static constexpr qint64 kScrubMargin = 2000;
+    // Pages given back per chunk: each moves one page of the file's end into a free page.
+    static constexpr int kVacuumPages = 16;
+
+    // Settings every writing connection to the file takes: deleted content overwritten, and
+    // the log cut when it is started afresh. SQLITE_OK or the failing statement's code.
+    static int configure(sqlite::Connection& db);
+    // Whether a store just opened leaves work for the thread: rows of dropped spaces, or free
+    // pages to give back (a tenth of the file or more; fewer are given back after a purge).
+    static bool hasWork(const sqlite::Connection& db);
 
     BackgroundPurge(QByteArray path, std::shared_ptr<PinnedSpaces> pinned);
     ~BackgroundPurge();
@@ -88,6 +100,8 @@ public:
 private:
     void run();
     void purge(sqlite::Connection& db);
+    void scrub(sqlite::Connection& db);
+    void giveSpaceBack(sqlite::Connection& db);
     // A passive checkpoint; true when nothing of the log is left uncopied (an empty log too:
     // the next commit starts it, header and sync).
     bool checkpoint(sqlite::Connection& db);
