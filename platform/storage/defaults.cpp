@@ -384,11 +384,13 @@ Defaults::OpenResult Defaults::open(bool readOnly)
             sqlite::Statement pages(*mDb, "PRAGMA page_count");
             return pages.step() == SQLITE_ROW && pages.integer(0) == 0;
         }();
-        if (empty && (rc = mDb->exec("PRAGMA auto_vacuum=INCREMENTAL")) != SQLITE_OK)
-            return failed(rc, mDb->error());
-        for (const char* sql :
-             {"PRAGMA page_size=8192", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"})
+        // The page size first: setting auto-vacuum makes the file.
+        const char* const settings[] = {"PRAGMA page_size=8192", "PRAGMA auto_vacuum=INCREMENTAL",
+                                        "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"};
+        for (const char* sql : settings) {
+            if (sql == settings[1] && !empty) continue;
             if ((rc = mDb->exec(sql)) != SQLITE_OK) return failed(rc, mDb->error());
+        }
         if ((rc = BackgroundPurge::configure(*mDb)) != SQLITE_OK) return failed(rc, mDb->error());
         QString why;
         if ((rc = prepare(*mDb, why)) != SQLITE_OK) return failed(rc, why);

@@ -20,7 +20,9 @@ enum Kind { KindText = 1, KindInteger = 2, KindBool = 3, KindDictionary = 4 };
 //   dropped(space)                     spaces of dictionaries replaced whole, whose rows the
 //                                      background purge deletes
 //   scrub(low, high)                   ranges of `record` rowids whose rows the background
-//                                      purge rewrites after it deleted a dropped space's rows
+//                                      purge rewrites after it deleted a dropped space's rows;
+//                                      while it does, `record` holds one row of space -1 (no
+//                                      dictionary's), a spacer that fills a page
 //
 // `record` is an ordinary table: a row of a long record sits on its leaf page (a table without
 // rowid spilled each row over about 1 KB onto a mostly empty overflow page, 3.7 times the data).

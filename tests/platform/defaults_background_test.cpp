@@ -246,10 +246,12 @@ QByteArray fileBytes(const QString& file)
 }
 
 // Adds `entries` to the dictionary under `key` as the app does: the stored copy, changed, handed
-// back, so that only the new rows are written.
-void addTo(Defaults& defaults, const QString& key, const Dictionary::Map& entries)
+// back, so that only the new rows are written; or, `whole`, as a new dictionary that replaces
+// the stored one (all its rows written again, the old ones deleted in the background).
+void addTo(Defaults& defaults, const QString& key, const Dictionary::Map& entries, bool whole)
 {
-    Dictionary dictionary = defaults.dictionaryForKey(key).value_or(Dictionary());
+    Dictionary stored = defaults.dictionaryForKey(key).value_or(Dictionary());
+    Dictionary dictionary = whole ? Dictionary(stored.toMap()) : stored;
     for (auto it = entries.cbegin(); it != entries.cend(); ++it)
         dictionary.insert(it.key(), it.value());
     defaults.setDictionary(key, dictionary);
@@ -259,16 +261,20 @@ void addTo(Defaults& defaults, const QString& key, const Dictionary::Map& entrie
 // work has ended, whatever SQLite's build defaults to, and the file has given its space back:
 // at most 1.3 times the text it still holds. The kept records are saved among the cleared ones,
 // as marks are made while the history grows (both then share pages, and the deletes leave a
-// few kept records on each), or after them all.
+// few kept records on each), or after them all; and saved by replacing both dictionaries whole,
+// so that their rows are moved about by the deletes of the spaces replaced meanwhile.
 TEST_F(DefaultsBackgroundTest, AClearedHistoryLeavesNoTextAndGivesItsSpaceBack)
 {
     const WithoutSecureDelete withoutSecureDelete;
     struct Case {
         const char* name;
-        int keptEvery;  // a kept record after every so many cleared ones; 0: all after them
+        int keptEvery;   // a kept record after every so many cleared ones; 0: all after them
+        bool whole;      // every save replaces the dictionaries whole
+        int keptLength;  // a kept record's text, in repeats of a short sentence
     };
-    const Case cases[] = {{"kept records among the cleared ones", 10},
-                          {"kept records after the cleared ones", 0}};
+    const Case cases[] = {{"kept records among the cleared ones", 10, false, 40},
+                          {"kept records after the cleared ones", 0, false, 40},
+                          {"dictionaries replaced whole at every save", 0, true, 12}};
     constexpr int kCleared = 4000;
     const QByteArray clearedMark = "CLEARED-TEXT-";
     for (const Case& c : cases) {
@@ -280,7 +286,8 @@ TEST_F(DefaultsBackgroundTest, AClearedHistoryLeavesNoTextAndGivesItsSpaceBack)
         Dictionary::Map history;
         Dictionary::Map marks;
         const auto keep = [&](int i) {
-            const QString text = QStringLiteral("kept record %1 保留的记录 ").arg(i).repeated(40);
+            const QString text =
+                QStringLiteral("kept record %1 保留的记录 ").arg(i).repeated(c.keptLength);
             keptBytes += text.toUtf8().size();
             ++kept;
             marks.insert(QString::number(i), text);
@@ -292,14 +299,14 @@ TEST_F(DefaultsBackgroundTest, AClearedHistoryLeavesNoTextAndGivesItsSpaceBack)
             if (c.keptEvery && i % c.keptEvery == 0) keep(i);
             if (i % 50 == 0) {
                 defaults.beginBatch();
-                addTo(defaults, "HistoryID", std::exchange(history, {}));
-                addTo(defaults, "MarkID", std::exchange(marks, {}));
+                addTo(defaults, "HistoryID", std::exchange(history, {}), c.whole);
+                addTo(defaults, "MarkID", std::exchange(marks, {}), c.whole);
                 defaults.endBatch();
             }
         }
         if (!c.keptEvery)
             for (int i = 1; i <= kCleared / 2; ++i) keep(i);
-        addTo(defaults, "MarkID", marks);
+        addTo(defaults, "MarkID", marks, c.whole);
 
         defaults.setDictionary("HistoryID", Dictionary());
         ASSERT_TRUE(settled(defaults, path));
@@ -309,6 +316,8 @@ TEST_F(DefaultsBackgroundTest, AClearedHistoryLeavesNoTextAndGivesItsSpaceBack)
         EXPECT_LE(double(size), 1.3 * double(keptBytes)) << size << " bytes for " << keptBytes;
         EXPECT_EQ(defaults.dictionaryForKey("MarkID")->size(), kept);
         EXPECT_EQ(testsupport::queryNumber(path, "SELECT count(*) FROM record"), kept);
+        // A new file's pages are 8 KB: records of 1 to 2 KB fill them.
+        EXPECT_EQ(testsupport::queryNumber(path, "PRAGMA page_size"), 8192);
     }
 }
 
