@@ -50,6 +50,7 @@ struct Template {
     QTemporaryDir dir;
     QString path() const { return dir.filePath(QStringLiteral("defaults.sqlite")); }
     qint64 dataBytes = 0;  // the records' and marks' text, UTF-8
+    qint64 markBytes = 0;  // the marks' text alone
 };
 
 const Template& storeTemplate(qint64 history, bool longRecords = false)
@@ -69,7 +70,8 @@ const Template& storeTemplate(qint64 history, bool longRecords = false)
         });
         const platform::Dictionary marks = maker().dictionary(10000);
         for (const QString& key : marks.keys())
-            slot->dataBytes += marks.value(key)->toUtf8().size();
+            slot->markBytes += marks.value(key)->toUtf8().size();
+        slot->dataBytes += slot->markBytes;
         store.setMarkDictionary(marks);
         store.setTotalCount(history + 1);
     }
@@ -168,19 +170,79 @@ void ClearHistory(benchmark::State& state)
 }
 BENCHMARK(ClearHistory)->Apply(sizes);
 
-// Saves spread over the whole background deletion of a cleared history: one save every 2 ms
-// from the clear until the last old row is gone. Reports the saves, and the purge's length.
+// Saves spread over the whole background work after a history is cleared: one save every 2 ms
+// from the clear until the old rows are deleted, the rows kept around them rewritten, the free
+// pages given back and the log started afresh. Reports the saves; how long the deletes took
+// (`deletes_ms`) and the whole work (`background_ms`); and the file then (`file_mb`, the main
+// file; `wal_mb`, its log) against the text it still holds, the marks and the records saved
+// meanwhile (`data_mb`, `times_data`).
 void SaveWhileAClearedHistoryIsPurged(benchmark::State& state)
 {
     if (!maker().isUsable()) return state.SkipWithError("no sentence pairs");
     Copy copy(state.range(0));
     std::vector<double> samples;
-    double purgeMs = 0;
+    std::vector<double> later;  // the saves after the deletes ended
+    double deletesMs = 0;
+    double backgroundMs = 0;
+    qint64 savedBytes = 0;
     for (auto _ : state) {
         copy.store->setHistoryDictionary(platform::Dictionary());
         const auto cleared = Clock::now();
         qint64 key = 1;
         for (;;) {
+            const QString record = maker().next();
+            savedBytes += record.toUtf8().size();
+            const auto start = Clock::now();
+            platform::Dictionary history = *copy.store->getHistoryDictionary();
+            history.insert(QString::number(key++), record);
+            copy.store->setHistoryDictionary(history);
+            samples.push_back(millisSince(start));
+            if (deletesMs > 0) later.push_back(samples.back());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (key % 50 != 0) continue;
+            const bool deleted =
+                testsupport::queryNumber(copy.path, "SELECT count(*) FROM dropped") == 0;
+            if (deleted && deletesMs == 0) deletesMs = millisSince(cleared);
+            if (deleted && copy.defaults->backgroundIdle()) break;
+            if (millisSince(cleared) > 600000) return state.SkipWithError("the purge never ended");
+        }
+        backgroundMs = millisSince(cleared);
+    }
+    const auto over5 = [](const std::vector<double>& ms) {
+        return double(std::count_if(ms.begin(), ms.end(), [](double one) { return one > 5; }));
+    };
+    bench::report(state, samples);
+    state.counters["saves"] = double(samples.size());
+    state.counters["over_5ms"] = over5(samples);
+    // The saves while the kept rows were rewritten and the pages given back.
+    if (!later.empty()) bench::report(state, later, "after_deletes_");
+    state.counters["after_deletes_saves"] = double(later.size());
+    state.counters["after_deletes_over_5ms"] = over5(later);
+    state.counters["deletes_ms"] = deletesMs;
+    state.counters["background_ms"] = backgroundMs;
+    const double file = double(QFileInfo(copy.path).size());
+    const double data = double(storeTemplate(state.range(0)).markBytes + savedBytes);
+    state.counters["file_mb"] = file / 1e6;
+    state.counters["wal_mb"] = double(QFileInfo(copy.path + QStringLiteral("-wal")).size()) / 1e6;
+    state.counters["data_mb"] = data / 1e6;
+    state.counters["times_data"] = file / data;
+}
+BENCHMARK(SaveWhileAClearedHistoryIsPurged)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// For comparison with the saves during a purge: the same saves, one every 2 ms, 2,000 of them,
+// with no background work going on.
+void SaveEvery2msAlone(benchmark::State& state)
+{
+    if (!maker().isUsable()) return state.SkipWithError("no sentence pairs");
+    Copy copy(state.range(0));
+    std::vector<double> samples;
+    for (auto _ : state) {
+        qint64 key = state.range(0) + 1;
+        for (int i = 0; i < 2000; ++i) {
             const QString record = maker().next();
             const auto start = Clock::now();
             platform::Dictionary history = *copy.store->getHistoryDictionary();
@@ -188,20 +250,13 @@ void SaveWhileAClearedHistoryIsPurged(benchmark::State& state)
             copy.store->setHistoryDictionary(history);
             samples.push_back(millisSince(start));
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            if (key % 50 == 0 && copy.defaults->backgroundIdle() &&
-                testsupport::queryNumber(copy.path, "SELECT count(*) FROM dropped") == 0)
-                break;
-            if (millisSince(cleared) > 600000) return state.SkipWithError("the purge never ended");
         }
-        purgeMs = millisSince(cleared);
     }
     bench::report(state, samples);
-    state.counters["saves"] = double(samples.size());
     state.counters["over_5ms"] =
         double(std::count_if(samples.begin(), samples.end(), [](double ms) { return ms > 5; }));
-    state.counters["purge_ms"] = purgeMs;
 }
-BENCHMARK(SaveWhileAClearedHistoryIsPurged)
+BENCHMARK(SaveEvery2msAlone)
     ->Arg(100000)
     ->Arg(1000000)
     ->Iterations(1)

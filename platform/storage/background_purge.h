@@ -1,5 +1,56 @@
 #pragma once
 
+// Design note: the store's background work (BackgroundPurge, below).
+//
+// What runs, on one thread with a connection of its own, after a dictionary was replaced whole
+// (its old space listed in `dropped`) and no copy reads the space any more: the space's rows are
+// deleted; the rows kept around them are rewritten onto pages of their own (`scrub`); the free
+// pages are given back (incremental auto-vacuum); the log is copied into the main file, which
+// that cuts to the database's size; and the log is started afresh. Each step is a run of chunks.
+//
+// Invariants.
+// - Every write transaction, the app's and this thread's, runs inside one gate: the app's
+//   inside an `AppWrite`, this thread's between `enterChunk` and `leaveChunk`. So the two never
+//   meet on SQLite's lock (whose busy handler sleeps in whole milliseconds); checkpoints, which
+//   take no write lock, run outside it.
+// - A chunk is one transaction that leaves the file whole and records its own progress in it
+//   (rows deleted with the `dropped` row of an emptied space; the rewrite's `scrub.low`). A kill
+//   at any moment loses no work, and `hasWork` takes up what is left at the next start.
+// - A chunk ends at the next row or page once an app write is announced: the app waits for one
+//   row's (or page's) work and a commit that does not sync.
+// - Rows of a space a copy pins are never deleted; a space let go of is never read again.
+// - No commit of the app's syncs: SQLite's own checkpoints are off (the log hook), checkpoints
+//   run here, and the commit that starts the log afresh, which syncs the log's new header, is
+//   made here too.
+// - A deleted text is overwritten: secure delete is on for every writing connection, the
+//   rewrite empties the pages around the deleted rows (where SQLite's rebalancing leaves copies
+//   of moved rows in the unused part of a page, which secure delete does not clear; a spacer row
+//   keeps the rewritten rows off the table's old last page, see `scrub`), and the commit that
+//   starts the log afresh after a purge cuts it to the frames it wrote (journal size limit 0),
+//   so no older frame stays behind in it. Left at most: the dozen bytes a page holding the spacer
+//   leaves unused, if SQLite moved the spacer onto an old page.
+//
+// Who waits for whom. The gate takes no mutex. The app counts itself in (`mAppWrites`) and then
+// looks at `mInChunk`; this thread sets `mInChunk` and then looks at `mAppWrites` (both
+// sequentially consistent), so at least one of them sees the other: this thread backs off and
+// the app goes first, or the app waits for the chunk to end, spinning up to
+// `kSpinMicroseconds` and then sleeping on `mInChunk` (a sleeping thread wakes a time slice late
+// on a busy machine). This thread waits for every announced write to end, awake at first, then
+// on `mSignal`, which requests, the last write's end and the store's closing bump. It waits for
+// nothing else: its checkpoints are passive and tried again later when a reader or a commit holds
+// them back. The only wait it can impose beyond one row's work is its own preemption inside a
+// chunk, with the write lock held. Closing the store stops the thread after its chunk.
+//
+// Why the log restart by rewriting `user_version` is safe. SQLite starts the log afresh in the
+// first commit after it was copied whole; a commit is needed, and the smallest one writes
+// `user_version` back unchanged. It runs as one write transaction under the gate: the value is
+// read inside the transaction that writes it, so no writer can change it in between, and a
+// rollback or a kill leaves the value as it was (the commit's frames are either all in the log or
+// ignored). Only the opening of the store changes `user_version` (the layout's version, in
+// `prepare`, before this thread exists; a VACUUM there keeps it). Should a save of the app's come
+// first after the copy, that save starts the log itself (and pays the sync) and this write only
+// adds a frame: nothing is lost either way.
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -35,8 +86,9 @@ private:
 };
 
 // On a thread of its own, with a connection of its own: deletes the rows of dropped spaces (a
-// dictionary replaced whole leaves its old space in `dropped`), a few at a time, copies the log
-// into the main file, and starts the log afresh once it has been copied whole. Done inside a
+// dictionary replaced whole leaves its old space in `dropped`), a few at a time, rewrites the
+// rows kept around them, gives free pages back, copies the log into the main file, and starts
+// the log afresh once it has been copied whole (see the design note above). Done inside a
 // save, any of them would stall it: SQLite checkpoints in the commit that passes the threshold,
 // deleting 100,000 rows takes a third of a second, and the writer that starts the log afresh
 // syncs its new header to the disk (with the file system busy, tens of milliseconds).
@@ -56,6 +108,25 @@ public:
     // How long a write spins for the chunk in progress before it sleeps (a chunk commits in
     // well under this unless its thread was preempted), and the thread for a write of the app's.
     static constexpr int kSpinMicroseconds = 1000;
+    // How often, 10 ms apart, the checkpoint after a purge is tried until it copies the log
+    // whole and cuts the main file (a reader or a commit may hold it back).
+    static constexpr int kCheckpointTries = 100;
+    // The frames a log cut after a purge may hold: the commit that started it, and saves since.
+    static constexpr int kCutLogFrames = 16;
+    // Rows on either side of a dropped space's rows, in the table's order, rewritten with the
+    // rows kept among them once it is deleted: pages that may hold copies of its texts.
+    static constexpr qint64 kScrubMargin = 2000;
+    // The space of the spacer row the rewrite puts first (see `scrub`): no dictionary's.
+    static constexpr qint64 kSpacerSpace = -1;
+    // Pages given back per chunk: each moves one page of the file's end into a free page.
+    static constexpr int kVacuumPages = 16;
+
+    // What every writing connection to the file sets: deleted content overwritten. SQLITE_OK
+    // or the error.
+    static int configure(sqlite::Connection& db);
+    // Whether a store just opened leaves work for the thread: rows of dropped spaces, or free
+    // pages to give back (a tenth of the file or more; fewer are given back after a purge).
+    static bool hasWork(const sqlite::Connection& db);
 
     BackgroundPurge(QByteArray path, std::shared_ptr<PinnedSpaces> pinned);
     ~BackgroundPurge();
@@ -88,9 +159,14 @@ public:
 private:
     void run();
     void purge(sqlite::Connection& db);
+    void scrub(sqlite::Connection& db);
+    void giveSpaceBack(sqlite::Connection& db);
     // A passive checkpoint; true when nothing of the log is left uncopied (an empty log too:
     // the next commit starts it, header and sync).
     bool checkpoint(sqlite::Connection& db);
+    // Whether the main file is no longer than the database it holds.
+    bool shrunk(sqlite::Connection& db) const;
+    bool logCut(sqlite::Connection& db) const;
     // Writes one unchanged page, so that this connection, not the app's, starts the log afresh
     // (and syncs its header) after the log was copied whole.
     void startFreshLog(sqlite::Connection& db);

@@ -390,10 +390,21 @@ Defaults::OpenResult Defaults::open(bool readOnly)
         }
         // A new file takes 8 KB pages: records of 1 to 2 KB then fill their pages (1.16 times
         // the data, against 1.38 with 4 KB pages), and a save still writes few bytes. A file
-        // that exists keeps its page size.
-        for (const char* sql :
-             {"PRAGMA page_size=8192", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"})
+        // that exists keeps its page size. A new file gives its free pages back in steps (the
+        // background purge takes them); one of an earlier release is carried over by `prepare`
+        // (on a file that exists the setting takes the write lock, which another may hold).
+        const bool empty = [this] {
+            sqlite::Statement pages(*mDb, "PRAGMA page_count");
+            return pages.step() == SQLITE_ROW && pages.integer(0) == 0;
+        }();
+        // The page size first: setting auto-vacuum makes the file.
+        const char* const settings[] = {"PRAGMA page_size=8192", "PRAGMA auto_vacuum=INCREMENTAL",
+                                        "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"};
+        for (const char* sql : settings) {
+            if (sql == settings[1] && !empty) continue;
             if ((rc = mDb->exec(sql)) != SQLITE_OK) return failed(rc, mDb->error());
+        }
+        if ((rc = BackgroundPurge::configure(*mDb)) != SQLITE_OK) return failed(rc, mDb->error());
         QString why;
         if ((rc = prepare(*mDb, why)) != SQLITE_OK) return failed(rc, why);
     } else {
@@ -442,8 +453,7 @@ Defaults::OpenResult Defaults::open(bool readOnly)
         BackgroundPurge* purge = mPurge.get();
         mPinned->setOnReleased([purge] { purge->request(true); });
         sqlite3_wal_hook(mDb->handle(), &BackgroundPurge::onCommit, mPurge.get());
-        sqlite::Statement dropped(*mDb, "SELECT 1 FROM dropped LIMIT 1");
-        if (dropped.step() == SQLITE_ROW) mPurge->request(true);
+        if (BackgroundPurge::hasWork(*mDb)) mPurge->request(true);
     }
     return OpenResult::Ok;
 }

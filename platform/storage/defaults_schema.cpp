@@ -102,6 +102,45 @@ bool carryOver(sqlite::Connection& db, Failure& failure)
     return true;
 }
 
+// A file of an earlier release has no auto-vacuum: it keeps every page it ever used, and pages
+// freed by deleted records are reused but never given back. Once a quarter of it or more is free
+// (a cleared history, say), it is rewritten with incremental auto-vacuum, which from then on lets
+// the background purge give free pages back in small steps. Below that share it is left as it
+// is: the rewrite copies everything the file holds, paid once, at a start, and is worth it only
+// when it gives much back. VACUUM is one transaction (in the log, its commit the last frame), so
+// a kill at any moment leaves the file as it was or rewritten whole; it keeps `user_version`, so
+// the layout's version is never lost with it. A rewrite that fails for want of room or of the
+// lock leaves the file as it was, to be tried again at the next start; damage is the caller's.
+int carryOverToIncrementalVacuum(sqlite::Connection& db, QString& error)
+{
+    sqlite::Statement state(db,
+                            "SELECT (SELECT auto_vacuum FROM pragma_auto_vacuum),"
+                            " (SELECT freelist_count FROM pragma_freelist_count),"
+                            " (SELECT page_count FROM pragma_page_count)");
+    int rc = state.step();
+    if (rc != SQLITE_ROW) {
+        error = state.error();
+        return rc == SQLITE_DONE ? SQLITE_ERROR : rc;
+    }
+    const bool wanted = state.integer(0) == 0 && state.integer(1) * 4 > state.integer(2);
+    state.reset();
+    if (!wanted) return SQLITE_OK;
+    rc = db.exec("PRAGMA auto_vacuum=INCREMENTAL");
+    if (rc == SQLITE_OK) rc = db.exec("VACUUM");
+    if (rc != SQLITE_OK) {
+        const int kind = rc & 0xff;
+        if (kind == SQLITE_CORRUPT || kind == SQLITE_NOTADB) {
+            error = db.error();
+            return rc;
+        }
+        return SQLITE_OK;
+    }
+    // The rewritten file is in the log: copied now, the main file shrinks to it at once. At a
+    // start nothing else writes; a copy that cannot be made now is made by a later checkpoint.
+    db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    return SQLITE_OK;
+}
+
 }  // namespace
 
 bool hasTable(const sqlite::Connection& db, const char* name)
@@ -122,7 +161,7 @@ int prepare(sqlite::Connection& db, QString& error)
     }
     const qint64 found = version.integer(0);
     version.reset();
-    if (found >= kVersion) return SQLITE_OK;
+    if (found >= kVersion) return carryOverToIncrementalVacuum(db, error);
 
     registerFunctions(db);
     if (failure.set(db.exec("BEGIN IMMEDIATE"), db.error())) {
@@ -130,6 +169,7 @@ int prepare(sqlite::Connection& db, QString& error)
         return failure.code;
     }
     const bool ok = !failure.set(db.exec(kTables), db.error()) &&
+                    !failure.set(db.exec(kScrubTable), db.error()) &&
                     (!hasTable(db, "entry") || carryOver(db, failure)) &&
                     !failure.set(db.exec(kIndexes), db.error()) &&
                     !failure.set(db.exec("PRAGMA user_version = 2"), db.error()) &&
@@ -139,7 +179,7 @@ int prepare(sqlite::Connection& db, QString& error)
         error = failure.text;
         return failure.code;
     }
-    return SQLITE_OK;
+    return carryOverToIncrementalVacuum(db, error);
 }
 
 int prepareReadOnly(sqlite::Connection& db, QString& error)

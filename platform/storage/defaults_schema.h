@@ -19,6 +19,10 @@ enum Kind { KindText = 1, KindInteger = 2, KindBool = 3, KindDictionary = 4 };
 //                                      `record_order` index gives the names newest first
 //   dropped(space)                     spaces of dictionaries replaced whole, whose rows the
 //                                      background purge deletes
+//   scrub(low, high)                   ranges of `record` rowids whose rows the background
+//                                      purge rewrites after it deleted a dropped space's rows;
+//                                      while it does, `record` holds one row of space -1 (no
+//                                      dictionary's), a spacer that fills a page
 //
 // `record` is an ordinary table: a row of a long record sits on its leaf page (a table without
 // rowid spilled each row over about 1 KB onto a mostly empty overflow page, 3.7 times the data).
@@ -27,9 +31,17 @@ enum Kind { KindText = 1, KindInteger = 2, KindBool = 3, KindDictionary = 4 };
 // store reads a name before it writes it, in the same transaction.
 constexpr int kVersion = 2;
 
+// The table of ranges to rewrite. Files of version 2 made before it was kept lack it: the
+// background purge adds it (a write, so not while the file is opened, when another program may
+// hold the write lock).
+constexpr const char* kScrubTable =
+    "CREATE TABLE IF NOT EXISTS scrub(low INTEGER NOT NULL, high INTEGER NOT NULL)";
+
 // Creates the layout in an empty file, or carries a file of an earlier version over, in one
 // transaction: a kill at any moment leaves the file either as it was or carried over whole.
-// SQLITE_OK or the error, with its text in `error`.
+// A file without incremental auto-vacuum whose free pages make a quarter of it or more is then
+// rewritten with it (VACUUM, itself one transaction). SQLITE_OK or the error, with its text in
+// `error`.
 int prepare(sqlite::Connection& db, QString& error);
 
 // For a file opened read-only: a file of an earlier version cannot be carried over, so its

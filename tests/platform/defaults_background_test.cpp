@@ -4,8 +4,12 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 #include <sqlite3.h>
+
+#include <QFile>
+#include <QFileInfo>
 
 #include "platform/storage/defaults.h"
 #include "support/store_file_query.h"
@@ -216,6 +220,105 @@ TEST_F(DefaultsBackgroundTest, SavesDuringThePurgeAllLandAndThePurgeEnds)
     EXPECT_EQ(testsupport::queryNumber(path, "SELECT count(*) FROM record"), 300);
     Defaults::Value stored = *defaults.objectForKey("HistoryID");
     EXPECT_EQ(std::get<Dictionary>(stored).size(), 300);
+}
+
+// An SQLite built without secure delete, as another system's may be: every connection this
+// process opens starts with it off, so only the store's own setting overwrites what it deletes.
+class WithoutSecureDelete {
+public:
+    WithoutSecureDelete() { sqlite3_auto_extension(entry()); }
+    ~WithoutSecureDelete() { sqlite3_cancel_auto_extension(entry()); }
+    WithoutSecureDelete(const WithoutSecureDelete&) = delete;
+    WithoutSecureDelete& operator=(const WithoutSecureDelete&) = delete;
+
+private:
+    static int turnOff(sqlite3* db, char** /*error*/, const sqlite3_api_routines* /*api*/)
+    {
+        return sqlite3_exec(db, "PRAGMA secure_delete=OFF", nullptr, nullptr, nullptr);
+    }
+    static void (*entry())() { return reinterpret_cast<void (*)()>(&turnOff); }
+};
+
+QByteArray fileBytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Adds `entries` to the dictionary under `key` as the app does: the stored copy, changed, handed
+// back, so that only the new rows are written; or, `whole`, as a new dictionary that replaces
+// the stored one (all its rows written again, the old ones deleted in the background).
+void addTo(Defaults& defaults, const QString& key, const Dictionary::Map& entries, bool whole)
+{
+    Dictionary stored = defaults.dictionaryForKey(key).value_or(Dictionary());
+    Dictionary dictionary = whole ? Dictionary(stored.toMap()) : stored;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+        dictionary.insert(it.key(), it.value());
+    defaults.setDictionary(key, dictionary);
+}
+
+// Every text of a cleared history is gone from the file and from its log once the background
+// work has ended, whatever SQLite's build defaults to, and the file has given its space back:
+// at most 1.3 times the text it still holds. The kept records are saved among the cleared ones,
+// as marks are made while the history grows (both then share pages, and the deletes leave a
+// few kept records on each), or after them all; and saved by replacing both dictionaries whole,
+// so that their rows are moved about by the deletes of the spaces replaced meanwhile.
+TEST_F(DefaultsBackgroundTest, AClearedHistoryLeavesNoTextAndGivesItsSpaceBack)
+{
+    const WithoutSecureDelete withoutSecureDelete;
+    struct Case {
+        const char* name;
+        int keptEvery;   // a kept record after every so many cleared ones; 0: all after them
+        bool whole;      // every save replaces the dictionaries whole
+        int keptLength;  // a kept record's text, in repeats of a short sentence
+    };
+    const Case cases[] = {{"kept records among the cleared ones", 10, false, 40},
+                          {"kept records after the cleared ones", 0, false, 40},
+                          {"dictionaries replaced whole at every save", 0, true, 12}};
+    constexpr int kCleared = 4000;
+    const QByteArray clearedMark = "CLEARED-TEXT-";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + suffix);
+        Defaults defaults(path);
+        qint64 keptBytes = 0;
+        qint64 kept = 0;
+        Dictionary::Map history;
+        Dictionary::Map marks;
+        const auto keep = [&](int i) {
+            const QString text =
+                QStringLiteral("kept record %1 保留的记录 ").arg(i).repeated(c.keptLength);
+            keptBytes += text.toUtf8().size();
+            ++kept;
+            marks.insert(QString::number(i), text);
+        };
+        for (int i = 1; i <= kCleared; ++i) {
+            history.insert(QString::number(i),
+                           QString::fromLatin1(clearedMark) +
+                               QStringLiteral("%1 清除的记录 ").arg(i).repeated(20));
+            if (c.keptEvery && i % c.keptEvery == 0) keep(i);
+            if (i % 50 == 0) {
+                defaults.beginBatch();
+                addTo(defaults, "HistoryID", std::exchange(history, {}), c.whole);
+                addTo(defaults, "MarkID", std::exchange(marks, {}), c.whole);
+                defaults.endBatch();
+            }
+        }
+        if (!c.keptEvery)
+            for (int i = 1; i <= kCleared / 2; ++i) keep(i);
+        addTo(defaults, "MarkID", marks, c.whole);
+
+        defaults.setDictionary("HistoryID", Dictionary());
+        ASSERT_TRUE(settled(defaults, path));
+        EXPECT_FALSE(fileBytes(path).contains(clearedMark));
+        EXPECT_FALSE(fileBytes(path + "-wal").contains(clearedMark));
+        const qint64 size = QFileInfo(path).size();
+        EXPECT_LE(double(size), 1.3 * double(keptBytes)) << size << " bytes for " << keptBytes;
+        EXPECT_EQ(defaults.dictionaryForKey("MarkID")->size(), kept);
+        EXPECT_EQ(testsupport::queryNumber(path, "SELECT count(*) FROM record"), kept);
+        // A new file's pages are 8 KB: records of 1 to 2 KB fill them.
+        EXPECT_EQ(testsupport::queryNumber(path, "PRAGMA page_size"), 8192);
+    }
 }
 
 }  // namespace

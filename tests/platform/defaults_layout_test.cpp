@@ -51,6 +51,16 @@ public:
         sqlite3_finalize(stmt);
         return value;
     }
+    QByteArray text(const char* sql)
+    {
+        sqlite3_stmt* stmt = nullptr;
+        QByteArray value;
+        if (sqlite3_prepare_v2(mDb, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+        return value;
+    }
     bool hasTable(const char* name)
     {
         return number(QByteArray("SELECT count(*) FROM sqlite_master WHERE name = '") + name +
@@ -169,6 +179,67 @@ TEST(DefaultsLayout, AKillWhileCarryingOverLeavesTheFileWhole)
     EXPECT_GT(before, 0);
     EXPECT_GT(after, 0);
     expectWholeHistory(path, n);
+}
+
+// A file of an earlier release has no auto-vacuum: once a cleared history's rows are deleted it
+// is mostly free pages, which it never gives back. The next start rewrites it with incremental
+// auto-vacuum, in one transaction: killed at moments spread over that start, the file is always
+// either as it was or rewritten whole, with the layout's version and every record, and the
+// start after the kills finds everything in a file cut to what it holds.
+TEST(DefaultsLayout, AMostlyFreeFileWithoutAutoVacuumIsRewrittenAndAKillLeavesItWhole)
+{
+    testsupport::TemporaryHome home;
+    const QString path = home.file(QStringLiteral("defaults.sqlite"));
+    const int n = 40000;
+    {
+        Defaults defaults(path);
+        Dictionary history;
+        for (int i = 1; i <= n; ++i) history.insert(QString::number(i), recordText(i));
+        defaults.setDictionary("HistoryID", history);
+        defaults.setDictionary("MarkID", Dictionary(Dictionary::Map{{"2", "1+=+m"}}));
+        defaults.setBool("FirstUse", true);
+        defaults.setInteger("TotalCount", n + 1);
+    }
+    qint64 pagesBefore = 0;
+    {
+        Raw raw(path);
+        // As an earlier release leaves it: no auto-vacuum, and the pages of deleted rows free.
+        ASSERT_TRUE(raw.exec(
+            "PRAGMA auto_vacuum=NONE; VACUUM;"
+            "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 30000)"
+            " INSERT INTO record(space, name, number, value)"
+            " SELECT 999, i, i, hex(randomblob(600)) FROM c;"
+            "DELETE FROM record WHERE space = 999;"));
+        ASSERT_EQ(raw.number("PRAGMA auto_vacuum"), 0);
+        pagesBefore = raw.number("PRAGMA page_count");
+        ASSERT_GT(raw.number("PRAGMA freelist_count") * 4, pagesBefore * 3);
+    }
+    int before = 0;
+    int after = 0;
+    for (long micros = 2000; micros < 3000000 && after < 2; micros = micros * 3 / 2) {
+        QProcess helper;
+        helper.start(QStringLiteral(DEFAULTS_WRITER),
+                     {QStringLiteral("open-killed"), path, QString::number(micros)});
+        ASSERT_TRUE(helper.waitForFinished(30000));
+        ASSERT_EQ(helper.exitStatus(), QProcess::CrashExit);
+        Raw raw(path);
+        EXPECT_EQ(raw.text("PRAGMA integrity_check"), QByteArray("ok")) << micros;
+        EXPECT_EQ(raw.number("PRAGMA user_version"), 2);
+        EXPECT_EQ(raw.number("SELECT count(*) FROM record WHERE space ="
+                             " (SELECT space FROM place WHERE key = 'HistoryID')"),
+                  n);
+        EXPECT_EQ(raw.number("SELECT value FROM setting WHERE key = 'HistoryID'"), n);
+        if (raw.number("PRAGMA auto_vacuum") == 2)
+            ++after;
+        else
+            ++before;
+    }
+    EXPECT_GT(before, 0);
+    EXPECT_GT(after, 0);
+    expectWholeHistory(path, n);
+    Raw raw(path);
+    EXPECT_EQ(raw.number("PRAGMA auto_vacuum"), 2);
+    EXPECT_LT(raw.number("PRAGMA page_count") * 3, pagesBefore);
 }
 
 // A file of an earlier version that cannot be written is read as it is, and left unchanged.
