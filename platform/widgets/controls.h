@@ -136,6 +136,7 @@ public:
     SegmentedControl(const SegmentedControl&) = delete;
     SegmentedControl& operator=(const SegmentedControl&) = delete;
 
+    int numberOfSegments() const { return int(mSegments.size()); }
     QString titleForSegmentAtIndex(int index) const;
     // -1 when no segment is selected.
     int selectedSegmentIndex() const { return mSelected; }
