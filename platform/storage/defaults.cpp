@@ -48,6 +48,28 @@ QString checkMarkerPath(const QString& path)
     return path + QStringLiteral(".check");
 }
 
+// Whether the check marker of `path` is there: a regular file of that name, never a link.
+bool hasCheckMarker(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(checkMarkerPath(path)).constData(), &info) == 0 &&
+           S_ISREG(info.st_mode);
+}
+
+// Leaves the check marker of `path`: an empty regular file, owner-only, made without following a
+// link (whatever lies at its name that is not a regular file is removed, never what it points
+// to). False when a marker was already there.
+bool placeCheckMarker(const QString& path)
+{
+    const QByteArray marker = QFile::encodeName(checkMarkerPath(path));
+    if (hasCheckMarker(path)) return false;
+    ::unlink(marker.constData());
+    const int fd =
+        ::open(marker.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    return true;
+}
+
 // Makes the store's file, owner-only, when there is none: SQLite gives the side files the mode
 // of the main file. True when this call made it.
 bool createOwnerOnly(const QString& path)
@@ -390,7 +412,7 @@ Defaults::OpenResult Defaults::open(bool readOnly)
 
     // A damage noticed while the app last ran is checked in full, once.
     const QString marker = checkMarkerPath(mPath);
-    if (QFile::exists(marker)) {
+    if (hasCheckMarker(mPath)) {
         sqlite::Statement check(*mDb, "PRAGMA quick_check");
         rc = check.step();
         if (rc == SQLITE_ROW && check.text(0) != QLatin1String("ok")) {
@@ -866,10 +888,7 @@ void Defaults::noteReadFailure(int rc, const QString& why) const
         CONSOLE << "defaults: could not read the store -" << why;
         return;
     }
-    const QString marker = checkMarkerPath(mPath);
-    if (QFile::exists(marker)) return;
-    QFile file(marker);
-    if (file.open(QIODevice::WriteOnly)) file.close();
+    if (!placeCheckMarker(mPath)) return;
     CONSOLE << "defaults: the store" << mPath << "reports damage (" << why
             << "); it will be checked at the next start";
 }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "platform/storage/defaults.h"
@@ -193,3 +194,53 @@ TEST(DefaultsDamage, ACountThatDisagreesWithTheRowsIsDamage)
 }
 
 }  // namespace
+
+// The marker that asks the next start for a full check is the store's own file: a link planted
+// at its name is replaced, and whatever it points to is neither made nor changed.
+TEST(DefaultsDamage, TheCheckMarkerIsNeverWrittenThroughALink)
+{
+    for (const bool targetExists : {false, true}) {
+        SCOPED_TRACE(targetExists ? "link to a file" : "dangling link");
+        testsupport::TemporaryHome home;
+        const QString path = home.file(QStringLiteral("defaults.sqlite"));
+        const QString target = home.file(QStringLiteral("elsewhere.txt"));
+        {
+            Defaults defaults(path);
+            Dictionary history;
+            for (int i = 1; i <= 50; ++i) history.insert(QString::number(i), recordText(i));
+            defaults.setDictionary("HistoryID", history);
+        }
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, "UPDATE setting SET value = 60 WHERE key = 'HistoryID'",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close(db);
+        }
+        if (targetExists) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("kept as it is");
+        }
+        ASSERT_TRUE(QFile::link(target, path + ".check"));
+        {
+            // Reading every record meets the count that disagrees: damage, marked for the next
+            // start.
+            Defaults defaults(path);
+            (void)defaults.dictionaryForKey("HistoryID")->toMap();
+        }
+        const QFileInfo marker(path + ".check");
+        EXPECT_FALSE(marker.isSymLink());
+        EXPECT_TRUE(marker.isFile());
+        if (targetExists) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("kept as it is"));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(target));
+        }
+        Defaults checked(path);
+        EXPECT_TRUE(checked.recovery().has_value());
+    }
+}
