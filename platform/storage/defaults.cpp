@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 #include <QDateTime>
@@ -268,6 +269,7 @@ Defaults::Defaults(QString filePath, int busyTimeoutMs)
     }
     if (result == OpenResult::Ok) {
         checkWritable();
+        if (mStatus == Status::Ready) writeRepairs();
         return;
     }
 
@@ -307,6 +309,7 @@ void Defaults::forgetLoadedState()
 {
     mValues.clear();
     mPlaces.clear();
+    mRepairs.clear();
     mPending.clear();
     mLastSpace = 0;
 }
@@ -460,14 +463,17 @@ Defaults::OpenResult Defaults::open(bool readOnly)
 Defaults::OpenResult Defaults::load()
 {
     QHash<QString, qint64> spaces;
+    QHash<QString, qint64> placeless;  // dictionaries that count entries but have no place
     {
         sqlite::Statement places(*mDb, "SELECT key, space FROM place");
         int rc;
         while ((rc = places.step()) == SQLITE_ROW) spaces.insert(places.text(0), places.integer(1));
         if (rc != SQLITE_DONE) return failed(rc, places.error());
+        // Records whose place was lost still hold their space: a new space never lands on them.
         sqlite::Statement last(*mDb,
                                "SELECT max(coalesce((SELECT max(space) FROM place), 0),"
-                               " coalesce((SELECT max(space) FROM dropped), 0))");
+                               " coalesce((SELECT max(space) FROM dropped), 0),"
+                               " coalesce((SELECT max(space) FROM record), 0))");
         if ((rc = last.step()) != SQLITE_ROW) return failed(rc, last.error());
         mLastSpace = last.integer(0);
     }
@@ -488,6 +494,12 @@ Defaults::OpenResult Defaults::load()
             break;
         case KindDictionary: {
             const auto space = spaces.constFind(key);
+            if (space == spaces.cend() && !settings.isNull(2) && settings.integer(2) > 0) {
+                // Counted entries without a place: the place row was lost; taken up below.
+                placeless.insert(key, settings.integer(2));
+                mValues.insert(key, Dictionary());
+                break;
+            }
             if (space == spaces.cend()) {
                 // A dictionary without a place has no entries.
                 mValues.insert(key, Dictionary());
@@ -510,7 +522,103 @@ Defaults::OpenResult Defaults::load()
         }
     }
     if (rc != SQLITE_DONE) return failed(rc, settings.error());
+    settings = sqlite::Statement();
+
+    // A place whose setting row was lost still names its dictionary: its records are shown.
+    for (auto it = spaces.cbegin(); it != spaces.cend(); ++it) {
+        if (mValues.contains(it.key())) continue;
+        const qsizetype count = countRecords(it.value());
+        if (count < 0)
+            return failed(SQLITE_CORRUPT, QStringLiteral("the records could not be counted"));
+        mRepairs.insert(it.key(), Place{it.value(), count});
+    }
+    // Dictionaries that lost their place take up the spaces no place names, the one whose size
+    // is theirs first, then the largest.
+    if (!placeless.isEmpty()) {
+        QList<Place> unclaimed = unclaimedSpaces();
+        QStringList keys = placeless.keys();
+        std::sort(keys.begin(), keys.end(), [&](const QString& a, const QString& b) {
+            return placeless.value(a) > placeless.value(b);
+        });
+        for (const QString& key : std::as_const(keys)) {
+            if (unclaimed.isEmpty()) break;
+            qsizetype pick = 0;
+            for (qsizetype i = 0; i < unclaimed.size(); ++i)
+                if (unclaimed.at(i).count == placeless.value(key)) pick = i;
+            mRepairs.insert(key, unclaimed.takeAt(pick));
+        }
+    }
+    for (auto it = mRepairs.cbegin(); it != mRepairs.cend(); ++it) {
+        CONSOLE << "defaults: the rows that file" << it.key() << "were lost;" << it->count
+                << "records found in the file are kept under it";
+        mPlaces.insert(it.key(), *it);
+        mValues.insert(it.key(), Dictionary(newSource(it->space, it->count)));
+    }
     return OpenResult::Ok;
+}
+
+qsizetype Defaults::countRecords(qint64 space) const
+{
+    sqlite::Statement count(*mDb, "SELECT count(*) FROM record WHERE space = ?1");
+    count.bind(1, space);
+    return count.step() == SQLITE_ROW ? qsizetype(count.integer(0)) : -1;
+}
+
+// Spaces with records that neither a place nor the purge's list names, largest first. Only
+// damage or a hand on the file leaves such records; reading them walks the whole index.
+QList<Defaults::Place> Defaults::unclaimedSpaces() const
+{
+    QList<Place> found;
+    if (!mDb) return found;
+    sqlite::Statement read(*mDb,
+                           "SELECT space, count(*) FROM record WHERE space NOT IN"
+                           " (SELECT space FROM place) AND space NOT IN (SELECT space FROM dropped)"
+                           " GROUP BY space ORDER BY count(*) DESC, space DESC");
+    while (read.step() == SQLITE_ROW) {
+        const qint64 space = read.integer(0);
+        bool taken = false;
+        for (const Place& place : std::as_const(mPlaces)) taken = taken || place.space == space;
+        for (const Place& place : std::as_const(mRepairs)) taken = taken || place.space == space;
+        if (!taken) found.append(Place{space, qsizetype(read.integer(1))});
+    }
+    return found;
+}
+
+bool Defaults::adoptUnclaimedRecords(const QString& key)
+{
+    if (!mDb || mReadOnly || mValues.contains(key)) return false;
+    const QList<Place> unclaimed = unclaimedSpaces();
+    if (unclaimed.isEmpty()) return false;
+    mRepairs.insert(key, unclaimed.first());
+    mPlaces.insert(key, unclaimed.first());
+    mValues.insert(key, Dictionary(newSource(unclaimed.first().space, unclaimed.first().count)));
+    CONSOLE << "defaults:" << unclaimed.first().count << "records without a dictionary are kept"
+            << "under" << key;
+    writeRepairs();
+    return true;
+}
+
+// Writes the place and setting rows of the dictionaries taken up at load, so that the next
+// start finds them as any other. A failure costs nothing: the next start takes them up again.
+void Defaults::writeRepairs()
+{
+    if (mRepairs.isEmpty() || !mDb || mReadOnly) return;
+    const BackgroundPurge::AppWrite writing(mPurge.get());
+    if (mDb->exec("BEGIN IMMEDIATE") != SQLITE_OK) return;
+    bool ok = true;
+    for (auto it = mRepairs.cbegin(); it != mRepairs.cend() && ok; ++it) {
+        mStatements->putPlace.bind(1, it.key());
+        mStatements->putPlace.bind(2, it->space);
+        mStatements->putSetting.bind(1, it.key());
+        mStatements->putSetting.bind(2, qint64(KindDictionary));
+        mStatements->putSetting.bind(3, qint64(it->count));
+        ok = mStatements->putPlace.run() == SQLITE_DONE &&
+             mStatements->putSetting.run() == SQLITE_DONE;
+    }
+    if (ok && mDb->exec("COMMIT") == SQLITE_OK)
+        mRepairs.clear();
+    else
+        mDb->exec("ROLLBACK");
 }
 
 std::shared_ptr<DiskSource> Defaults::newSource(qint64 space, qsizetype count)

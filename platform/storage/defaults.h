@@ -106,6 +106,11 @@ public:
     };
     const std::optional<Recovery>& recovery() const { return mRecovery; }
 
+    // Records in the file that no dictionary claims (their dictionary's setting and place rows
+    // were lost) become the dictionary `key`, which must not exist: the space with the most
+    // records. False when there are none, the key exists or the file cannot be written.
+    bool adoptUnclaimedRecords(const QString& key);
+
     // True while some write has not reached the file.
     bool hasPendingWrites() const { return !mPending.isEmpty(); }
     // True from a write that failed until everything pending has reached the file again.
@@ -186,6 +191,9 @@ private:
     void carryOverFrom(const QString& damaged);
     void forgetLoadedState();
     void checkWritable();
+    qsizetype countRecords(qint64 space) const;
+    QList<Place> unclaimedSpaces() const;
+    void writeRepairs();
     void closeDatabase();
     void setBusyLimit(int ms);
     void noteWriteFailure(int rc, const QString& what, const QString& why);
@@ -222,6 +230,7 @@ private:
     int mBatchDepth = 0;
     QHash<QString, Value> mValues;
     QHash<QString, Place> mPlaces;  // every dictionary whose entries are in the file
+    QHash<QString, Place> mRepairs;  // places found again at load, not yet written back
     QMap<QString, Pending> mPending;
     qint64 mLastSpace = 0;
     // Every source handed out, so that a write can record what it replaces and the store can
