@@ -43,6 +43,18 @@ int readEveryRow(sqlite::Statement& read, QString& why, Take take)
     return rc;
 }
 
+// A value cut by damage: SQLite reads a lost last page of a long value as zeros, so the text
+// ends in NUL characters, which no text the store is given does. Such a fragment is never shown as
+// a record; the damaged file kept aside at the next start still holds it.
+bool isFragment(QByteArrayView utf8)
+{
+    return utf8.endsWith('\0');
+}
+bool isFragment(const QString& text)
+{
+    return text.endsWith(QChar(u'\0'));
+}
+
 // Marks a file SQLite found damaged while the app ran; the next start checks it in full.
 QString checkMarkerPath(const QString& path)
 {
@@ -134,7 +146,7 @@ private:
 // opened, so that it reads the file as it was then, whatever is written meanwhile.
 class FileStream final : public DictionaryStream {
 public:
-    FileStream(const QString& path, qint64 space, qsizetype size) : mSize(size)
+    FileStream(const QString& path, qint64 space, qsizetype size) : mPath(path), mSize(size)
     {
         if (mDb.open(QFile::encodeName(path), SQLITE_OPEN_READONLY) != SQLITE_OK) {
             mError = mDb.error();
@@ -177,19 +189,27 @@ public:
     QString error() const override { return mError; }
 
 private:
-    // Moves to the next row; false at the end or on failure, which ends the read.
+    // Moves to the next whole row; false at the end or on failure, which ends the read. Damage
+    // met (a failing read, a record cut short, which is passed over) asks the next start for
+    // a full check.
     bool step()
     {
         if (!mRows) return false;
-        const int rc = mPrimed ? mLast : mRows.step();
+        int rc = mPrimed ? mLast : mRows.step();
         mPrimed = false;
+        while (rc == SQLITE_ROW && isFragment(mRows.utf8(1))) {
+            placeCheckMarker(mPath);
+            rc = mRows.step();
+        }
         if (rc == SQLITE_ROW) return true;
         if (rc != SQLITE_DONE) mError = mRows.error();
+        if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB) placeCheckMarker(mPath);
         mRows = sqlite::Statement();
         mDb.exec("COMMIT");
         return false;
     }
 
+    QString mPath;
     sqlite::Connection mDb;
     sqlite::Statement mRows;
     qsizetype mSize;
@@ -438,6 +458,16 @@ Defaults::OpenResult Defaults::open(bool readOnly)
             }
         }
         if (counts && rc != SQLITE_DONE) return failed(rc, counts.error());
+        // So is a record cut short, which SQLite's own check does not see.
+        sqlite::Statement cut(
+            *mDb,
+            "SELECT name FROM record WHERE substr(CAST(value AS BLOB), -1) = x'00'"
+            " LIMIT 1");
+        if ((rc = cut.step()) == SQLITE_ROW) {
+            mOpenError = QStringLiteral("the record %1 was cut short").arg(cut.text(0));
+            return OpenResult::Damaged;
+        }
+        if (cut && rc != SQLITE_DONE) return failed(rc, cut.error());
         if (!readOnly) QFile::remove(marker);
     }
 
@@ -1022,7 +1052,16 @@ std::optional<QString> Defaults::readRecord(qint64 space, const QString& name) c
 {
     auto found = findRecord(space, name);
     if (!found) return std::nullopt;
+    if (isFragment(found->second)) {
+        noteFragment(name);
+        return std::nullopt;
+    }
     return std::move(found->second);
+}
+
+void Defaults::noteFragment(const QString& name) const
+{
+    noteReadFailure(SQLITE_CORRUPT, QStringLiteral("the record %1 was cut short").arg(name));
 }
 
 QStringList Defaults::readNames(qint64 space) const
@@ -1078,11 +1117,18 @@ Dictionary::Map Defaults::readRecords(qint64 space) const
     sqlite::Statement& read = mStatements->readRecords;
     read.bind(1, space);
     QString why;
-    const int rc = readEveryRow(
-        read, why, [&](const sqlite::Statement& row) { map.insert(row.text(0), row.text(1)); });
+    bool cut = false;
+    const int rc = readEveryRow(read, why, [&](const sqlite::Statement& row) {
+        QString value = row.text(1);
+        if (isFragment(value))
+            cut = true;
+        else
+            map.insert(row.text(0), std::move(value));
+    });
+    if (cut) noteFragment(QStringLiteral("of a dictionary"));
     if (rc != SQLITE_DONE)
         noteReadFailure(rc, why);
-    else
+    else if (!cut)
         checkCount(space, map.size());
     return map;
 }

@@ -101,7 +101,9 @@ public:
     struct Recovery {
         QString damagedFile;       // where the damaged file now lies
         qint64 records = 0;        // dictionary entries carried over
-        qint64 recordsBefore = 0;  // entries the damaged file's counts spoke of, where readable
+        // Entries the damaged file held by its counts; 0 when a count could not be read, and
+        // how many it held is not known.
+        qint64 recordsBefore = 0;
         qint64 settings = 0;       // plain settings carried over
     };
     const std::optional<Recovery>& recovery() const { return mRecovery; }
@@ -210,6 +212,7 @@ private:
     Dictionary::Map readRecords(qint64 space) const override;
     QStringList readNamesInOrder(qint64 space, qsizetype offset, qsizetype limit) const override;
     void noteReadFailure(int rc, const QString& why) const;
+    void noteFragment(const QString& name) const;
     // A whole space read with `read` rows where the file's count says otherwise: damage.
     void checkCount(qint64 space, qsizetype read) const;
     // The rowid and value of the entry `name` of a space.

@@ -575,6 +575,10 @@
         <translation>保存的历史记录已损坏。已恢复 %2 条记录中的 %1 条。</translation>
     </message>
     <message>
+        <source>The saved history was damaged. %1 records were recovered; how many it held is not known.</source>
+        <translation>保存的历史记录已损坏。已恢复 %1 条记录；原有记录数未知。</translation>
+    </message>
+    <message>
         <source>Baidu Engine</source>
         <translation>百度引擎</translation>
     </message>
