@@ -338,6 +338,7 @@ Defaults::~Defaults()
 {
     // Nobody is left to tell on screen.
     mWriteStateObserver = nullptr;
+    mDamageObserver = nullptr;
     mClosing = true;
     synchronize();
     if (!mPending.isEmpty())
@@ -1022,9 +1023,14 @@ void Defaults::noteWriteFailure(int rc, const QString& what, const QString& why)
 
 void Defaults::noteReadFailure(int rc, const QString& why) const
 {
-    if (classify(rc) != OpenResult::Damaged) {
+    // A read the disk itself fails is checked like damage: the next start finds out which.
+    if (classify(rc) != OpenResult::Damaged && (rc & 0xff) != SQLITE_IOERR) {
         CONSOLE << "defaults: could not read the store -" << why;
         return;
+    }
+    if (!mDamageTold && mDamageObserver) {
+        mDamageTold = true;
+        mDamageObserver();
     }
     if (!placeCheckMarker(mPath)) return;
     CONSOLE << "defaults: the store" << mPath << "reports damage (" << why

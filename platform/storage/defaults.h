@@ -124,6 +124,13 @@ public:
         mWriteStateObserver = std::move(observer);
     }
 
+    // Called on the main thread, once per session, when a read meets damage (the file is then
+    // checked in full at the next start, and what can be read is carried over).
+    void setDamageObserver(std::function<void()> observer)
+    {
+        mDamageObserver = std::move(observer);
+    }
+
     bool contains(const QString& key) const { return mValues.contains(key); }
     std::optional<Value> objectForKey(const QString& key) const;
     // A text, or the decimal text of an integer; nothing otherwise.
@@ -242,6 +249,8 @@ private:
     std::function<void(const QString&)> mObserver;
     bool mClosing = false;  // the store is going: nothing can be written later
     std::function<void(bool)> mWriteStateObserver;
+    std::function<void()> mDamageObserver;
+    mutable bool mDamageTold = false;
     std::optional<Recovery> mRecovery;
 };
 
