@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMap>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include "platform/storage/defaults_schema.h"
 #include "platform/storage/sqlite.h"
@@ -84,6 +85,62 @@ bool readRowidTable(const sqlite::Connection& db, const char* fromRowid, const R
         }
         if (!resume) return whole;
         last = *resume - 1;
+    }
+}
+
+// When the table's tree is damaged above its leaves (a zeroed root or inner page), a scan by
+// rowid reaches none of the records below. Every page of the file is then read as the root of
+// a table of its own, through a copy of the file whose schema names each page so: a leaf of
+// `record` gives its rows, and any other page fails or gives rows that are not records, which
+// `row` passes over. Rows already read are kept once.
+void readLoosePages(const QString& path, const Row& row)
+{
+    // Beside the damaged file, in the store's own folder, gone when done.
+    QTemporaryDir folder(path + QStringLiteral(".salvage-XXXXXX"));
+    if (!folder.isValid()) return;
+    const QString copy = folder.filePath(QStringLiteral("loose.sqlite"));
+    for (const char* suffix : {"", "-wal"}) {
+        const QString from = path + QLatin1String(suffix);
+        if (QFile::exists(from) && !QFile::copy(from, copy + QLatin1String(suffix))) return;
+    }
+    qint64 pages = 0;
+    {
+        QFile file(copy);
+        if (!file.open(QIODevice::ReadOnly)) return;
+        const QByteArray header = file.read(18);
+        if (header.size() < 18) return;
+        qint64 pageSize = (quint8(header.at(16)) << 8) | quint8(header.at(17));
+        if (pageSize == 1) pageSize = 65536;
+        if (pageSize < 512) return;
+        pages = file.size() / pageSize;
+    }
+    {
+        sqlite::Connection db;
+        if (db.open(QFile::encodeName(copy), SQLITE_OPEN_READWRITE) != SQLITE_OK) return;
+        db.exec("PRAGMA writable_schema=ON");
+        db.exec("BEGIN");
+        sqlite::Statement name(db,
+                               "INSERT INTO sqlite_schema(type, name, tbl_name, rootpage, sql)"
+                               " VALUES('table', ?1, ?1, ?2, 'CREATE TABLE ' || ?1 ||"
+                               " '(space, name, number, value)')");
+        if (!name) return;
+        for (qint64 page = 2; page <= pages; ++page) {
+            name.bind(1, QStringLiteral("loose_%1").arg(page));
+            name.bind(2, page);
+            name.run();
+        }
+        if (db.exec("COMMIT") != SQLITE_OK) return;
+    }
+    sqlite::Connection db;
+    if (db.open(QFile::encodeName(copy), SQLITE_OPEN_READONLY) != SQLITE_OK) return;
+    db.exec("PRAGMA writable_schema=ON");
+    for (qint64 page = 2; page <= pages; ++page) {
+        const QByteArray sql = "SELECT 0, space, name, value FROM loose_" +
+                               QByteArray::number(page) +
+                               " WHERE typeof(space) = 'integer' AND typeof(name) = 'text'"
+                               " AND typeof(value) = 'text'";
+        readUntilFailure(
+            db, sql.constData(), [](sqlite::Statement&) {}, row);
     }
 }
 
@@ -196,10 +253,12 @@ Salvaged salvage(const QString& path)
         // Around damage, also from the end, in case the way forward stopped early.
         if (!readRowidTable(
                 db, "SELECT rowid, space, name, value FROM record WHERE rowid > ?1 ORDER BY rowid",
-                row))
+                row)) {
             readUntilFailure(
                 db, "SELECT rowid, space, name, value FROM record ORDER BY rowid DESC",
                 [](sqlite::Statement&) {}, row);
+            readLoosePages(path, row);
+        }
         giveUnownedRecords(unowned, owners, dictionaries, keep);
     } else if (defaults_schema::hasTable(db, "entry")) {
         const bool spaces = defaults_schema::hasTable(db, "space");

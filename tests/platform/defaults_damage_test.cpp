@@ -252,12 +252,13 @@ TEST(DefaultsDamage, TheCheckMarkerIsNeverWrittenThroughALink)
 TEST(DefaultsDamage, TheRecoveredCountIsSetAgainstWhatTheFileHeld)
 {
     constexpr int kHeld = 1000;
-    enum class Kind { PlacePage, SettingPage, Cut };
+    enum class Kind { PlacePage, SettingPage, RecordRoot, Cut };
     const struct {
         const char* name;
         Kind kind;
     } cases[] = {{"zeroed page of place", Kind::PlacePage},
                  {"zeroed page of setting holding the history's row", Kind::SettingPage},
+                 {"zeroed root page of record", Kind::RecordRoot},
                  {"file cut to 60 %", Kind::Cut}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,20 +302,31 @@ TEST(DefaultsDamage, TheRecoveredCountIsSetAgainstWhatTheFileHeld)
             ASSERT_TRUE(testsupport::zeroPage(path, holding));
             break;
         }
+        case Kind::RecordRoot: {
+            // Every record lies below it: none is reached through the table.
+            const qint64 root = testsupport::queryNumber(
+                path, "SELECT pageno FROM dbstat WHERE name = 'record' AND path = '/'");
+            ASSERT_GT(root, 1);
+            ASSERT_TRUE(testsupport::zeroPage(path, root));
+            break;
+        }
         case Kind::Cut: {
             QFile file(path);
             ASSERT_TRUE(file.resize(file.size() * 6 / 10));
             break;
         }
         }
+        // Found at start, or while reading, and then at the next start.
         std::optional<Defaults::Recovery> recovery;
-        {
+        for (int start = 0; start < 2 && !recovery; ++start) {
             Defaults defaults(path);
             recovery = defaults.recovery();
+            if (!recovery) (void)defaults.dictionaryForKey("HistoryID")->toMap();
         }
         ASSERT_TRUE(recovery.has_value());
         switch (c.kind) {
         case Kind::PlacePage:
+        case Kind::RecordRoot:
             EXPECT_EQ(recovery->records, kHeld + 1);
             EXPECT_EQ(recovery->recordsBefore, kHeld + 1);
             break;
