@@ -30,13 +30,23 @@ void tellWhatWasRecovered(QObject* parent)
 {
     const auto& recovery = platform::Defaults::standard().recovery();
     if (!recovery) return;
-    const qint64 before = std::max(recovery->recordsBefore, recovery->records);
-    CONSOLE << "Store recovered:" << recovery->records << "of" << before << "records";
-    const QString message =
-        platform::localized(
-            QStringLiteral("The saved history was damaged. %1 of %2 records were recovered."))
-            .arg(recovery->records)
-            .arg(before);
+    // "Of how many" only when the file's counts said so: a guess could read as nothing lost.
+    const qint64 before = recovery->recordsBefore;
+    QString message;
+    if (before > 0 && before >= recovery->records) {
+        CONSOLE << "Store recovered:" << recovery->records << "of" << before << "records";
+        message = platform::localized(
+                      QStringLiteral("The saved history was damaged. %1 of %2 records were "
+                                     "recovered."))
+                      .arg(recovery->records)
+                      .arg(before);
+    } else {
+        CONSOLE << "Store recovered:" << recovery->records << "records";
+        message =
+            platform::localized(QStringLiteral("The saved history was damaged. %1 records were "
+                                               "recovered; how many it held is not known."))
+                .arg(recovery->records);
+    }
     (new platform::AlertView(platform::localized(QStringLiteral("History damaged")), message,
                              nullptr, platform::localized(QStringLiteral("OK")), {}, parent))
         ->show();

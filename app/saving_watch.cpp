@@ -15,6 +15,16 @@ SavingWatch::SavingWatch(platform::Defaults& defaults, platform::Window* window,
     : QObject(parent), mDefaults(defaults), mWindow(window)
 {
     mDefaults.setWriteStateObserver([this](bool writing) { savingChanged(writing); });
+    // Told on a later pass: the failing read is in the middle of a screen's drawing.
+    mDefaults.setDamageObserver([this] {
+        CONSOLE << "Store damaged: records could not be read; the store is checked at the next "
+                   "start";
+        QTimer::singleShot(0, this, [this] {
+            showAlert(QStringLiteral("History damaged"),
+                      QStringLiteral("Some saved records could not be read. The history will be "
+                                     "checked and what can be read recovered at the next start."));
+        });
+    });
     if (mWindow) mWindow->installEventFilter(this);
     // A quit asked by the program closes the windows too; only the user's close is held.
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
@@ -28,6 +38,7 @@ SavingWatch::SavingWatch(platform::Defaults& defaults, platform::Window* window,
 SavingWatch::~SavingWatch()
 {
     mDefaults.setWriteStateObserver(nullptr);
+    mDefaults.setDamageObserver(nullptr);
 }
 
 void SavingWatch::savingChanged(bool saving)
@@ -70,8 +81,12 @@ QString SavingWatch::notSavingMessage() const
 
 void SavingWatch::showAlert(const QString& message)
 {
-    (new platform::AlertView(platform::localized(QStringLiteral("Not saved")),
-                             platform::localized(message), nullptr,
+    showAlert(QStringLiteral("Not saved"), message);
+}
+
+void SavingWatch::showAlert(const QString& title, const QString& message)
+{
+    (new platform::AlertView(platform::localized(title), platform::localized(message), nullptr,
                              platform::localized(QStringLiteral("OK")), {}, mWindow.data()))
         ->show();
 }

@@ -15,7 +15,9 @@ class Window;
 // start failing, and again only after they have worked in between. At quit: closing the window
 // while something is still unwritten tries the write once more; if it still fails, the alert says
 // what will be lost and the window stays open until it is closed a second time. A quit the program
-// asks for itself is not held: the store's last console line says what is lost.
+// asks for itself is not held: the store's last console line says what is lost. A read that
+// meets damage (a list or a reopened record that cannot be read) is told once, with the check
+// and recovery the next start runs.
 class SavingWatch final : public QObject {
 public:
     SavingWatch(platform::Defaults& defaults, platform::Window* window, QObject* parent = nullptr);
@@ -31,6 +33,7 @@ private:
     // Says on the console why nothing is kept and returns the alert's text for it.
     QString notSavingMessage() const;
     void showAlert(const QString& message);
+    void showAlert(const QString& title, const QString& message);
 
     platform::Defaults& mDefaults;
     QPointer<platform::Window> mWindow;

@@ -43,6 +43,11 @@ CommonActionClass::CommonActionClass(platform::Defaults& defaults, QString docum
         // A folder left wider by an older version becomes owner-only.
         platform::paths::makeOwnerOnlyPath(sharingFolderPath());
     }
+    // A counter behind the newest record (its setting lost or damaged, say) would file the next
+    // translation over an old record: it moves past them.
+    if (const qint64 next = nextFreeRecordKey();
+        mDefault.integerForKey(keys::TotalCount) < next - 1)
+        mDefault.setInteger(keys::TotalCount, next);
     m_totalCount = mDefault.integerForKey(keys::TotalCount);
     m_engineList = mDefault.integerForKey(keys::EngineList);
     mDefault.synchronize();
@@ -58,6 +63,10 @@ void CommonActionClass::writeFirstRunDefaults()
     const auto fill = [this](const QString& key, const platform::Defaults::Value& value) {
         if (!mDefault.contains(key)) mDefault.setObject(key, value);
     };
+    // Records still in the file whose lists lost their settings are shown again: the larger
+    // such set is taken for the history, the next for the marks.
+    for (const QString& key : {keys::HistoryID, keys::MarkID})
+        if (!mDefault.contains(key)) mDefault.adoptUnclaimedRecords(key);
     mDefault.beginBatch();
     mDefault.setBool(keys::FirstUse, true);
     fill(keys::ToLang, keys::defaults::ToLang);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 #include <QDateTime>
@@ -43,10 +44,44 @@ int readEveryRow(sqlite::Statement& read, QString& why, Take take)
     return rc;
 }
 
+// A value cut by damage: SQLite reads a lost last page of a long value as zeros, so the text
+// ends in NUL characters, which no text the store is given does. Such a fragment is never shown as
+// a record; the damaged file kept aside at the next start still holds it.
+bool isFragment(QByteArrayView utf8)
+{
+    return utf8.endsWith('\0');
+}
+bool isFragment(const QString& text)
+{
+    return text.endsWith(QChar(u'\0'));
+}
+
 // Marks a file SQLite found damaged while the app ran; the next start checks it in full.
 QString checkMarkerPath(const QString& path)
 {
     return path + QStringLiteral(".check");
+}
+
+// Whether the check marker of `path` is there: a regular file of that name, never a link.
+bool hasCheckMarker(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(checkMarkerPath(path)).constData(), &info) == 0 &&
+           S_ISREG(info.st_mode);
+}
+
+// Leaves the check marker of `path`: an empty regular file, owner-only, made without following a
+// link (whatever lies at its name that is not a regular file is removed, never what it points
+// to). False when a marker was already there.
+bool placeCheckMarker(const QString& path)
+{
+    const QByteArray marker = QFile::encodeName(checkMarkerPath(path));
+    if (hasCheckMarker(path)) return false;
+    ::unlink(marker.constData());
+    const int fd =
+        ::open(marker.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    return true;
 }
 
 // Makes the store's file, owner-only, when there is none: SQLite gives the side files the mode
@@ -112,7 +147,7 @@ private:
 // opened, so that it reads the file as it was then, whatever is written meanwhile.
 class FileStream final : public DictionaryStream {
 public:
-    FileStream(const QString& path, qint64 space, qsizetype size) : mSize(size)
+    FileStream(const QString& path, qint64 space, qsizetype size) : mPath(path), mSize(size)
     {
         if (mDb.open(QFile::encodeName(path), SQLITE_OPEN_READONLY) != SQLITE_OK) {
             mError = mDb.error();
@@ -155,19 +190,27 @@ public:
     QString error() const override { return mError; }
 
 private:
-    // Moves to the next row; false at the end or on failure, which ends the read.
+    // Moves to the next whole row; false at the end or on failure, which ends the read. Damage
+    // met (a failing read, a record cut short, which is passed over) asks the next start for
+    // a full check.
     bool step()
     {
         if (!mRows) return false;
-        const int rc = mPrimed ? mLast : mRows.step();
+        int rc = mPrimed ? mLast : mRows.step();
         mPrimed = false;
+        while (rc == SQLITE_ROW && isFragment(mRows.utf8(1))) {
+            placeCheckMarker(mPath);
+            rc = mRows.step();
+        }
         if (rc == SQLITE_ROW) return true;
         if (rc != SQLITE_DONE) mError = mRows.error();
+        if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB) placeCheckMarker(mPath);
         mRows = sqlite::Statement();
         mDb.exec("COMMIT");
         return false;
     }
 
+    QString mPath;
     sqlite::Connection mDb;
     sqlite::Statement mRows;
     qsizetype mSize;
@@ -259,6 +302,7 @@ Defaults::Defaults(QString filePath, int busyTimeoutMs)
     }
     if (result == OpenResult::Ok) {
         checkWritable();
+        if (mStatus == Status::Ready) writeRepairs();
         return;
     }
 
@@ -298,6 +342,7 @@ void Defaults::forgetLoadedState()
 {
     mValues.clear();
     mPlaces.clear();
+    mRepairs.clear();
     mPending.clear();
     mLastSpace = 0;
 }
@@ -306,6 +351,7 @@ Defaults::~Defaults()
 {
     // Nobody is left to tell on screen.
     mWriteStateObserver = nullptr;
+    mDamageObserver = nullptr;
     mClosing = true;
     synchronize();
     if (!mPending.isEmpty())
@@ -414,7 +460,7 @@ Defaults::OpenResult Defaults::open(bool readOnly)
 
     // A damage noticed while the app last ran is checked in full, once.
     const QString marker = checkMarkerPath(mPath);
-    if (QFile::exists(marker)) {
+    if (hasCheckMarker(mPath)) {
         sqlite::Statement check(*mDb, "PRAGMA quick_check");
         rc = check.step();
         if (rc == SQLITE_ROW && check.text(0) != QLatin1String("ok")) {
@@ -437,6 +483,16 @@ Defaults::OpenResult Defaults::open(bool readOnly)
             }
         }
         if (counts && rc != SQLITE_DONE) return failed(rc, counts.error());
+        // So is a record cut short, which SQLite's own check does not see.
+        sqlite::Statement cut(
+            *mDb,
+            "SELECT name FROM record WHERE substr(CAST(value AS BLOB), -1) = x'00'"
+            " LIMIT 1");
+        if ((rc = cut.step()) == SQLITE_ROW) {
+            mOpenError = QStringLiteral("the record %1 was cut short").arg(cut.text(0));
+            return OpenResult::Damaged;
+        }
+        if (cut && rc != SQLITE_DONE) return failed(rc, cut.error());
         if (!readOnly) QFile::remove(marker);
     }
 
@@ -461,14 +517,17 @@ Defaults::OpenResult Defaults::open(bool readOnly)
 Defaults::OpenResult Defaults::load()
 {
     QHash<QString, qint64> spaces;
+    QHash<QString, qint64> placeless;  // dictionaries that count entries but have no place
     {
         sqlite::Statement places(*mDb, "SELECT key, space FROM place");
         int rc;
         while ((rc = places.step()) == SQLITE_ROW) spaces.insert(places.text(0), places.integer(1));
         if (rc != SQLITE_DONE) return failed(rc, places.error());
+        // Records whose place was lost still hold their space: a new space never lands on them.
         sqlite::Statement last(*mDb,
                                "SELECT max(coalesce((SELECT max(space) FROM place), 0),"
-                               " coalesce((SELECT max(space) FROM dropped), 0))");
+                               " coalesce((SELECT max(space) FROM dropped), 0),"
+                               " coalesce((SELECT max(space) FROM record), 0))");
         if ((rc = last.step()) != SQLITE_ROW) return failed(rc, last.error());
         mLastSpace = last.integer(0);
     }
@@ -489,6 +548,12 @@ Defaults::OpenResult Defaults::load()
             break;
         case KindDictionary: {
             const auto space = spaces.constFind(key);
+            if (space == spaces.cend() && !settings.isNull(2) && settings.integer(2) > 0) {
+                // Counted entries without a place: the place row was lost; taken up below.
+                placeless.insert(key, settings.integer(2));
+                mValues.insert(key, Dictionary());
+                break;
+            }
             if (space == spaces.cend()) {
                 // A dictionary without a place has no entries.
                 mValues.insert(key, Dictionary());
@@ -511,7 +576,103 @@ Defaults::OpenResult Defaults::load()
         }
     }
     if (rc != SQLITE_DONE) return failed(rc, settings.error());
+    settings = sqlite::Statement();
+
+    // A place whose setting row was lost still names its dictionary: its records are shown.
+    for (auto it = spaces.cbegin(); it != spaces.cend(); ++it) {
+        if (mValues.contains(it.key())) continue;
+        const qsizetype count = countRecords(it.value());
+        if (count < 0)
+            return failed(SQLITE_CORRUPT, QStringLiteral("the records could not be counted"));
+        mRepairs.insert(it.key(), Place{it.value(), count});
+    }
+    // Dictionaries that lost their place take up the spaces no place names, the one whose size
+    // is theirs first, then the largest.
+    if (!placeless.isEmpty()) {
+        QList<Place> unclaimed = unclaimedSpaces();
+        QStringList keys = placeless.keys();
+        std::sort(keys.begin(), keys.end(), [&](const QString& a, const QString& b) {
+            return placeless.value(a) > placeless.value(b);
+        });
+        for (const QString& key : std::as_const(keys)) {
+            if (unclaimed.isEmpty()) break;
+            qsizetype pick = 0;
+            for (qsizetype i = 0; i < unclaimed.size(); ++i)
+                if (unclaimed.at(i).count == placeless.value(key)) pick = i;
+            mRepairs.insert(key, unclaimed.takeAt(pick));
+        }
+    }
+    for (auto it = mRepairs.cbegin(); it != mRepairs.cend(); ++it) {
+        CONSOLE << "defaults: the rows that file" << it.key() << "were lost;" << it->count
+                << "records found in the file are kept under it";
+        mPlaces.insert(it.key(), *it);
+        mValues.insert(it.key(), Dictionary(newSource(it->space, it->count)));
+    }
     return OpenResult::Ok;
+}
+
+qsizetype Defaults::countRecords(qint64 space) const
+{
+    sqlite::Statement count(*mDb, "SELECT count(*) FROM record WHERE space = ?1");
+    count.bind(1, space);
+    return count.step() == SQLITE_ROW ? qsizetype(count.integer(0)) : -1;
+}
+
+// Spaces with records that neither a place nor the purge's list names, largest first. Only
+// damage or a hand on the file leaves such records; reading them walks the whole index.
+QList<Defaults::Place> Defaults::unclaimedSpaces() const
+{
+    QList<Place> found;
+    if (!mDb) return found;
+    sqlite::Statement read(*mDb,
+                           "SELECT space, count(*) FROM record WHERE space NOT IN"
+                           " (SELECT space FROM place) AND space NOT IN (SELECT space FROM dropped)"
+                           " GROUP BY space ORDER BY count(*) DESC, space DESC");
+    while (read.step() == SQLITE_ROW) {
+        const qint64 space = read.integer(0);
+        bool taken = false;
+        for (const Place& place : std::as_const(mPlaces)) taken = taken || place.space == space;
+        for (const Place& place : std::as_const(mRepairs)) taken = taken || place.space == space;
+        if (!taken) found.append(Place{space, qsizetype(read.integer(1))});
+    }
+    return found;
+}
+
+bool Defaults::adoptUnclaimedRecords(const QString& key)
+{
+    if (!mDb || mReadOnly || mValues.contains(key)) return false;
+    const QList<Place> unclaimed = unclaimedSpaces();
+    if (unclaimed.isEmpty()) return false;
+    mRepairs.insert(key, unclaimed.first());
+    mPlaces.insert(key, unclaimed.first());
+    mValues.insert(key, Dictionary(newSource(unclaimed.first().space, unclaimed.first().count)));
+    CONSOLE << "defaults:" << unclaimed.first().count << "records without a dictionary are kept"
+            << "under" << key;
+    writeRepairs();
+    return true;
+}
+
+// Writes the place and setting rows of the dictionaries taken up at load, so that the next
+// start finds them as any other. A failure costs nothing: the next start takes them up again.
+void Defaults::writeRepairs()
+{
+    if (mRepairs.isEmpty() || !mDb || mReadOnly) return;
+    const BackgroundPurge::AppWrite writing(mPurge.get());
+    if (mDb->exec("BEGIN IMMEDIATE") != SQLITE_OK) return;
+    bool ok = true;
+    for (auto it = mRepairs.cbegin(); it != mRepairs.cend() && ok; ++it) {
+        mStatements->putPlace.bind(1, it.key());
+        mStatements->putPlace.bind(2, it->space);
+        mStatements->putSetting.bind(1, it.key());
+        mStatements->putSetting.bind(2, qint64(KindDictionary));
+        mStatements->putSetting.bind(3, qint64(it->count));
+        ok = mStatements->putPlace.run() == SQLITE_DONE &&
+             mStatements->putSetting.run() == SQLITE_DONE;
+    }
+    if (ok && mDb->exec("COMMIT") == SQLITE_OK)
+        mRepairs.clear();
+    else
+        mDb->exec("ROLLBACK");
 }
 
 std::shared_ptr<DiskSource> Defaults::newSource(qint64 space, qsizetype count)
@@ -885,14 +1046,16 @@ void Defaults::noteWriteFailure(int rc, const QString& what, const QString& why)
 
 void Defaults::noteReadFailure(int rc, const QString& why) const
 {
-    if (classify(rc) != OpenResult::Damaged) {
+    // A read the disk itself fails is checked like damage: the next start finds out which.
+    if (classify(rc) != OpenResult::Damaged && (rc & 0xff) != SQLITE_IOERR) {
         CONSOLE << "defaults: could not read the store -" << why;
         return;
     }
-    const QString marker = checkMarkerPath(mPath);
-    if (QFile::exists(marker)) return;
-    QFile file(marker);
-    if (file.open(QIODevice::WriteOnly)) file.close();
+    if (!mDamageTold && mDamageObserver) {
+        mDamageTold = true;
+        mDamageObserver();
+    }
+    if (!placeCheckMarker(mPath)) return;
     CONSOLE << "defaults: the store" << mPath << "reports damage (" << why
             << "); it will be checked at the next start";
 }
@@ -918,7 +1081,16 @@ std::optional<QString> Defaults::readRecord(qint64 space, const QString& name) c
 {
     auto found = findRecord(space, name);
     if (!found) return std::nullopt;
+    if (isFragment(found->second)) {
+        noteFragment(name);
+        return std::nullopt;
+    }
     return std::move(found->second);
+}
+
+void Defaults::noteFragment(const QString& name) const
+{
+    noteReadFailure(SQLITE_CORRUPT, QStringLiteral("the record %1 was cut short").arg(name));
 }
 
 QStringList Defaults::readNames(qint64 space) const
@@ -974,11 +1146,18 @@ Dictionary::Map Defaults::readRecords(qint64 space) const
     sqlite::Statement& read = mStatements->readRecords;
     read.bind(1, space);
     QString why;
-    const int rc = readEveryRow(
-        read, why, [&](const sqlite::Statement& row) { map.insert(row.text(0), row.text(1)); });
+    bool cut = false;
+    const int rc = readEveryRow(read, why, [&](const sqlite::Statement& row) {
+        QString value = row.text(1);
+        if (isFragment(value))
+            cut = true;
+        else
+            map.insert(row.text(0), std::move(value));
+    });
+    if (cut) noteFragment(QStringLiteral("of a dictionary"));
     if (rc != SQLITE_DONE)
         noteReadFailure(rc, why);
-    else
+    else if (!cut)
         checkCount(space, map.size());
     return map;
 }

@@ -107,10 +107,17 @@ public:
     struct Recovery {
         QString damagedFile;       // where the damaged file now lies
         qint64 records = 0;        // dictionary entries carried over
-        qint64 recordsBefore = 0;  // entries the damaged file's counts spoke of, where readable
+        // Entries the damaged file held by its counts; 0 when a count could not be read, and
+        // how many it held is not known.
+        qint64 recordsBefore = 0;
         qint64 settings = 0;       // plain settings carried over
     };
     const std::optional<Recovery>& recovery() const { return mRecovery; }
+
+    // Records in the file that no dictionary claims (their dictionary's setting and place rows
+    // were lost) become the dictionary `key`, which must not exist: the space with the most
+    // records. False when there are none, the key exists or the file cannot be written.
+    bool adoptUnclaimedRecords(const QString& key);
 
     // True while some write has not reached the file.
     bool hasPendingWrites() const { return !mPending.isEmpty(); }
@@ -121,6 +128,13 @@ public:
     void setWriteStateObserver(std::function<void(bool writing)> observer)
     {
         mWriteStateObserver = std::move(observer);
+    }
+
+    // Called on the main thread, once per session, when a read meets damage (the file is then
+    // checked in full at the next start, and what can be read is carried over).
+    void setDamageObserver(std::function<void()> observer)
+    {
+        mDamageObserver = std::move(observer);
     }
 
     bool contains(const QString& key) const { return mValues.contains(key); }
@@ -192,6 +206,9 @@ private:
     void carryOverFrom(const QString& damaged);
     void forgetLoadedState();
     void checkWritable();
+    qsizetype countRecords(qint64 space) const;
+    QList<Place> unclaimedSpaces() const;
+    void writeRepairs();
     void closeDatabase();
     void setBusyLimit(int ms);
     void noteWriteFailure(int rc, const QString& what, const QString& why);
@@ -208,6 +225,7 @@ private:
     Dictionary::Map readRecords(qint64 space) const override;
     QStringList readNamesInOrder(qint64 space, qsizetype offset, qsizetype limit) const override;
     void noteReadFailure(int rc, const QString& why) const;
+    void noteFragment(const QString& name) const;
     // A whole space read with `read` rows where the file's count says otherwise: damage.
     void checkCount(qint64 space, qsizetype read) const;
     // The rowid and value of the entry `name` of a space.
@@ -228,6 +246,7 @@ private:
     int mBatchDepth = 0;
     QHash<QString, Value> mValues;
     QHash<QString, Place> mPlaces;  // every dictionary whose entries are in the file
+    QHash<QString, Place> mRepairs;  // places found again at load, not yet written back
     QMap<QString, Pending> mPending;
     qint64 mLastSpace = 0;
     // Every source handed out, so that a write can record what it replaces and the store can
@@ -236,6 +255,8 @@ private:
     std::function<void(const QString&)> mObserver;
     bool mClosing = false;  // the store is going: nothing can be written later
     std::function<void(bool)> mWriteStateObserver;
+    std::function<void()> mDamageObserver;
+    mutable bool mDamageTold = false;
     std::optional<Recovery> mRecovery;
 };
 

@@ -15,7 +15,8 @@ struct Salvaged {
     using Value = std::variant<QString, qint64, bool, Dictionary::Map>;
     QHash<QString, Value> values;
     qint64 records = 0;  // dictionary entries read
-    qint64 claimed = 0;  // dictionary entries the file's counts speak of (where they could be read)
+    // Dictionary entries the file's counts speak of; 0 when any count could not be read.
+    qint64 claimed = 0;
 };
 
 // Reads what it can from the file at `path` (of any layout, with its log beside it), opened

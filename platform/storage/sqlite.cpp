@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/storage/sqlite_vfs.h"
+
 namespace platform::sqlite {
 
 Statement::Statement(const Connection& connection, const char* sql)
@@ -120,6 +122,8 @@ bool Statement::isNull(int column) const
 int Connection::open(const QByteArray& path, int flags)
 {
     close();
+    // The default layer, which is the guarded one unless a caller put another over it.
+    guardedFileLayer();
     const int rc = sqlite3_open_v2(path.constData(), &mDb, flags, nullptr);
     if (rc != SQLITE_OK) {
         mError =

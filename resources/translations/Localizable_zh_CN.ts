@@ -595,6 +595,14 @@
         <translation>保存的历史记录已损坏。已恢复 %2 条记录中的 %1 条。</translation>
     </message>
     <message>
+        <source>Some saved records could not be read. The history will be checked and what can be read recovered at the next start.</source>
+        <translation>部分保存的记录无法读取。下次启动时将检查历史记录，并恢复能读取的部分。</translation>
+    </message>
+    <message>
+        <source>The saved history was damaged. %1 records were recovered; how many it held is not known.</source>
+        <translation>保存的历史记录已损坏。已恢复 %1 条记录；原有记录数未知。</translation>
+    </message>
+    <message>
         <source>Baidu Engine</source>
         <translation>百度引擎</translation>
     </message>

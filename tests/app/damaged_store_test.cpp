@@ -9,6 +9,7 @@
 #include "platform/storage/defaults.h"
 #include "store/settings_keys.h"
 #include "support/app_process.h"
+#include "support/store_file_query.h"
 #include "support/temporary_home.h"
 
 namespace {
@@ -65,6 +66,38 @@ TEST(DamagedStore, TheAppStartsWithWhatCouldBeReadAndSaysHowMuch)
     EXPECT_TRUE(defaults.boolForKey(keys::FirstUse));
     // Said once: the next start finds a sound store.
     EXPECT_FALSE(testsupport::runApp(env).output().contains("Store recovered"));
+}
+
+// A file whose settings page is lost no longer says how many records it held: the app says how
+// many were recovered and that the number held is not known, never "N of N".
+TEST(DamagedStore, WithTheCountsLostTheAppSaysTheRecoveredCountAlone)
+{
+    testsupport::TemporaryHome home;
+    const QProcessEnvironment env = testsupport::appEnvironment(home);
+    const QString data = QDir(home.dataHome()).filePath("parlance");
+    const QString store = QDir(data).filePath("defaults.sqlite");
+    ASSERT_EQ(testsupport::runApp(env).exitCode, 0);
+    {
+        platform::Defaults defaults(store);
+        platform::Dictionary history;
+        for (int i = 1; i <= 400; ++i) history.insert(QString::number(i), recordText(i));
+        defaults.setDictionary(keys::HistoryID, history);
+        defaults.synchronize();
+    }
+    for (const char* suffix : {"-wal", "-shm"}) QFile::remove(store + QLatin1String(suffix));
+    const QList<qint64> pages = testsupport::pagesOf(store, QStringLiteral("setting"));
+    ASSERT_EQ(pages.size(), 1);
+    ASSERT_TRUE(testsupport::zeroPage(store, pages.first()));
+
+    const testsupport::AppRun run = testsupport::runApp(env);
+    ASSERT_EQ(run.exitCode, 0) << run.output().toStdString();
+    EXPECT_TRUE(run.output().contains(QStringLiteral("Store recovered: 400 records")))
+        << run.output().toStdString();
+    EXPECT_FALSE(
+        run.output().contains(QRegularExpression(QStringLiteral("Store recovered: \\d+ of"))))
+        << run.output().toStdString();
+    platform::Defaults defaults(store);
+    EXPECT_EQ(defaults.dictionaryForKey(keys::HistoryID)->size(), 400);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/storage/defaults.h"
 #include "platform/widgets/modal/alert_view.h"
 #include "platform/widgets/window.h"
+#include "support/store_file_query.h"
 #include "support/temporary_home.h"
 #include "support/wait.h"
 #include "tools/store_process.h"
@@ -270,6 +271,50 @@ TEST_F(SavingWatchTest, AQuitTheProgramAsksForIsNotHeld)
     QEvent quit(QEvent::Quit);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
     EXPECT_TRUE(window.close());
+}
+
+// A record that cannot be read while a list is drawn (a damaged page of the file) is told on
+// screen once, and the next start checks the file and carries over what can be read.
+TEST_F(SavingWatchTest, DamageMetWhileReadingIsToldOnceAndRepairedAtTheNextStart)
+{
+    const auto text = [](int i) {
+        return QStringLiteral("1+=+source %1+=+en+=+zh-CHS+=+").arg(i) +
+               QStringLiteral("A record of some length. 一个句子。").repeated(4);
+    };
+    {
+        platform::Defaults defaults(path);
+        platform::Dictionary history;
+        for (int i = 2; i <= 1001; ++i) history.insert(QString::number(i), text(i));
+        defaults.setDictionary(QStringLiteral("HistoryID"), history);
+        defaults.synchronize();
+    }
+    for (const char* suffix : {"-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+    ASSERT_TRUE(testsupport::zeroPageHolding(path, text(500).toUtf8()));
+
+    const auto damageAlerts = [] {
+        QCoreApplication::processEvents();
+        int found = 0;
+        for (platform::AlertView* alert : platform::AlertView::visibleAlerts())
+            found += alert->title() == QStringLiteral("History damaged");
+        return found;
+    };
+    {
+        platform::Defaults defaults(path);
+        ASSERT_FALSE(defaults.recovery().has_value()) << "not seen at start";
+        platform::Window window(QRectF(0, 0, 375, 667));
+        window.makeKeyAndVisible();
+        SavingWatch watch(defaults, &window);
+        EXPECT_EQ(damageAlerts(), 0);
+        // What the history list does for the rows it draws.
+        const platform::Dictionary history = *defaults.dictionaryForKey("HistoryID");
+        for (int pass = 0; pass < 2; ++pass)
+            for (const QString& key : history.keysByIntegerDescending(0, -1))
+                (void)history.value(key);
+        EXPECT_EQ(damageAlerts(), 1);
+    }
+    platform::Defaults reopened(path);
+    ASSERT_TRUE(reopened.recovery().has_value());
+    EXPECT_GT(reopened.recovery()->records, 900);
 }
 
 }  // namespace

@@ -248,6 +248,12 @@ TEST(ChineseStringTable, TranslatesTheKeysAsTheScreensLookThemUp)
         {"History damaged", "历史记录已损坏"},
         {"The saved history was damaged. %1 of %2 records were recovered.",
          "保存的历史记录已损坏。已恢复 %2 条记录中的 %1 条。"},
+        {"Some saved records could not be read. The history will be checked and what can be read "
+         "recovered at the next start.",
+         "部分保存的记录无法读取。下次启动时将检查历史记录，并恢复能读取的部分。"},
+        {"The saved history was damaged. %1 records were recovered; how many it held is not "
+         "known.",
+         "保存的历史记录已损坏。已恢复 %1 条记录；原有记录数未知。"},
         {"Google Engine", "谷歌引擎"},
         {"Daily Sentence", "每日一句"},
         {"Export failed", "导出失败"},

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "platform/storage/defaults.h"
@@ -193,3 +194,226 @@ TEST(DefaultsDamage, ACountThatDisagreesWithTheRowsIsDamage)
 }
 
 }  // namespace
+
+// The marker that asks the next start for a full check is the store's own file: a link planted
+// at its name is replaced, and whatever it points to is neither made nor changed.
+TEST(DefaultsDamage, TheCheckMarkerIsNeverWrittenThroughALink)
+{
+    for (const bool targetExists : {false, true}) {
+        SCOPED_TRACE(targetExists ? "link to a file" : "dangling link");
+        testsupport::TemporaryHome home;
+        const QString path = home.file(QStringLiteral("defaults.sqlite"));
+        const QString target = home.file(QStringLiteral("elsewhere.txt"));
+        {
+            Defaults defaults(path);
+            Dictionary history;
+            for (int i = 1; i <= 50; ++i) history.insert(QString::number(i), recordText(i));
+            defaults.setDictionary("HistoryID", history);
+        }
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, "UPDATE setting SET value = 60 WHERE key = 'HistoryID'",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close(db);
+        }
+        if (targetExists) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("kept as it is");
+        }
+        ASSERT_TRUE(QFile::link(target, path + ".check"));
+        {
+            // Reading every record meets the count that disagrees: damage, marked for the next
+            // start.
+            Defaults defaults(path);
+            (void)defaults.dictionaryForKey("HistoryID")->toMap();
+        }
+        const QFileInfo marker(path + ".check");
+        EXPECT_FALSE(marker.isSymLink());
+        EXPECT_TRUE(marker.isFile());
+        if (targetExists) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("kept as it is"));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(target));
+        }
+        Defaults checked(path);
+        EXPECT_TRUE(checked.recovery().has_value());
+    }
+}
+
+// What the damage message says comes from here: how many records were carried over, and how
+// many the damaged file held by its own counts, or nothing when its counts could not be read.
+// It never reads as nothing lost when records are gone, and records whose place row was lost
+// still go to their dictionary.
+TEST(DefaultsDamage, TheRecoveredCountIsSetAgainstWhatTheFileHeld)
+{
+    constexpr int kHeld = 1000;
+    enum class Kind { PlacePage, SettingPage, RecordRoot, Cut };
+    const struct {
+        const char* name;
+        Kind kind;
+    } cases[] = {{"zeroed page of place", Kind::PlacePage},
+                 {"zeroed page of setting holding the history's row", Kind::SettingPage},
+                 {"zeroed root page of record", Kind::RecordRoot},
+                 {"file cut to 60 %", Kind::Cut}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TemporaryHome home;
+        const QString path = home.file(QStringLiteral("defaults.sqlite"));
+        Dictionary history;
+        {
+            Defaults defaults(path);
+            for (int i = 1; i <= kHeld; ++i) history.insert(QString::number(i), recordText(i));
+            defaults.setDictionary("HistoryID", history);
+            defaults.setDictionary("MarkID", Dictionary(Dictionary::Map{{"3", recordText(3)}}));
+            defaults.setString("FromLang", "en");
+            // Settings enough to fill pages, sorted between the two dictionaries' rows: the
+            // history's row and the marks' lie on pages of their own.
+            defaults.beginBatch();
+            for (int i = 0; i < 3000; ++i)
+                defaults.setString(QStringLiteral("I%1").arg(i, 5, 10, QChar(u'0')),
+                                   QStringLiteral("a setting of some length, number %1").arg(i));
+            defaults.endBatch();
+            defaults.synchronize();
+        }
+        for (const char* suffix : {"-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+        switch (c.kind) {
+        case Kind::PlacePage: {
+            const auto pages = testsupport::pagesOf(path, QStringLiteral("place"));
+            ASSERT_EQ(pages.size(), 1);
+            ASSERT_TRUE(testsupport::zeroPage(path, pages.first()));
+            break;
+        }
+        case Kind::SettingPage: {
+            // The page of the history's row: its count is lost, the marks' count is not.
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray content = file.readAll();
+            file.close();
+            qint64 holding = 0;
+            for (const qint64 page : testsupport::pagesOf(path, QStringLiteral("setting")))
+                if (content.mid((page - 1) * 8192, 8192).contains("HistoryID")) holding = page;
+            ASSERT_GT(holding, 0);
+            ASSERT_FALSE(content.mid((holding - 1) * 8192, 8192).contains("MarkID"));
+            ASSERT_TRUE(testsupport::zeroPage(path, holding));
+            break;
+        }
+        case Kind::RecordRoot: {
+            // Every record lies below it: none is reached through the table.
+            const qint64 root = testsupport::queryNumber(
+                path, "SELECT pageno FROM dbstat WHERE name = 'record' AND path = '/'");
+            ASSERT_GT(root, 1);
+            ASSERT_TRUE(testsupport::zeroPage(path, root));
+            break;
+        }
+        case Kind::Cut: {
+            QFile file(path);
+            ASSERT_TRUE(file.resize(file.size() * 6 / 10));
+            break;
+        }
+        }
+        // Found at start, or while reading, and then at the next start.
+        std::optional<Defaults::Recovery> recovery;
+        for (int start = 0; start < 2 && !recovery; ++start) {
+            Defaults defaults(path);
+            recovery = defaults.recovery();
+            if (!recovery) (void)defaults.dictionaryForKey("HistoryID")->toMap();
+        }
+        ASSERT_TRUE(recovery.has_value());
+        switch (c.kind) {
+        case Kind::PlacePage:
+        case Kind::RecordRoot:
+            EXPECT_EQ(recovery->records, kHeld + 1);
+            EXPECT_EQ(recovery->recordsBefore, kHeld + 1);
+            break;
+        case Kind::SettingPage:
+            EXPECT_EQ(recovery->records, kHeld + 1);
+            EXPECT_EQ(recovery->recordsBefore, 0) << "the counts were lost with their rows";
+            break;
+        case Kind::Cut:
+            EXPECT_GT(recovery->records, 0);
+            EXPECT_LT(recovery->records, kHeld + 1);
+            EXPECT_TRUE(recovery->recordsBefore == 0 || recovery->recordsBefore == kHeld + 1)
+                << recovery->recordsBefore;
+            break;
+        }
+        Defaults reopened(path);
+        const Dictionary::Map kept = reopened.dictionaryForKey("HistoryID")->toMap();
+        if (c.kind != Kind::Cut) EXPECT_EQ(kept, history.toMap());
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+            ASSERT_EQ(it.value(), recordText(it.key().toInt())) << it.key().toStdString();
+        EXPECT_EQ(reopened.dictionaryForKey("MarkID").value_or(Dictionary()).size() + kept.size(),
+                  recovery->records);
+    }
+}
+
+// A long record spans pages; a lost last page reads as zeros, and the record would come back
+// as a text padded with NUL characters. Such a fragment is neither shown, nor exported, nor
+// carried over; the file moved aside keeps it.
+TEST(DefaultsDamage, ARecordCutShortIsNeitherShownNorCarriedOver)
+{
+    constexpr int kRecords = 40;
+    const auto longText = [](int i) {
+        return QStringLiteral("1+=+%1+=+en+=+zh-CHS+=+").arg(i) +
+               QStringLiteral("A long text spread over several pages. 一段很长的文字。")
+                   .repeated(300) +
+               QStringLiteral("the end of record %1").arg(i);
+    };
+    enum class Kind { LastPageZeroed, FileCut };
+    for (const Kind kind : {Kind::LastPageZeroed, Kind::FileCut}) {
+        SCOPED_TRACE(kind == Kind::LastPageZeroed ? "last page zeroed" : "file cut");
+        testsupport::TemporaryHome home;
+        const QString path = home.file(QStringLiteral("defaults.sqlite"));
+        {
+            Defaults defaults(path);
+            Dictionary history;
+            for (int i = 1; i <= kRecords; ++i) history.insert(QString::number(i), longText(i));
+            defaults.setDictionary("HistoryID", history);
+            defaults.synchronize();
+        }
+        for (const char* suffix : {"-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+        const int cut = kind == Kind::LastPageZeroed ? 15 : 30;
+        if (kind == Kind::LastPageZeroed) {
+            ASSERT_TRUE(testsupport::zeroPageHolding(
+                path, QStringLiteral("the end of record %1").arg(cut).toUtf8()));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            const qint64 at =
+                file.readAll().indexOf(QStringLiteral("the end of record %1").arg(cut).toUtf8());
+            ASSERT_GT(at, 0);
+            ASSERT_TRUE(file.resize(at / 8192 * 8192));
+        }
+
+        std::optional<Defaults::Recovery> recovery;
+        for (int start = 0; start < 2 && !recovery; ++start) {
+            Defaults defaults(path);
+            recovery = defaults.recovery();
+            if (recovery) break;
+            // Not seen at start: the list and the export pass over the fragment.
+            const Dictionary history = *defaults.dictionaryForKey("HistoryID");
+            EXPECT_FALSE(history.value(QString::number(cut)).has_value());
+            auto stream = defaults.openStream(history);
+            QString key;
+            QString value;
+            int streamed = 0;
+            while (stream->next(key, value)) {
+                ++streamed;
+                EXPECT_EQ(value, longText(key.toInt())) << key.toStdString();
+            }
+            EXPECT_EQ(streamed, kRecords - 1);
+        }
+        ASSERT_TRUE(recovery.has_value()) << "the fragment is damage, found by the next start";
+        EXPECT_LT(recovery->records, kRecords);
+        Defaults reopened(path);
+        const Dictionary::Map kept = reopened.dictionaryForKey("HistoryID")->toMap();
+        EXPECT_FALSE(kept.contains(QString::number(cut)));
+        EXPECT_GT(kept.size(), kRecords / 2);
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+            ASSERT_EQ(it.value(), longText(it.key().toInt())) << it.key().toStdString();
+    }
+}

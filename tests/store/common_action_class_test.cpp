@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -277,6 +279,80 @@ TEST_F(StoreTest, ALostFirstRunFlagKeepsRecordsAndSettings)
         // What was missing is filled.
         EXPECT_EQ(stored.integerForKey(keys::OCRDelayTime), 10);
         EXPECT_EQ(stored.stringForKey(keys::ToLang), QStringLiteral("zh-CHS"));
+    }
+}
+
+// Rows of the store's own bookkeeping lost (deleted by hand, or by a tool that "cleaned" the
+// file): the records still in the file are shown again under their lists, and the next
+// translation is filed under a key of its own, never over an old record.
+TEST_F(StoreTest, RecordsOutliveLostSettingsAndANewRecordNeverLandsOnAnOldKey)
+{
+    const struct {
+        const char* name;
+        const char* sql;
+        bool marks;
+    } cases[] = {
+        {"setting rows deleted", "DELETE FROM setting", true},
+        {"setting and place rows deleted", "DELETE FROM setting; DELETE FROM place", true},
+        {"setting and place rows deleted, no marks", "DELETE FROM setting; DELETE FROM place",
+         false},
+        {"place rows deleted", "DELETE FROM place", true},
+        {"counter behind the records", "UPDATE setting SET value = 3 WHERE key = 'TotalCount'",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home.path()).removeRecursively();
+        Dictionary history;
+        Dictionary marks;
+        for (int key = 2; key <= 301; ++key) {
+            history.insert(QString::number(key),
+                           QStringLiteral("1+=+source %1+=+en+=+zh-CHS+=+译文 %1").arg(key));
+            if (c.marks && key % 100 == 0)
+                marks.insert(QString::number(key), *history.value(QString::number(key)));
+        }
+        {
+            Defaults defaults(defaultsPath);
+            auto store = launch(defaults);
+            store->setHistoryDictionary(history);
+            store->setMarkDictionary(marks);
+            store->setTotalCount(301);
+        }
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(defaultsPath).constData(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        qint64 newKey = 0;
+        {
+            Defaults defaults(defaultsPath);
+            auto store = launch(defaults);
+            ASSERT_TRUE(store->getHistoryDictionary().has_value());
+            EXPECT_EQ(store->getHistoryDictionary()->toMap(), history.toMap());
+            ASSERT_TRUE(store->getMarkDictionary().has_value());
+            EXPECT_EQ(store->getMarkDictionary()->toMap(), marks.toMap());
+            // An old record marked: when there were no marks, they start afresh.
+            Dictionary marked = *store->getMarkDictionary();
+            marked.insert(QStringLiteral("150"), *history.value(QStringLiteral("150")));
+            store->setMarkDictionary(marked);
+            // The main screen advances the counter and files the result under it.
+            newKey = store->getTotalCount() + 1;
+            EXPECT_GT(newKey, 301);
+            store->setTotalCount(newKey);
+            Dictionary withNew = *store->getHistoryDictionary();
+            withNew.insert(QString::number(newKey), QStringLiteral("1+=+new+=+en+=+zh-CHS+=+新"));
+            store->setHistoryDictionary(withNew);
+        }
+        Defaults reopened(defaultsPath);
+        auto store = launch(reopened);
+        Dictionary::Map expected = history.toMap();
+        expected.insert(QString::number(newKey), QStringLiteral("1+=+new+=+en+=+zh-CHS+=+新"));
+        EXPECT_EQ(store->getHistoryDictionary()->toMap(), expected);
+        Dictionary::Map expectedMarks = marks.toMap();
+        expectedMarks.insert(QStringLiteral("150"), *history.value(QStringLiteral("150")));
+        EXPECT_EQ(store->getMarkDictionary()->toMap(), expectedMarks);
+        EXPECT_EQ(store->getTotalCount(), newKey);
     }
 }
 

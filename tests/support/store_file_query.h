@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QList>
 #include <QString>
 
 namespace testsupport {
@@ -41,6 +42,38 @@ inline bool zeroPageHolding(const QString& path, const QByteArray& needle)
     const qint64 found = content.indexOf(needle);
     if (page <= 0 || found < page) return false;
     return file.seek(found / page * page) && file.write(QByteArray(page, '\0')) == page;
+}
+
+// The page numbers of a table's or index's pages in the SQLite file at `path` (no log beside
+// it), in page order, as SQLite's `dbstat` gives them.
+inline QList<qint64> pagesOf(const QString& path, const QString& table)
+{
+    QList<qint64> pages;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray name = table.toUtf8();
+        if (sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = ?1 ORDER BY pageno", -1,
+                               &stmt, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(stmt) == SQLITE_ROW) pages.append(sqlite3_column_int64(stmt, 0));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return pages;
+}
+
+// Zeroes page `page` (counted from 1) of the SQLite file at `path`.
+inline bool zeroPage(const QString& path, qint64 page)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || file.size() < 100) return false;
+    const QByteArray header = file.read(18);
+    qint64 size = (quint8(header.at(16)) << 8) | quint8(header.at(17));
+    if (size == 1) size = 65536;
+    return file.seek((page - 1) * size) && file.write(QByteArray(size, '\0')) == size;
 }
 
 }  // namespace testsupport

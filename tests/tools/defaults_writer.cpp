@@ -12,6 +12,10 @@
 //   defaults_writer status PATH      opens the store (as nobody when run as root), tries one
 //                                    write and prints "status=S value=V pending=P history=N
 //                                    newest=K".
+//   defaults_writer save-on-input PATH
+//                                    for each line read, adds one history record, waits for the
+//                                    store's background work and prints "failing=F pending=P
+//                                    history=N"; ends when its input closes.
 // The lock modes print "locked" and hold until their input is closed.
 #include <chrono>
 #include <csignal>
@@ -72,6 +76,27 @@ int holdLock(const QString& path, bool exclusive)
     return 0;
 }
 
+int saveOnInput(const QString& path)
+{
+    platform::Defaults defaults(path);
+    platform::Dictionary history =
+        defaults.dictionaryForKey(QStringLiteral("HistoryID")).value_or(platform::Dictionary());
+    std::string line;
+    for (qint64 i = 1; std::getline(std::cin, line); ++i) {
+        history.insert(QString::number(i), QStringLiteral("record %1").arg(i));
+        defaults.setDictionary(QStringLiteral("HistoryID"), history);
+        const auto stored = defaults.dictionaryForKey(QStringLiteral("HistoryID"));
+        // The background copy of the log a save starts is over before the answer.
+        for (int wait = 0; wait < 500 && !defaults.backgroundIdle(); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::printf("failing=%d pending=%d history=%lld\n", int(defaults.writesFailing()),
+                    int(defaults.hasPendingWrites()),
+                    static_cast<long long>(stored ? stored->keys().size() : -1));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 int firstRun(const QString& path, const QString& documents, int killAt)
 {
     platform::Defaults defaults(path);
@@ -127,5 +152,6 @@ int main(int argc, char** argv)
     if (args.size() == 3 && args[0] == QLatin1String("open-killed"))
         return openKilled(args[1], args[2].toLong());
     if (args.size() == 2 && args[0] == QLatin1String("status")) return status(args[1]);
+    if (args.size() == 2 && args[0] == QLatin1String("save-on-input")) return saveOnInput(args[1]);
     return 2;
 }
