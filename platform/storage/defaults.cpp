@@ -618,14 +618,15 @@ qsizetype Defaults::countRecords(qint64 space) const
     return count.step() == SQLITE_ROW ? qsizetype(count.integer(0)) : -1;
 }
 
-// Spaces with records that neither a place nor the purge's list names, largest first. Only
+// Spaces with records that neither a place nor the purge's list names, largest first (spaces
+// below zero hold the purge's own spacer, never a record). Only
 // damage or a hand on the file leaves such records; reading them walks the whole index.
 QList<Defaults::Place> Defaults::unclaimedSpaces() const
 {
     QList<Place> found;
     if (!mDb) return found;
     sqlite::Statement read(*mDb,
-                           "SELECT space, count(*) FROM record WHERE space NOT IN"
+                           "SELECT space, count(*) FROM record WHERE space >= 0 AND space NOT IN"
                            " (SELECT space FROM place) AND space NOT IN (SELECT space FROM dropped)"
                            " GROUP BY space ORDER BY count(*) DESC, space DESC");
     while (read.step() == SQLITE_ROW) {

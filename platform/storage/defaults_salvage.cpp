@@ -244,6 +244,8 @@ Salvaged salvage(const QString& path)
         QMap<qint64, QList<std::pair<QString, QString>>> unowned;  // records of lost places
         const Row row = [&](const sqlite::Statement& s) {
             const qint64 space = s.integer(1);
+            // Spaces below zero hold the purge's own rows (its spacer), never a record.
+            if (space < 0) return;
             const auto owner = owners.constFind(space);
             if (owner != owners.cend())
                 keep(*owner, s.text(2), s.text(3));

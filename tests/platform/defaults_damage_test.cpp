@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "platform/storage/background_purge.h"
 #include "platform/storage/defaults.h"
+#include "platform/storage/sqlite.h"
 #include "support/store_file_query.h"
 #include "support/temporary_home.h"
 
@@ -252,11 +254,14 @@ TEST(DefaultsDamage, TheCheckMarkerIsNeverWrittenThroughALink)
 TEST(DefaultsDamage, TheRecoveredCountIsSetAgainstWhatTheFileHeld)
 {
     constexpr int kHeld = 1000;
-    enum class Kind { PlacePage, SettingPage, RecordRoot, Cut };
+    enum class Kind { PlacePage, PlacePageBesideSpacer, SettingPage, RecordRoot, Cut };
     const struct {
         const char* name;
         Kind kind;
     } cases[] = {{"zeroed page of place", Kind::PlacePage},
+                 // A purge killed while it rewrote rows leaves its spacer, a row of a space no
+                 // dictionary ever has: it holds no record and goes to no dictionary.
+                 {"zeroed page of place beside the purge's spacer", Kind::PlacePageBesideSpacer},
                  {"zeroed page of setting holding the history's row", Kind::SettingPage},
                  {"zeroed root page of record", Kind::RecordRoot},
                  {"file cut to 60 %", Kind::Cut}};
@@ -265,11 +270,17 @@ TEST(DefaultsDamage, TheRecoveredCountIsSetAgainstWhatTheFileHeld)
         testsupport::TemporaryHome home;
         const QString path = home.file(QStringLiteral("defaults.sqlite"));
         Dictionary history;
+        // Beside the spacer the marks are empty: a dictionary of no records takes whatever
+        // records are left over, unless they are known to be no dictionary's.
+        const Dictionary marks = c.kind == Kind::PlacePageBesideSpacer
+                                     ? Dictionary()
+                                     : Dictionary(Dictionary::Map{{"3", recordText(3)}});
+        const int held = kHeld + marks.size();
         {
             Defaults defaults(path);
             for (int i = 1; i <= kHeld; ++i) history.insert(QString::number(i), recordText(i));
             defaults.setDictionary("HistoryID", history);
-            defaults.setDictionary("MarkID", Dictionary(Dictionary::Map{{"3", recordText(3)}}));
+            defaults.setDictionary("MarkID", marks);
             defaults.setString("FromLang", "en");
             // Settings enough to fill pages, sorted between the two dictionaries' rows: the
             // history's row and the marks' lie on pages of their own.
@@ -281,7 +292,16 @@ TEST(DefaultsDamage, TheRecoveredCountIsSetAgainstWhatTheFileHeld)
             defaults.synchronize();
         }
         for (const char* suffix : {"-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+        if (c.kind == Kind::PlacePageBesideSpacer) {
+            platform::sqlite::Connection db;
+            ASSERT_EQ(db.open(QFile::encodeName(path), SQLITE_OPEN_READWRITE), SQLITE_OK);
+            const QByteArray insert = "INSERT INTO record(space, name, number, value) VALUES(" +
+                                      QByteArray::number(platform::BackgroundPurge::kSpacerSpace) +
+                                      ", '', NULL, '" + QByteArray(200, 'x') + "')";
+            ASSERT_EQ(db.exec(insert.constData()), SQLITE_OK);
+        }
         switch (c.kind) {
+        case Kind::PlacePageBesideSpacer:
         case Kind::PlacePage: {
             const auto pages = testsupport::pagesOf(path, QStringLiteral("place"));
             ASSERT_EQ(pages.size(), 1);
@@ -326,9 +346,10 @@ TEST(DefaultsDamage, TheRecoveredCountIsSetAgainstWhatTheFileHeld)
         ASSERT_TRUE(recovery.has_value());
         switch (c.kind) {
         case Kind::PlacePage:
+        case Kind::PlacePageBesideSpacer:
         case Kind::RecordRoot:
-            EXPECT_EQ(recovery->records, kHeld + 1);
-            EXPECT_EQ(recovery->recordsBefore, kHeld + 1);
+            EXPECT_EQ(recovery->records, held);
+            EXPECT_EQ(recovery->recordsBefore, held);
             break;
         case Kind::SettingPage:
             EXPECT_EQ(recovery->records, kHeld + 1);
@@ -348,6 +369,9 @@ TEST(DefaultsDamage, TheRecoveredCountIsSetAgainstWhatTheFileHeld)
             ASSERT_EQ(it.value(), recordText(it.key().toInt())) << it.key().toStdString();
         EXPECT_EQ(reopened.dictionaryForKey("MarkID").value_or(Dictionary()).size() + kept.size(),
                   recovery->records);
+        if (c.kind != Kind::Cut)
+            EXPECT_EQ(reopened.dictionaryForKey("MarkID").value_or(Dictionary()).toMap(),
+                      marks.toMap());
     }
 }
 

@@ -53,7 +53,8 @@ TEST_F(StoreTest, FirstLaunchWritesTheDefaultsAndAnEmptySharingFolder)
     EXPECT_TRUE(stored.dictionaryForKey(keys::MarkID)->isEmpty());
     EXPECT_FALSE(stored.contains(keys::BingRecord));
     EXPECT_TRUE(QFileInfo(sharing).isDir());
-    EXPECT_TRUE(QDir(sharing).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    EXPECT_TRUE(QDir(sharing).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                      QDir::System));
 }
 
 TEST_F(StoreTest, SecondLaunchRewritesNothingAndLeavesTheFolderAlone)
@@ -88,7 +89,8 @@ TEST_F(StoreTest, SecondLaunchRewritesNothingAndLeavesTheFolderAlone)
 TEST_F(StoreTest, FirstLaunchReplacesWhateverLiesAtTheFolderPath)
 {
     enum class Found { File, FullFolder, NestedFolder, Symlink };
-    for (const Found found : {Found::File, Found::FullFolder, Found::NestedFolder, Found::Symlink}) {
+    for (const Found found :
+         {Found::File, Found::FullFolder, Found::NestedFolder, Found::Symlink}) {
         SCOPED_TRACE(int(found));
         QDir(home.path()).removeRecursively();
         QDir().mkpath(documents);
@@ -124,7 +126,8 @@ TEST_F(StoreTest, FirstLaunchReplacesWhateverLiesAtTheFolderPath)
         }
         EXPECT_TRUE(QFileInfo(sharing).isDir());
         EXPECT_FALSE(QFileInfo(sharing).isSymLink());
-        EXPECT_TRUE(QDir(sharing).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+        EXPECT_TRUE(QDir(sharing).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                          QDir::System));
         EXPECT_TRUE(QFile::exists(outside));
         QFile::remove(defaultsPath);
         QFile::remove(defaultsPath + "-wal");
@@ -297,6 +300,11 @@ TEST_F(StoreTest, RecordsOutliveLostSettingsAndANewRecordNeverLandsOnAnOldKey)
         {"setting and place rows deleted, no marks", "DELETE FROM setting; DELETE FROM place",
          false},
         {"place rows deleted", "DELETE FROM place", true},
+        // A purge killed while it rewrote rows leaves its spacer: no list's record.
+        {"setting and place rows deleted beside the purge's spacer, no marks",
+         "INSERT INTO record(space, name, number, value) VALUES(-1, '', NULL, 'spacer');"
+         " DELETE FROM setting; DELETE FROM place",
+         false},
         {"counter behind the records", "UPDATE setting SET value = 3 WHERE key = 'TotalCount'",
          true},
     };
