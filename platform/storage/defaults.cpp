@@ -417,7 +417,9 @@ Defaults::OpenResult Defaults::open(bool readOnly)
         }
     }
     mDb = std::make_unique<sqlite::Connection>();
-    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // Never through a link at its name: what it points to is not the app's to write.
+    const int flags =
+        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOFOLLOW;
     QByteArray name = QFile::encodeName(mPath);
     if (readOnly && mImmutable) name = QUrl::fromLocalFile(mPath).toEncoded() + "?immutable=1";
     int rc = mDb->open(name, mImmutable && readOnly ? flags | SQLITE_OPEN_URI : flags);

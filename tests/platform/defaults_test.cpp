@@ -738,3 +738,50 @@ TEST_F(DefaultsTest, ADamagedFileThatCannotBeMovedIsLeftAndSaidSo)
 }
 
 }  // namespace
+
+namespace {
+
+// A link planted at the store's name is never written through: neither a file it points to nor
+// the place a dangling one names is made or changed, and the store keeps nothing this session.
+TEST_F(DefaultsTest, AStoreNameThatIsALinkIsNeverWrittenThrough)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString existing = elsewhere.filePath(QStringLiteral("existing.sqlite"));
+    {
+        Defaults other(existing);
+        other.setString("FromLang", "fr");
+        other.synchronize();
+    }
+    const struct {
+        const char* name;
+        QString target;
+    } cases[] = {{"link to a store elsewhere", existing},
+                 {"dangling link", elsewhere.filePath(QStringLiteral("made.sqlite"))}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link(c.target, path));
+        const QByteArray before = [&] {
+            QFile file(c.target);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        {
+            Defaults defaults(path);
+            EXPECT_EQ(defaults.status(), Defaults::Status::Unavailable);
+            defaults.setString("FromLang", "en");
+            defaults.synchronize();
+        }
+        EXPECT_TRUE(QFileInfo(path).isSymLink());
+        QFile target(c.target);
+        if (before.isEmpty()) {
+            EXPECT_FALSE(target.exists());
+        } else {
+            ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+            EXPECT_EQ(target.readAll(), before);
+        }
+        EXPECT_FALSE(QFile::exists(c.target + "-wal"));
+    }
+}
+
+}  // namespace
