@@ -2,8 +2,11 @@
 // missing language data, lines of print read whole and strips without print read as nothing.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include "workspace/photo/photo_recognizer.h"
 #include "workspace/photo/photo_strip.h"
@@ -66,6 +69,19 @@ QImage texturedStrip()
             image.setPixel(x, y, qRgb(v, v, v));
         }
     return image;
+}
+
+// The threads of this process named `name`. A thread starts with the name of the thread that
+// starts it.
+int threadsNamed(const QByteArray& name)
+{
+    int count = 0;
+    for (const QString& task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) ++count;
+    }
+    return count;
 }
 
 }  // namespace
@@ -159,4 +175,35 @@ TEST(PhotoRecognizer, ReadsOneLineAtEachDepthAndReportsProgress)
     }
     EXPECT_GT(reports, 0);
     EXPECT_GT(queries, 0);
+}
+
+TEST(PhotoRecognizer, ReadsOnTheCallingThreadAloneWhicheverThreadStartedIt)
+{
+    // As the photo mode uses it: the engine starts on one of the queue's threads while the user
+    // aims, and each picture is read on whichever of them is free. Tesseract would spread a
+    // line's work over a team of threads of its own, which a busy machine stalls for minutes.
+    PhotoRecognizer recognizer;
+    QThread* starter = QThread::create([&recognizer] { recognizer.start(); });
+    starter->start();
+    ASSERT_TRUE(starter->wait(60000));
+    delete starter;
+    ASSERT_TRUE(recognizer.isStarted());
+
+    const QImage strip = photostrip::blackAndWhite(lineStrip(QStringLiteral("Platform 3")));
+    for (const char* name : {"first reader", "second reader"}) {
+        SCOPED_TRACE(name);
+        std::optional<QString> text;
+        int others = -1;
+        QThread* reader = QThread::create([&] {
+            text = recognizer.recognize(strip);
+            others = threadsNamed(name) - 1;
+        });
+        reader->setObjectName(QLatin1String(name));  // the thread's name once it runs
+        reader->start();
+        ASSERT_TRUE(reader->wait(60000));
+        delete reader;
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(text->simplified(), "Platform 3");
+        EXPECT_EQ(others, 0) << "threads started by the recognition";
+    }
 }

@@ -345,7 +345,7 @@ TEST_F(PhotoTranslationTest, ReadsAPrintedLineAndTranslatesIt)
         });
     tick();
     ASSERT_TRUE(alertTitled("OCR Recognizing Now ..."));
-    const bool shown = waitUntil([&] { return photo()->resultPanel()->isVisible(); }, 120000);
+    const bool shown = waitUntil([&] { return photo()->resultPanel()->isVisible(); }, 30000);
     qInstallMessageHandler(previous);
     ASSERT_TRUE(shown);
     for (const QString& line : lines)

@@ -28,6 +28,8 @@ struct Tess {
     decltype(&TessMonitorGetCancelThis) monitorGetCancelThis = nullptr;
     decltype(&TessMonitorSetProgressFunc) monitorSetProgressFunc = nullptr;
     decltype(&TessMonitorGetProgress) monitorGetProgress = nullptr;
+    // OpenMP's omp_set_max_active_levels, when Tesseract brings OpenMP.
+    void (*setOpenMpLevels)(int) = nullptr;
     bool loaded = false;
 };
 
@@ -67,16 +69,22 @@ const Tess& tess()
                     << library.errorString();
         // Tesseract spreads its small matrix work over OpenMP threads. On a busy machine their
         // hand-overs stall a recognition for seconds (a strip's 99th percentile went from 26 ms
-        // to 1.5 s), and one line of print gains nothing from them: Tesseract runs on its
-        // queue's thread alone. OpenMP serves nothing else in this process.
+        // to 1.5 s; a photo read in 0.3 s on a quiet machine took over 20 s at load 16), and one
+        // line of print gains nothing from them: Tesseract runs on its queue's thread alone. The
+        // limit is a setting of the thread that makes it, not of the process, so each thread
+        // makes it before it runs Tesseract (`runAlone`). OpenMP serves nothing else here.
         QLibrary openMp(QStringLiteral("gomp"), 1);
-        using SetLevels = void (*)(int);
-        if (auto setLevels =
-                reinterpret_cast<SetLevels>(openMp.resolve("omp_set_max_active_levels")))
-            setLevels(0);
+        t.setOpenMpLevels =
+            reinterpret_cast<void (*)(int)>(openMp.resolve("omp_set_max_active_levels"));
         return t;
     }();
     return loaded;
+}
+
+// Keeps Tesseract's work on the calling thread: no OpenMP team is started from it.
+void runAlone(const Tess& t)
+{
+    if (t.setOpenMpLevels) t.setOpenMpLevels(0);
 }
 
 bool progressOf(ETEXT_DESC* monitor, int, int, int, int)
@@ -132,6 +140,7 @@ namespace {
 TessBaseAPI* startQuietly(const QByteArray& language, TessOcrEngineMode mode)
 {
     const Tess& t = tess();
+    runAlone(t);
     TessBaseAPI* api = t.create();
     char name[] = "debug_file";
     char value[] = "/dev/null";
@@ -208,6 +217,9 @@ std::optional<QString> PhotoRecognizer::recognize(const QImage& image, const Mon
     std::lock_guard lock(mMutex);
     if (!startLocked()) return std::nullopt;
     const Tess& t = tess();
+    // The engine may have been started, or the last picture read, on another of the queue's
+    // threads.
+    runAlone(t);
     t.setImage(mApi, pixels.constBits(), pixels.width(), pixels.height(), bytesPerPixel,
                int(pixels.bytesPerLine()));
     ETEXT_DESC* desc = t.monitorCreate();
