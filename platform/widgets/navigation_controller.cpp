@@ -49,11 +49,53 @@ bool isInside(const QWidget* widget, const QWidget* root)
     return widget && root && (widget == root || root->isAncestorOf(widget));
 }
 
+// Whether the user's last press was a key rather than a pointer button or a touch. A screen
+// pushed by a key hands its first control the focus as Tab does, so a list shows the row the
+// keys act on with its ring; one pushed by a click or a tap hands it on quietly, and the list
+// shows no row chosen until a key moves in it, as a list opened by a tap does. Before any press
+// the keyboard is assumed.
+class LastPress final : public QObject {
+public:
+    static LastPress& watch()
+    {
+        static auto* made = [] {
+            auto* filter = new LastPress;
+            qApp->installEventFilter(filter);
+            return filter;
+        }();
+        return *made;
+    }
+    bool wasKey() const { return mKey; }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+            mKey = true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+            mKey = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool mKey = true;
+};
+
 }  // namespace
 
 NavigationController::NavigationController(ViewController* root, QObject* parent)
     : ViewController(parent)
 {
+    LastPress::watch();
     adopt(root);
     mStack.append(root);
 }
@@ -228,7 +270,8 @@ void NavigationController::pushViewController(ViewController* controller, bool a
         if (mVisible) controller->viewWillAppear(animated);
         updateBar();
         layoutTop();
-        if (previous && previous->isViewLoaded()) previous->view()->hide();
+        // The focus moves before the screen under it hides: hiding the focused control would
+        // pass the focus on as Tab does, whatever the user pressed.
         if (focusHere) {
             QWidget* first = nullptr;
             for (QWidget* w = controller->view()->nextInFocusChain();
@@ -237,8 +280,11 @@ void NavigationController::pushViewController(ViewController* controller, bool a
                     !w->focusProxy() && w->isVisible() && w->isEnabled())
                     first = w;
             if (!first && mBack->isVisible()) first = mBack;
-            if (first) first->setFocus(Qt::TabFocusReason);
+            if (first)
+                first->setFocus(LastPress::watch().wasKey() ? Qt::TabFocusReason
+                                                            : Qt::OtherFocusReason);
         }
+        if (previous && previous->isViewLoaded()) previous->view()->hide();
     }
     if (mVisible) {
         if (previous) previous->viewDidDisappear(animated);

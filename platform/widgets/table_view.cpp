@@ -709,7 +709,8 @@ void TableView::announceFocusedRow()
 void TableView::updateFocusRing()
 {
     if (!mFocusRing) return;
-    if (!hasFocus()) {
+    // Given by a click or a tap, the focus shows once a key is pressed in the list.
+    if (!hasFocus() || !mKeyFocus) {
         mFocusRing->hide();
         return;
     }
@@ -729,7 +730,10 @@ void TableView::updateFocusRing()
 void TableView::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    if (!mSelected && event->reason() != Qt::MouseFocusReason) {
+    const Qt::FocusReason reason = event->reason();
+    mKeyFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                reason == Qt::ShortcutFocusReason;
+    if (!mSelected && mKeyFocus) {
         // The keys act on the selected row: show one from the start.
         const QList<IndexPath> rows = indexPathsForVisibleRows();
         if (!rows.isEmpty())
@@ -1061,6 +1065,10 @@ void TableView::mouseReleaseEvent(QMouseEvent* event)
 
 void TableView::keyPressEvent(QKeyEvent* event)
 {
+    if (!mKeyFocus) {
+        mKeyFocus = true;
+        updateFocusRing();
+    }
     const int key = event->key();
     const bool alt = event->modifiers() & Qt::AltModifier;
     if ((key == Qt::Key_Up || key == Qt::Key_Down) && alt && mEditing && mSelected) {

@@ -327,6 +327,8 @@ private:
     bool mEditing = false;
     QScrollBar* mScrollBar = nullptr;
     QWidget* mFocusRing = nullptr;
+    // Whether the focus came by a key (Tab, Shift+Tab, a shortcut) rather than a click or a tap.
+    bool mKeyFocus = false;
     bool mSyncingScrollBar = false;
 
     enum class Drag { None, Pending, Scroll, Swipe, Reorder };

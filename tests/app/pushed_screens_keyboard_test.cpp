@@ -222,6 +222,34 @@ TEST_F(PushedScreensKeyboardTest, EachScreenTakesTheFocusShowsItsRingsAndEscapeG
     EXPECT_EQ(navigation->viewControllers().size(), 1);
 }
 
+// Opened with a click, a list shows no row as chosen and no ring, as a list opened by a tap;
+// the first key pressed in it shows the row the keys act on, with its ring.
+TEST_F(PushedScreensKeyboardTest, AListOpenedByAClickShowsNoRowUntilAKeyIsPressed)
+{
+    QTest::mouseClick(main->bottomButton(3), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return qobject_cast<HistoryTableViewController*>(navigation->topViewController());
+    }));
+    platform::TableView* list =
+        qobject_cast<HistoryTableViewController*>(navigation->topViewController())->tableView();
+    testsupport::deliverPosted();
+    ASSERT_EQ(focus(), list) << "the pushed screen still takes the focus";
+    EXPECT_FALSE(list->indexPathForSelectedRow().has_value());
+    // Nothing stands out where the list is drawn with the focus against without it.
+    const QRect area(list->mapTo(window.get(), QPoint(0, 0)), list->size());
+    const QImage withFocus = window->grab(area).toImage();
+    list->clearFocus();
+    const QImage without = window->grab(area).toImage();
+    list->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(testsupport::pixelsThatStandOut(withFocus, without).count, 0);
+    EXPECT_FALSE(list->indexPathForSelectedRow().has_value());
+
+    press(Qt::Key_Down);
+    ASSERT_TRUE(list->indexPathForSelectedRow().has_value());
+    EXPECT_EQ(list->indexPathForSelectedRow()->row, 0);
+    EXPECT_TRUE(testsupport::showsFocusRing(window.get(), list));
+}
+
 // Settings rows sent no focus event: Down and Up moved the selection in silence, and a changed
 // setting was not read again. The History and Marks lists had no name.
 TEST_F(PushedScreensKeyboardTest, ListsAreNamedAndReadRowByRow)
