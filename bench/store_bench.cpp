@@ -8,8 +8,10 @@
 // measures the settling of a file just written.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include <benchmark/benchmark.h>
@@ -175,7 +177,10 @@ BENCHMARK(ClearHistory)->Apply(sizes);
 // pages given back and the log started afresh. Reports the saves; how long the deletes took
 // (`deletes_ms`) and the whole work (`background_ms`); and the file then (`file_mb`, the main
 // file; `wal_mb`, its log) against the text it still holds, the marks and the records saved
-// meanwhile (`data_mb`, `times_data`).
+// meanwhile (`data_mb`, `times_data`). Each save over 5 ms is named on the console with the step
+// of the work the file shows right after it (rows still to delete, rows still to rewrite, free
+// pages still to give back, or the log's copy and new start), and counted per step
+// (`over_5ms_deleting`, `_rewriting`, `_giving_back`, `_log`).
 void SaveWhileAClearedHistoryIsPurged(benchmark::State& state)
 {
     if (!maker().isUsable()) return state.SkipWithError("no sentence pairs");
@@ -185,6 +190,16 @@ void SaveWhileAClearedHistoryIsPurged(benchmark::State& state)
     double deletesMs = 0;
     double backgroundMs = 0;
     qint64 savedBytes = 0;
+    std::map<std::string, int> slowBySteps;
+    // The step the background work is at, read from the file (by a connection of its own).
+    const auto step = [&copy]() -> std::string {
+        if (testsupport::queryNumber(copy.path, "SELECT count(*) FROM dropped") > 0)
+            return "deleting";
+        if (testsupport::queryNumber(copy.path, "SELECT count(*) FROM scrub") > 0)
+            return "rewriting";
+        if (testsupport::queryNumber(copy.path, "PRAGMA freelist_count") > 0) return "giving_back";
+        return "log";
+    };
     for (auto _ : state) {
         copy.store->setHistoryDictionary(platform::Dictionary());
         const auto cleared = Clock::now();
@@ -198,6 +213,13 @@ void SaveWhileAClearedHistoryIsPurged(benchmark::State& state)
             copy.store->setHistoryDictionary(history);
             samples.push_back(millisSince(start));
             if (deletesMs > 0) later.push_back(samples.back());
+            if (samples.back() > 5) {
+                const std::string now = step();
+                ++slowBySteps[now];
+                std::fprintf(stderr, "save %lld: %.2f ms, %.0f ms after the clear, %s\n",
+                             static_cast<long long>(key - 1), samples.back(), millisSince(cleared),
+                             now.c_str());
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             if (key % 50 != 0) continue;
             const bool deleted =
@@ -218,6 +240,8 @@ void SaveWhileAClearedHistoryIsPurged(benchmark::State& state)
     if (!later.empty()) bench::report(state, later, "after_deletes_");
     state.counters["after_deletes_saves"] = double(later.size());
     state.counters["after_deletes_over_5ms"] = over5(later);
+    for (const char* name : {"deleting", "rewriting", "giving_back", "log"})
+        state.counters[std::string("over_5ms_") + name] = slowBySteps[name];
     state.counters["deletes_ms"] = deletesMs;
     state.counters["background_ms"] = backgroundMs;
     const double file = double(QFileInfo(copy.path).size());

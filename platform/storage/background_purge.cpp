@@ -1,7 +1,10 @@
 #include "platform/storage/background_purge.h"
 
+#include <fcntl.h>
+#include <sched.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -49,18 +52,10 @@ void PinnedSpaces::setOnReleased(std::function<void()> onReleased)
 
 namespace {
 
-// Tells the core that this thread spins, without giving up the processor.
-inline void cpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__) || defined(__arm__)
-    asm volatile("yield");
-#endif
-}
-
-// Spins while `busy` holds, for up to `BackgroundPurge::kSpinMicroseconds`; false when it
-// still holds then.
+// Waits awake while `busy` holds, for up to `BackgroundPurge::kSpinMicroseconds`; false when it
+// still holds then. Awake but yielding: on a busy machine the thread it waits for may be queued
+// on this one's processor, and a spin that keeps the processor would hold that thread off for
+// the whole time.
 template <typename Busy>
 bool spinWhile(Busy busy)
 {
@@ -68,7 +63,7 @@ bool spinWhile(Busy busy)
     const auto until = Clock::now() + std::chrono::microseconds(BackgroundPurge::kSpinMicroseconds);
     while (busy()) {
         if (Clock::now() >= until) return false;
-        cpuRelax();
+        sched_yield();
     }
     return true;
 }
@@ -109,6 +104,12 @@ int BackgroundPurge::onCommit(void* self, sqlite3* /*db*/, const char* /*name*/,
 {
     if (pages >= kThresholdPages) static_cast<BackgroundPurge*>(self)->request(false);
     return SQLITE_OK;
+}
+
+int BackgroundPurge::onOwnCommit(void* self, sqlite3* db, const char* name, int pages)
+{
+    static_cast<BackgroundPurge*>(self)->mLogFrames = pages;
+    return onCommit(self, db, name, pages);
 }
 
 void BackgroundPurge::signal()
@@ -156,9 +157,9 @@ bool BackgroundPurge::enterChunk()
             leaveChunk();
             continue;
         }
-        // An app's write lasts a fraction of a millisecond. Waited for awake, it ends without
-        // a wake-up call, which could hand this thread the processor the app runs on.
-        if (spinWhile([this] { return mAppWrites.load() != 0 && !mStop; })) continue;
+        // Asleep, never spinning: the app's thread, woken as the last chunk ended, is often put
+        // on this thread's processor, and would wait there for the spin to end (a whole
+        // millisecond on every save that met a chunk). The last write's end wakes this thread.
         mSignal.wait(seen);
     }
 }
@@ -178,6 +179,21 @@ bool BackgroundPurge::checkpoint(sqlite::Connection& db)
     return rc == SQLITE_OK && logged >= 0 && copied == logged;
 }
 
+// Between two chunks: copies the log when a commit asked for it. A reader may hold the copy back
+// (a save's, while its thread waits for a processor); the log then grows with every chunk, and
+// once it holds `kLogLimitFrames` no chunk is written until the copy goes through (or for a
+// second at most), so that the log's file never grows far past that.
+void BackgroundPurge::keepLogShort(sqlite::Connection& db)
+{
+    if (!mCheckpointDue.exchange(false)) return;
+    bool whole = checkpoint(db);
+    for (int tries = 0;
+         !whole && mLogFrames >= kLogLimitFrames && !mStop && tries < kCheckpointTries; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        whole = checkpoint(db);
+    }
+}
+
 // SQLite cuts the main file to the database's size in a checkpoint that copies the log to its
 // end, unless a commit came in meanwhile; a later one does it then.
 bool BackgroundPurge::shrunk(sqlite::Connection& db) const
@@ -189,15 +205,31 @@ bool BackgroundPurge::shrunk(sqlite::Connection& db) const
            info.st_size <= size.integer(0);
 }
 
-// Whether the log holds no more than the few frames of a commit that started it afresh.
-bool BackgroundPurge::logCut(sqlite::Connection& db) const
+// The salts in the log's header (8 bytes), which every start of the log afresh changes; empty
+// without a log. SQLite holds no lock on the log file itself, so a descriptor of this thread's
+// may be closed without letting go of one.
+QByteArray BackgroundPurge::logSalt() const
 {
-    sqlite::Statement size(db, "PRAGMA page_size");
-    struct stat info {};
     const QByteArray log = mPath + "-wal";
-    return size.step() == SQLITE_ROW &&
-           (::stat(log.constData(), &info) != 0 ||
-            info.st_size <= 32 + kCutLogFrames * (size.integer(0) + 24));
+    const int fd = ::open(log.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return {};
+    char salt[8];
+    const bool read = ::pread(fd, salt, sizeof salt, 16) == qint64(sizeof salt);
+    ::close(fd);
+    return read ? QByteArray(salt, sizeof salt) : QByteArray();
+}
+
+// One commit that writes the file's first page with the value it holds: the smallest write
+// there is (see the design note on `user_version`).
+bool BackgroundPurge::rewriteFirstPage(sqlite::Connection& db)
+{
+    if (db.exec("BEGIN IMMEDIATE") != SQLITE_OK) return false;
+    sqlite::Statement version(db, "PRAGMA user_version");
+    bool ok = version.step() == SQLITE_ROW;
+    const QByteArray same = "PRAGMA user_version = " + QByteArray::number(version.integer(0));
+    version.reset();
+    ok = ok && db.exec(same.constData()) == SQLITE_OK;
+    return db.exec(ok ? "COMMIT" : "ROLLBACK") == SQLITE_OK && ok;
 }
 
 // SQLite starts the log afresh in the first commit after it was copied whole, and that commit
@@ -206,15 +238,49 @@ bool BackgroundPurge::logCut(sqlite::Connection& db) const
 void BackgroundPurge::startFreshLog(sqlite::Connection& db)
 {
     if (!enterChunk()) return;
-    if (db.exec("BEGIN IMMEDIATE") == SQLITE_OK) {
-        sqlite::Statement version(db, "PRAGMA user_version");
-        bool ok = version.step() == SQLITE_ROW;
-        const QByteArray same = "PRAGMA user_version = " + QByteArray::number(version.integer(0));
-        version.reset();
-        ok = ok && db.exec(same.constData()) == SQLITE_OK;
-        db.exec(ok ? "COMMIT" : "ROLLBACK");
-    }
+    rewriteFirstPage(db);
     leaveChunk();
+}
+
+// After a purge no frame written before its end may stay in the log: such a frame is a page as
+// it was between two chunks, which may hold rows of the space then being deleted. The log is
+// started afresh after the purge's last write (its header's salts change), and then every
+// frame the file holds is written over by commits of the first page, `kVacuumPages` to a chunk,
+// each chunk ending early for an app's write. Cutting the file instead would hold the write
+// lock, and the app's next save, for a truncate, which the file system may keep waiting for
+// tens of milliseconds. Should a save start the log first, that start does as well.
+void BackgroundPurge::overwriteOldFrames(sqlite::Connection& db, const QByteArray& before)
+{
+    bool fresh = false;
+    for (int tries = 0; !fresh && !mStop && tries < kCheckpointTries; ++tries) {
+        if (tries > 0) {
+            // A save came between the copy and the start, or a reader held the log.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!checkpoint(db)) continue;
+        }
+        startFreshLog(db);
+        fresh = logSalt() != before;
+    }
+    if (!fresh) return;
+    sqlite::Statement pageSize(db, "PRAGMA page_size");
+    struct stat info {};
+    const QByteArray log = mPath + "-wal";
+    if (pageSize.step() != SQLITE_ROW || ::stat(log.constData(), &info) != 0) return;
+    // Each frame: a header of 24 bytes and a page, after the log's header of 32.
+    const qint64 frames = (qint64(info.st_size) - 32) / (pageSize.integer(0) + 24);
+    // Bounded, should the log be started afresh again meanwhile (a full checkpoint of the
+    // app's, which its close makes).
+    qint64 left = 2 * frames + kVacuumPages;
+    while (mLogFrames < frames && left > 0) {
+        if (!enterChunk()) return;
+        bool ok = true;
+        for (int i = 0; ok && i < kVacuumPages && mLogFrames < frames; ++i, --left) {
+            if (i > 0 && mAppWrites.load(std::memory_order_relaxed) > 0) break;
+            ok = rewriteFirstPage(db);
+        }
+        leaveChunk();
+        if (!ok) return;
+    }
 }
 
 // Deletes the dropped spaces' rows until none is left that no copy pins, or the store closes.
@@ -295,7 +361,7 @@ void BackgroundPurge::purge(sqlite::Connection& db)
             if (!ok) return;
             // Keep the log short while deleting: one huge copy and sync at the end would stall
             // the file system under the app's saves. The next chunk starts the log afresh.
-            if (mCheckpointDue.exchange(false)) checkpoint(db);
+            keepLogShort(db);
         }
     }
 }
@@ -400,7 +466,7 @@ void BackgroundPurge::scrub(sqlite::Connection& db)
         }
         leaveChunk();
         if (!ok) return;
-        if (mCheckpointDue.exchange(false)) checkpoint(db);
+        keepLogShort(db);
     }
 }
 
@@ -459,7 +525,7 @@ void BackgroundPurge::giveSpaceBack(sqlite::Connection& db)
         }
         leaveChunk();
         if (!ok || done) return;
-        if (mCheckpointDue.exchange(false)) checkpoint(db);
+        keepLogShort(db);
     }
 }
 
@@ -483,17 +549,21 @@ void BackgroundPurge::run()
             db.exec("PRAGMA synchronous=NORMAL");
             configure(db);
             db.setBusyTimeout(2000);
-            sqlite3_wal_hook(db.handle(), &BackgroundPurge::onCommit, this);
+            sqlite3_wal_hook(db.handle(), &BackgroundPurge::onOwnCommit, this);
         }
         if (db.isOpen() && !defaults_schema::hasTable(db, "scrub") && enterChunk()) {
             db.exec(defaults_schema::kScrubTable);
             leaveChunk();
         }
         if (db.isOpen()) {
+            // The log's header as the purge's last write left it: a log started afresh after
+            // that has another (see `overwriteOldFrames`).
+            QByteArray before;
             if (purging) {
                 purge(db);
                 scrub(db);
                 giveSpaceBack(db);
+                before = logSalt();
             }
             // A passive checkpoint never waits for the app's writes; what it cannot copy now
             // is copied by the next one. A log copied whole is started afresh here. After a
@@ -505,19 +575,8 @@ void BackgroundPurge::run()
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 whole = checkpoint(db);
             }
-            if (whole && purging) {
-                // Started afresh after a purge, the log is also cut to the frames the commit
-                // wrote, so that no earlier frame (a page as it was before its records were
-                // deleted) stays behind in it. Only then: cutting it costs the file system a
-                // truncate and the log's next writes a new allocation each. Should a save
-                // have started it first, the next try is this thread's.
-                db.exec("PRAGMA journal_size_limit=0");
-                startFreshLog(db);
-                for (int tries = 0; !logCut(db) && !mStop && tries < kCheckpointTries; ++tries) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                    if (checkpoint(db)) startFreshLog(db);
-                }
-                db.exec("PRAGMA journal_size_limit=-1");
+            if (purging) {
+                overwriteOldFrames(db, before);
             } else if (whole) {
                 startFreshLog(db);
             }
