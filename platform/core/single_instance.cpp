@@ -166,11 +166,9 @@ int InstanceDoorbell::takeWaiting()
 void InstanceDoorbell::accept()
 {
     if (takeWaiting() == 0) return;
-    if (!mQuietCheck)
-        mQuietCheck =
-            Scheduler::current().schedule(kQuietMs, this, [this] { endBurstWhenQuiet(); });
-    if (mInBurst) return;
-    mInBurst = true;
+    // A burst lasts while its end is being looked for: only its first connection knocks.
+    if (mQuietCheck) return;
+    mQuietCheck = Scheduler::current().schedule(kQuietMs, this, [this] { endBurstWhenQuiet(); });
     emit knocked();
 }
 
@@ -182,7 +180,6 @@ void InstanceDoorbell::endBurstWhenQuiet()
     const qint64 quietFor = scheduler.elapsedMs() - mLastConnectionMs;
     if (quietFor >= kQuietMs) {
         mQuietCheck = 0;
-        mInBurst = false;
         return;
     }
     mQuietCheck =

@@ -77,9 +77,9 @@ private:
     void endBurstWhenQuiet();
 
     int mFd = -1;
-    bool mInBurst = false;
     qint64 mLastConnectionMs = 0;
-    quint64 mQuietCheck = 0;  // the scheduled check for the burst's end, 0 when none
+    // The scheduled check for the end of the burst under way; 0 when none is.
+    quint64 mQuietCheck = 0;
     QString mPath;
     QSocketNotifier* mNotifier = nullptr;
 };

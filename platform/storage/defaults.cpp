@@ -44,18 +44,6 @@ int readEveryRow(sqlite::Statement& read, QString& why, Take take)
     return rc;
 }
 
-// A value cut by damage: SQLite reads a lost last page of a long value as zeros, so the text
-// ends in NUL characters, which no text the store is given does. Such a fragment is never shown as
-// a record; the damaged file kept aside at the next start still holds it.
-bool isFragment(QByteArrayView utf8)
-{
-    return utf8.endsWith('\0');
-}
-bool isFragment(const QString& text)
-{
-    return text.endsWith(QChar(u'\0'));
-}
-
 // Marks a file SQLite found damaged while the app ran; the next start checks it in full.
 QString checkMarkerPath(const QString& path)
 {

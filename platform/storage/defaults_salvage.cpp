@@ -45,13 +45,6 @@ bool readBothWays(const sqlite::Connection& db, const char* forwards, const char
     return false;
 }
 
-// A value cut by damage: SQLite reads a lost last page of a long value as zeros, so the text
-// ends in NUL characters, which no text the store is given does.
-bool isFragment(const QString& text)
-{
-    return text.endsWith(QChar(u'\0'));
-}
-
 // The rows of a rowid table in rowid order, around damage: a scan that fails starts again at
 // the first rowid past the last one read that can be reached, looked for at growing distances.
 // True when no damage was met.
@@ -219,7 +212,7 @@ Salvaged salvage(const QString& path)
     // A record belongs to the dictionary its place names, even when the dictionary's own row
     // was lost.
     auto keep = [&](const QString& key, const QString& name, const QString& value) {
-        if (isFragment(name) || isFragment(value)) return;
+        if (defaults_schema::isFragment(name) || defaults_schema::isFragment(value)) return;
         auto it = salvaged.values.find(key);
         if (it == salvaged.values.end()) it = salvaged.values.insert(key, Dictionary::Map());
         auto* map = std::get_if<Dictionary::Map>(&*it);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 #include "platform/storage/sqlite.h"
 
@@ -36,6 +38,18 @@ constexpr int kVersion = 2;
 // hold the write lock).
 constexpr const char* kScrubTable =
     "CREATE TABLE IF NOT EXISTS scrub(low INTEGER NOT NULL, high INTEGER NOT NULL)";
+
+// A value cut by damage: SQLite reads a lost last page of a long value as zeros, so the text
+// ends in NUL characters, which no text the store is given does. Such a fragment is never shown
+// or carried over as a record; the damaged file kept aside at the next start still holds it.
+inline bool isFragment(QStringView text)
+{
+    return text.endsWith(QChar(u'\0'));
+}
+inline bool isFragment(QByteArrayView utf8)
+{
+    return utf8.endsWith('\0');
+}
 
 // Creates the layout in an empty file, or carries a file of an earlier version over, in one
 // transaction: a kill at any moment leaves the file either as it was or carried over whole.

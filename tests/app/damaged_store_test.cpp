@@ -20,20 +20,26 @@ QString recordText(int i)
            QStringLiteral("A record long enough to fill pages. 一个句子。").repeated(5);
 }
 
+// The store of a started app, in `home`, with a history of 400 records written to it: its path.
+QString storeWithHistory(const testsupport::TemporaryHome& home, const QProcessEnvironment& env)
+{
+    const QString store = QDir(home.dataHome()).filePath("parlance/defaults.sqlite");
+    EXPECT_EQ(testsupport::runApp(env).exitCode, 0);
+    platform::Defaults defaults(store);
+    platform::Dictionary history;
+    for (int i = 1; i <= 400; ++i) history.insert(QString::number(i), recordText(i));
+    defaults.setDictionary(keys::HistoryID, history);
+    defaults.synchronize();
+    return store;
+}
+
 TEST(DamagedStore, TheAppStartsWithWhatCouldBeReadAndSaysHowMuch)
 {
     testsupport::TemporaryHome home;
     const QProcessEnvironment env = testsupport::appEnvironment(home);
     const QString data = QDir(home.dataHome()).filePath("parlance");
-    const QString store = QDir(data).filePath("defaults.sqlite");
-    ASSERT_EQ(testsupport::runApp(env).exitCode, 0);
-    {
-        platform::Defaults defaults(store);
-        platform::Dictionary history;
-        for (int i = 1; i <= 400; ++i) history.insert(QString::number(i), recordText(i));
-        defaults.setDictionary(keys::HistoryID, history);
-        defaults.synchronize();
-    }
+    const QString store = storeWithHistory(home, env);
+    if (HasFailure()) return;
     // A page of records zeroed, found damaged while the app last ran.
     {
         QFile file(store);
@@ -74,16 +80,8 @@ TEST(DamagedStore, WithTheCountsLostTheAppSaysTheRecoveredCountAlone)
 {
     testsupport::TemporaryHome home;
     const QProcessEnvironment env = testsupport::appEnvironment(home);
-    const QString data = QDir(home.dataHome()).filePath("parlance");
-    const QString store = QDir(data).filePath("defaults.sqlite");
-    ASSERT_EQ(testsupport::runApp(env).exitCode, 0);
-    {
-        platform::Defaults defaults(store);
-        platform::Dictionary history;
-        for (int i = 1; i <= 400; ++i) history.insert(QString::number(i), recordText(i));
-        defaults.setDictionary(keys::HistoryID, history);
-        defaults.synchronize();
-    }
+    const QString store = storeWithHistory(home, env);
+    if (HasFailure()) return;
     for (const char* suffix : {"-wal", "-shm"}) QFile::remove(store + QLatin1String(suffix));
     const QList<qint64> pages = testsupport::pagesOf(store, QStringLiteral("setting"));
     ASSERT_EQ(pages.size(), 1);

@@ -10,11 +10,30 @@
 #include "platform/storage/defaults.h"
 #include "store/settings_keys.h"
 #include "support/app_process.h"
+#include "support/immutable_flag.h"
 #include "support/temporary_home.h"
 #include "support/unix_socket.h"
 #include "support/wait.h"
 
 namespace {
+
+// Starts the app on `home`'s data folder, to run until it is ended, and waits until it is up:
+// listening for second starts, with its store made.
+void startRunning(QProcess& app, const testsupport::TemporaryHome& home)
+{
+    QProcessEnvironment running = testsupport::appEnvironment(home);
+    running.remove("PARLANCE_QUIT_AFTER_FIRST_FRAME");
+    app.setProcessEnvironment(running);
+    app.start(QStringLiteral(PARLANCE_APP_BINARY));
+    ASSERT_TRUE(app.waitForStarted());
+    const QDir data(QDir(home.dataHome()).filePath("parlance"));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return QFile::exists(data.filePath("parlance.socket")) &&
+                   QFile::exists(data.filePath("defaults.sqlite"));
+        },
+        20000));
+}
 
 TEST(SingleInstance, ASecondStartOnTheSameDataFolderLeavesItToTheFirst)
 {
@@ -22,18 +41,8 @@ TEST(SingleInstance, ASecondStartOnTheSameDataFolderLeavesItToTheFirst)
     const QString data = QDir(home.dataHome()).filePath("parlance");
     const QString store = QDir(data).filePath("defaults.sqlite");
 
-    QProcessEnvironment running = testsupport::appEnvironment(home);
-    running.remove("PARLANCE_QUIT_AFTER_FIRST_FRAME");
     QProcess first;
-    first.setProcessEnvironment(running);
-    first.start(QStringLiteral(PARLANCE_APP_BINARY));
-    ASSERT_TRUE(first.waitForStarted());
-    // Up and listening, with its store made.
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] {
-            return QFile::exists(QDir(data).filePath("parlance.socket")) && QFile::exists(store);
-        },
-        20000));
+    ASSERT_NO_FATAL_FAILURE(startRunning(first, home));
 
     const testsupport::AppRun second = testsupport::runApp(testsupport::appEnvironment(home));
     EXPECT_FALSE(second.crashed);
@@ -59,16 +68,6 @@ TEST(SingleInstance, ASecondStartOnTheSameDataFolderLeavesItToTheFirst)
     EXPECT_EQ(QDir(data).entryList({"*damaged*"}, QDir::Files).size(), 0);
     platform::Defaults defaults(store);
     EXPECT_TRUE(defaults.boolForKey(keys::FirstUse));
-}
-
-// Sets or clears the immutable flag the way chattr does; false where it cannot be set here.
-bool setImmutable(const QString& path, bool on)
-{
-    QProcess chattr;
-    chattr.start(QStringLiteral("chattr"),
-                 {on ? QStringLiteral("+i") : QStringLiteral("-i"), path});
-    return chattr.waitForFinished() && chattr.exitStatus() == QProcess::NormalExit &&
-           chattr.exitCode() == 0;
 }
 
 QByteArray contents(const QString& path)
@@ -106,11 +105,12 @@ TEST(SingleInstance, AnUnusableLockFileKeepsTheStartFromWritingAnything)
             QFile file(lock);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.close();
-            if (!setImmutable(lock, true)) continue;  // the folder stands for a failed open
+            if (!testsupport::setImmutable({lock}, true))
+                continue;  // the folder stands for a failed open
         }
 
         const testsupport::AppRun run = testsupport::runApp(testsupport::appEnvironment(home));
-        if (name == "immutable file") setImmutable(lock, false);
+        if (name == "immutable file") testsupport::setImmutable({lock}, false);
         EXPECT_FALSE(run.crashed);
         EXPECT_EQ(run.exitCode, 0) << run.output().toStdString();
         EXPECT_TRUE(run.output().contains("The lock file " + lock + " cannot be used"))
@@ -159,13 +159,8 @@ TEST(SingleInstance, AFloodOfKnocksIsOneLineAndOneRaise)
     testsupport::TemporaryHome home;
     const QString data = QDir(home.dataHome()).filePath("parlance");
     const QString socket = QDir(data).filePath("parlance.socket");
-    QProcessEnvironment running = testsupport::appEnvironment(home);
-    running.remove("PARLANCE_QUIT_AFTER_FIRST_FRAME");
     QProcess app;
-    app.setProcessEnvironment(running);
-    app.start(QStringLiteral(PARLANCE_APP_BINARY));
-    ASSERT_TRUE(app.waitForStarted());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return QFile::exists(socket); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(startRunning(app, home));
 
     int answered = 0;
     for (int i = 0; i < 20000; ++i)

@@ -156,26 +156,32 @@ TEST(DefaultsDamage, SettingsPastADamagedPageAreCarriedOver)
     EXPECT_EQ(kept, recovery->settings);
 }
 
+// A store at `path` whose history holds `records` records while its setting row counts
+// `counted`, as a damaged page dropped from the table's tree leaves it.
+void writeHistoryCounting(const QString& path, int records, int counted)
+{
+    {
+        Defaults defaults(path);
+        Dictionary history;
+        for (int i = 1; i <= records; ++i) history.insert(QString::number(i), recordText(i));
+        defaults.setDictionary("HistoryID", history);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    const QByteArray update =
+        "UPDATE setting SET value = " + QByteArray::number(counted) + " WHERE key = 'HistoryID'";
+    const int rc = sqlite3_exec(db, update.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK);
+}
+
 // A count that says more records than the file holds (as a damaged page dropped from a tree
 // leaves it) is damage: noticed when the records are read, handled at the next start.
 TEST(DefaultsDamage, ACountThatDisagreesWithTheRowsIsDamage)
 {
     testsupport::TemporaryHome home;
     const QString path = home.file(QStringLiteral("defaults.sqlite"));
-    {
-        Defaults defaults(path);
-        Dictionary history;
-        for (int i = 1; i <= 300; ++i) history.insert(QString::number(i), recordText(i));
-        defaults.setDictionary("HistoryID", history);
-    }
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "UPDATE setting SET value = 305 WHERE key = 'HistoryID'",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(db);
-    }
+    ASSERT_NO_FATAL_FAILURE(writeHistoryCounting(path, 300, 305));
     {
         Defaults defaults(path);
         EXPECT_FALSE(defaults.recovery().has_value());
@@ -206,20 +212,7 @@ TEST(DefaultsDamage, TheCheckMarkerIsNeverWrittenThroughALink)
         testsupport::TemporaryHome home;
         const QString path = home.file(QStringLiteral("defaults.sqlite"));
         const QString target = home.file(QStringLiteral("elsewhere.txt"));
-        {
-            Defaults defaults(path);
-            Dictionary history;
-            for (int i = 1; i <= 50; ++i) history.insert(QString::number(i), recordText(i));
-            defaults.setDictionary("HistoryID", history);
-        }
-        {
-            sqlite3* db = nullptr;
-            ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-            ASSERT_EQ(sqlite3_exec(db, "UPDATE setting SET value = 60 WHERE key = 'HistoryID'",
-                                   nullptr, nullptr, nullptr),
-                      SQLITE_OK);
-            sqlite3_close(db);
-        }
+        ASSERT_NO_FATAL_FAILURE(writeHistoryCounting(path, 50, 60));
         if (targetExists) {
             QFile file(target);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));

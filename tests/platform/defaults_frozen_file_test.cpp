@@ -10,19 +10,10 @@
 #include <QFile>
 #include <QProcess>
 
+#include "support/immutable_flag.h"
 #include "support/temporary_home.h"
 
 namespace {
-
-// Sets or clears the immutable flag of `paths`; false when the file system or the user's
-// rights do not allow it.
-bool setImmutable(const QStringList& paths, bool on)
-{
-    QProcess chattr;
-    chattr.start(QStringLiteral("chattr"), QStringList{on ? "+i" : "-i"} + paths);
-    return chattr.waitForFinished(10000) && chattr.exitStatus() == QProcess::NormalExit &&
-           chattr.exitCode() == 0;
-}
 
 // A helper process that saves one record per line it is sent and answers with its state.
 class Saver {
@@ -67,12 +58,12 @@ TEST(DefaultsFrozenFile, ImmutableFilesStopSavingWithoutACrash)
         ::fsync(fd);
         ::close(fd);
     }
-    if (!setImmutable(files, true))
+    if (!testsupport::setImmutable(files, true))
         GTEST_SKIP() << "chattr +i is not allowed here (not root, or the file system keeps no "
                         "such flag)";
     struct Thaw {
         QStringList files;
-        ~Thaw() { setImmutable(files, false); }
+        ~Thaw() { testsupport::setImmutable(files, false); }
     } thaw{files};
 
     // The record is kept in memory and shown; the write failure is what the app tells.
@@ -80,7 +71,7 @@ TEST(DefaultsFrozenFile, ImmutableFilesStopSavingWithoutACrash)
     EXPECT_EQ(saver.save(), QByteArray("failing=1 pending=1 history=22"));
     EXPECT_NE(saver.process().state(), QProcess::NotRunning) << "the helper ended";
 
-    ASSERT_TRUE(setImmutable(files, false));
+    ASSERT_TRUE(testsupport::setImmutable(files, false));
     EXPECT_EQ(saver.save(), QByteArray("failing=0 pending=0 history=23"));
     saver.process().closeWriteChannel();
     ASSERT_TRUE(saver.process().waitForFinished(10000));

@@ -76,6 +76,16 @@ QString recordText(int i)
     return QStringLiteral("1+=+记录 %1 record").arg(i);
 }
 
+// Opens the store at `path` in a helper process that is killed `micros` microseconds later.
+void openAndKillAfter(const QString& path, long micros)
+{
+    QProcess helper;
+    helper.start(QStringLiteral(DEFAULTS_WRITER),
+                 {QStringLiteral("open-killed"), path, QString::number(micros)});
+    ASSERT_TRUE(helper.waitForFinished(30000));
+    ASSERT_EQ(helper.exitStatus(), QProcess::CrashExit);
+}
+
 // History "1" to "n" and one mark, in the given earlier layout.
 void writeEarlierFile(const QString& path, Layout layout, int n)
 {
@@ -155,11 +165,7 @@ TEST(DefaultsLayout, AKillWhileCarryingOverLeavesTheFileWhole)
     int before = 0;
     int after = 0;
     for (long micros = 2000; micros < 3000000 && after < 2; micros = micros * 3 / 2) {
-        QProcess helper;
-        helper.start(QStringLiteral(DEFAULTS_WRITER),
-                     {QStringLiteral("open-killed"), path, QString::number(micros)});
-        ASSERT_TRUE(helper.waitForFinished(30000));
-        ASSERT_EQ(helper.exitStatus(), QProcess::CrashExit);
+        ASSERT_NO_FATAL_FAILURE(openAndKillAfter(path, micros));
         Raw raw(path);
         if (raw.number("PRAGMA user_version") >= 2) {
             ++after;
@@ -217,11 +223,7 @@ TEST(DefaultsLayout, AMostlyFreeFileWithoutAutoVacuumIsRewrittenAndAKillLeavesIt
     int before = 0;
     int after = 0;
     for (long micros = 2000; micros < 3000000 && after < 2; micros = micros * 3 / 2) {
-        QProcess helper;
-        helper.start(QStringLiteral(DEFAULTS_WRITER),
-                     {QStringLiteral("open-killed"), path, QString::number(micros)});
-        ASSERT_TRUE(helper.waitForFinished(30000));
-        ASSERT_EQ(helper.exitStatus(), QProcess::CrashExit);
+        ASSERT_NO_FATAL_FAILURE(openAndKillAfter(path, micros));
         Raw raw(path);
         EXPECT_EQ(raw.text("PRAGMA integrity_check"), QByteArray("ok")) << micros;
         EXPECT_EQ(raw.number("PRAGMA user_version"), 2);

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "platform/core/single_instance.h"
+#include "support/immutable_flag.h"
 #include "support/manual_scheduler.h"
 #include "support/unix_socket.h"
 #include "support/wait.h"
@@ -74,17 +75,6 @@ TEST(InstanceLock, AFolderThatDoesNotExistCannotBeLocked)
     EXPECT_EQ(lock.holder(), 0);
 }
 
-// Sets or clears the immutable flag the way chattr does; false where the file system or the
-// user's rights do not allow it.
-bool setImmutable(const QString& path, bool on)
-{
-    QProcess chattr;
-    chattr.start(QStringLiteral("chattr"),
-                 {on ? QStringLiteral("+i") : QStringLiteral("-i"), path});
-    return chattr.waitForFinished() && chattr.exitStatus() == QProcess::NormalExit &&
-           chattr.exitCode() == 0;
-}
-
 // Whatever stands at the lock's path in place of a regular file the lock can write, the lock is
 // not taken, says why, and writes nothing anywhere: a link is not followed, not even to make
 // the file a dangling one names.
@@ -127,7 +117,7 @@ TEST(InstanceLock, AnythingButAWritableRegularFileLeavesItUnavailableAndUntouche
             file.write(before);
             file.close();
             // Where the flag cannot be set, the folder case stands for an open that fails.
-            if (!setImmutable(path, true)) continue;
+            if (!testsupport::setImmutable({path}, true)) continue;
         }
 
         InstanceLock lock(path);
@@ -145,7 +135,7 @@ TEST(InstanceLock, AnythingButAWritableRegularFileLeavesItUnavailableAndUntouche
         } else if (name == "dangling link") {
             EXPECT_FALSE(QFileInfo::exists(target));
         } else if (name == "immutable file") {
-            EXPECT_TRUE(setImmutable(path, false));
+            EXPECT_TRUE(testsupport::setImmutable({path}, false));
         }
         EXPECT_EQ(
             QDir(dir.filePath("elsewhere")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
