@@ -60,16 +60,18 @@ bool hasCheckMarker(const QString& path)
 
 // Leaves the check marker of `path`: an empty regular file, owner-only, made without following a
 // link (whatever lies at its name that is not a regular file is removed, never what it points
-// to). False when a marker was already there.
-bool placeCheckMarker(const QString& path)
+// to).
+enum class Marker { Placed, AlreadyThere, NotMade };
+Marker placeCheckMarker(const QString& path)
 {
     const QByteArray marker = QFile::encodeName(checkMarkerPath(path));
-    if (hasCheckMarker(path)) return false;
+    if (hasCheckMarker(path)) return Marker::AlreadyThere;
     ::unlink(marker.constData());
     const int fd =
         ::open(marker.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
-    return true;
+    if (fd < 0) return Marker::NotMade;
+    ::close(fd);
+    return Marker::Placed;
 }
 
 // Makes the store's file, owner-only, when there is none: SQLite gives the side files the mode
@@ -1046,9 +1048,21 @@ void Defaults::noteReadFailure(int rc, const QString& why) const
         mDamageTold = true;
         mDamageObserver();
     }
-    if (!placeCheckMarker(mPath)) return;
-    CONSOLE << "defaults: the store" << mPath << "reports damage (" << why
-            << "); it will be checked at the next start";
+    switch (placeCheckMarker(mPath)) {
+    case Marker::AlreadyThere:
+        return;
+    case Marker::Placed:
+        CONSOLE << "defaults: the store" << mPath << "reports damage (" << why
+                << "); it will be checked at the next start";
+        return;
+    case Marker::NotMade:
+        // Without its marker the next start cannot know to check the file: say so rather than
+        // promise a check that will not come.
+        CONSOLE << "defaults: the store" << mPath << "reports damage (" << why
+                << "); the mark that has it checked at the next start could not be made at"
+                << checkMarkerPath(mPath) << "- remove what lies there";
+        return;
+    }
 }
 
 std::optional<std::pair<qint64, QString>> Defaults::findRecord(qint64 space,

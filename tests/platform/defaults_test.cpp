@@ -785,3 +785,37 @@ TEST_F(DefaultsTest, AStoreNameThatIsALinkIsNeverWrittenThrough)
 }
 
 }  // namespace
+
+namespace {
+
+// Damage met while reading leaves a mark that has the next start check the file. When the mark
+// cannot be made (a folder at its name), the console says so instead of promising the check.
+TEST_F(DefaultsTest, DamageWhoseMarkCannotBeMadeIsSaidSo)
+{
+    writeHistory(3000);
+    {
+        Defaults settle(path);
+        settle.synchronize();
+    }
+    for (const char* suffix : {"-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+    // A page of records in the middle of the history: the file opens, a read meets the damage.
+    ASSERT_TRUE(testsupport::zeroPageHolding(path, QStringLiteral("记录 1500").toUtf8()));
+    const QString marker = path + QStringLiteral(".check");
+    ASSERT_TRUE(QDir().mkpath(marker + QStringLiteral("/kept")));
+    consoleLines().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepConsoleLine);
+    {
+        Defaults defaults(path);
+        if (defaults.status() == Defaults::Status::Ready && movedAside().isEmpty())
+            if (const auto history = defaults.dictionaryForKey("HistoryID"))
+                (void)history->toMap();
+    }
+    qInstallMessageHandler(previous);
+    const QString said = consoleLines().join('\n');
+    if (!movedAside().isEmpty()) GTEST_SKIP() << "the damage was found at open, not while reading";
+    EXPECT_TRUE(said.contains("could not be made")) << said.toStdString();
+    EXPECT_FALSE(said.contains("it will be checked at the next start")) << said.toStdString();
+    EXPECT_TRUE(QFileInfo(marker).isDir());
+}
+
+}  // namespace
