@@ -25,11 +25,11 @@ XServer::XServer(QSize screen, int depth) : mScreen(screen)
     // The write end must survive into the server; the read end stays here.
     mServer.setChildProcessModifier([fd = fds[0]] { ::close(fd); });
     mServer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    mServer.start(xvfb, {QStringLiteral("-displayfd"), QString::number(fds[1]),
-                         QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("%1x%2x%3").arg(screen.width()).arg(screen.height()).arg(depth),
-                         QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                         QStringLiteral("-noreset")});
+    mServer.start(xvfb,
+                  {QStringLiteral("-displayfd"), QString::number(fds[1]), QStringLiteral("-screen"),
+                   QStringLiteral("0"),
+                   QStringLiteral("%1x%2x%3").arg(screen.width()).arg(screen.height()).arg(depth),
+                   QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     ::close(fds[1]);
     if (!mServer.waitForStarted(5000)) {
         ::close(fds[0]);
@@ -84,7 +84,8 @@ bool XServer::startWindowManager()
     // openbox owns the screen's WM_S0 selection once it manages windows; xprop then names it.
     const QDeadlineTimer deadline(5000);
     while (!deadline.hasExpired()) {
-        if (run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+        if (run(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                 .contains(QStringLiteral("window id")))
             return true;
         QThread::msleep(50);
@@ -98,8 +99,8 @@ QString XServer::run(const QString& program, const QStringList& arguments, int t
     QProcess tool;
     tool.setProcessEnvironment(environment());
     tool.start(program, arguments);
-    if (!tool.waitForFinished(timeoutMs) || tool.exitStatus() != QProcess::NormalExit
-        || tool.exitCode() != 0)
+    if (!tool.waitForFinished(timeoutMs) || tool.exitStatus() != QProcess::NormalExit ||
+        tool.exitCode() != 0)
         return {};
     return QString::fromUtf8(tool.readAllStandardOutput());
 }
@@ -128,8 +129,9 @@ double meanDifference(const QImage& a, const QImage& b)
         const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
         const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
         for (int col = 0; col < x.width(); ++col) {
-            sum += std::abs(qRed(p[col]) - qRed(q[col])) + std::abs(qGreen(p[col]) - qGreen(q[col]))
-                   + std::abs(qBlue(p[col]) - qBlue(q[col]));
+            sum += std::abs(qRed(p[col]) - qRed(q[col])) +
+                   std::abs(qGreen(p[col]) - qGreen(q[col])) +
+                   std::abs(qBlue(p[col]) - qBlue(q[col]));
         }
     }
     return sum / (3.0 * x.width() * x.height());
