@@ -74,6 +74,21 @@ void pause(int ms)
     testsupport::waitUntil([] { return false; }, ms);
 }
 
+// A picture of `area` once the screen has settled: two grabs a moment apart agree but for a
+// text cursor's blink (an animation or a repaint of a busy machine has ended), or the last one
+// after `timeoutMs`.
+QImage settledGrab(const XServer& server, const QRect& area, int timeoutMs = 15000)
+{
+    QImage before = server.grab(area);
+    for (int waited = 0; waited < timeoutMs; waited += 400) {
+        pause(400);
+        QImage now = server.grab(area);
+        if (!now.isNull() && testsupport::meanDifference(now, before) < 0.05) return now;
+        before = std::move(now);
+    }
+    return before;
+}
+
 // The program shown on `server`, with a fake Google service, readable by a screen reader.
 class ShownApp {
 public:
@@ -91,6 +106,14 @@ public:
         env.remove(QStringLiteral("QT_SCALE_FACTOR"));
         env.remove(QStringLiteral("PARLANCE_QUIT_AFTER_FIRST_FRAME"));
         mEnv = env;
+        // The accessibility bus and its registry start on first use. A program that asks for
+        // them while they are still starting is left unregistered, and Qt never asks again: a
+        // reader's first question brings them up before the program starts.
+        QProcess warm;
+        warm.setProcessEnvironment(env);
+        warm.start(kPython, {QStringLiteral("-c"),
+                             QStringLiteral("import pyatspi; pyatspi.Registry.getDesktop(0)")});
+        warm.waitForFinished(20000);
         mApp.setProcessEnvironment(env);
         mApp.setProcessChannelMode(QProcess::MergedChannels);
         mApp.start(QStringLiteral(PARLANCE_APP_BINARY), {"--device", "tablet"});
@@ -220,16 +243,15 @@ Walk walkThrough(const XServer& server, testsupport::FakeHttpServer& google)
             app.control(QStringLiteral("push button"), QStringLiteral("Translate")))
         app.click(*translate);
     walk.translated = google.waitForRequests(1, 10000);
-    pause(1500);
-    walk.result = server.grab(walk.window);
+    pause(500);
+    walk.result = settledGrab(server, walk.window);
 
     if (const auto from = app.control(QStringLiteral("push button"),
                                       QStringLiteral("Source language: English"))) {
         app.click(*from);
         walk.pickerShown =
-            app.waitFor(QStringLiteral("push button"), QStringLiteral("Done"), 5000).has_value();
-        pause(1000);
-        walk.picker = server.grab(walk.window);
+            app.waitFor(QStringLiteral("push button"), QStringLiteral("Done"), 20000).has_value();
+        walk.picker = settledGrab(server, walk.window);
         app.key(QStringLiteral("Escape"));
         pause(1000);
     }
@@ -237,9 +259,8 @@ Walk walkThrough(const XServer& server, testsupport::FakeHttpServer& google)
             app.control(QStringLiteral("push button"), QStringLiteral("History"))) {
         app.click(*history);
         walk.historyShown =
-            app.waitFor(QStringLiteral("push button"), QStringLiteral("Back"), 5000).has_value();
-        pause(1000);
-        walk.history = server.grab(walk.window);
+            app.waitFor(QStringLiteral("push button"), QStringLiteral("Back"), 20000).has_value();
+        walk.history = settledGrab(server, walk.window);
     }
     return walk;
 }
