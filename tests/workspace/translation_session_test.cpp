@@ -521,6 +521,24 @@ TEST_F(TranslationSessionTest, TheFailureSpeaksTheUsersLanguage)
               "百度：翻译服务拒绝了请求。");
 }
 
+// One session serves every translation of the screen: a later alert names only the engines
+// that translation asked.
+TEST_F(TranslationSessionTest, ALaterFailureNamesOnlyItsOwnEngines)
+{
+    google.setDefaultReply(CannedReply::withStatus(500));
+    baidu.setDefaultReply(CannedReply::withStatus(500));
+    TranslationSession& again = makeSession();
+    for (const char* which : {"first", "second"}) {
+        SCOPED_TRACE(which);
+        events.clear();
+        again.translate(request(EngineGoogle));
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(events.last(),
+                  "fail: No engine could translate the text.\nGoogle: the service refused the "
+                  "request.\nBaidu: the service refused the request.");
+    }
+}
+
 TEST(EngineFailure, CausesOfConnectionErrors)
 {
     const QUrl url("https://translate.example:8443/t?q=secret");
