@@ -86,6 +86,8 @@ public:
     void cancel();
     bool isFinished() const { return mDone; }
     const HttpRequest& request() const { return mRequest; }
+    // The bound the body is held to (the default when 0 or less was given).
+    qint64 maxReplyBytes() const { return mMaxReplyBytes; }
 
     ~UrlConnection() override;
     UrlConnection(const UrlConnection&) = delete;
