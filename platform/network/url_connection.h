@@ -107,6 +107,8 @@ private:
     bool deliverData();
     void finish();
     void fail(const QString& error);
+    // Fails with the reason of a reply longer than the bound (kReplyTooLong, then the bound).
+    void failTooLong();
     // Marks the connection done and lets go of the reply; no callback follows.
     void release();
 
