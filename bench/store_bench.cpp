@@ -95,7 +95,24 @@ struct Copy {
         store = std::make_unique<CommonActionClass>(
             *defaults, dir.filePath(QStringLiteral("Documents")), QString());
     }
+
+    // The main screen's save after a good reply, timed in milliseconds: take the history, add
+    // `record` under `key`, hand it back.
+    double timedSave(qint64 key, const QString& record)
+    {
+        const auto start = Clock::now();
+        platform::Dictionary history = *store->getHistoryDictionary();
+        history.insert(QString::number(key), record);
+        store->setHistoryDictionary(history);
+        return millisSince(start);
+    }
 };
+
+// How many of `samples` are over 5 ms, the longest a save may take.
+double over5ms(const std::vector<double>& samples)
+{
+    return double(std::count_if(samples.begin(), samples.end(), [](double ms) { return ms > 5; }));
+}
 
 const auto kSizes = {qint64(1000), qint64(100000), qint64(1000000)};
 
@@ -115,13 +132,7 @@ void SaveOneRecord(benchmark::State& state)
     for (int i = 0; i < 2000; ++i) records.push_back(maker().next());
     std::vector<double> samples;
     for (auto _ : state) {
-        for (const QString& record : records) {
-            const auto start = Clock::now();
-            platform::Dictionary history = *copy.store->getHistoryDictionary();
-            history.insert(QString::number(key++), record);
-            copy.store->setHistoryDictionary(history);
-            samples.push_back(millisSince(start));
-        }
+        for (const QString& record : records) samples.push_back(copy.timedSave(key++, record));
     }
     bench::report(state, samples);
 }
@@ -207,11 +218,7 @@ void SaveWhileAClearedHistoryIsPurged(benchmark::State& state)
         for (;;) {
             const QString record = maker().next();
             savedBytes += record.toUtf8().size();
-            const auto start = Clock::now();
-            platform::Dictionary history = *copy.store->getHistoryDictionary();
-            history.insert(QString::number(key++), record);
-            copy.store->setHistoryDictionary(history);
-            samples.push_back(millisSince(start));
+            samples.push_back(copy.timedSave(key++, record));
             if (deletesMs > 0) later.push_back(samples.back());
             if (samples.back() > 5) {
                 const std::string now = step();
@@ -230,16 +237,13 @@ void SaveWhileAClearedHistoryIsPurged(benchmark::State& state)
         }
         backgroundMs = millisSince(cleared);
     }
-    const auto over5 = [](const std::vector<double>& ms) {
-        return double(std::count_if(ms.begin(), ms.end(), [](double one) { return one > 5; }));
-    };
     bench::report(state, samples);
     state.counters["saves"] = double(samples.size());
-    state.counters["over_5ms"] = over5(samples);
+    state.counters["over_5ms"] = over5ms(samples);
     // The saves while the kept rows were rewritten and the pages given back.
     if (!later.empty()) bench::report(state, later, "after_deletes_");
     state.counters["after_deletes_saves"] = double(later.size());
-    state.counters["after_deletes_over_5ms"] = over5(later);
+    state.counters["after_deletes_over_5ms"] = over5ms(later);
     for (const char* name : {"deleting", "rewriting", "giving_back", "log"})
         state.counters[std::string("over_5ms_") + name] = slowBySteps[name];
     state.counters["deletes_ms"] = deletesMs;
@@ -267,18 +271,12 @@ void SaveEvery2msAlone(benchmark::State& state)
     for (auto _ : state) {
         qint64 key = state.range(0) + 1;
         for (int i = 0; i < 2000; ++i) {
-            const QString record = maker().next();
-            const auto start = Clock::now();
-            platform::Dictionary history = *copy.store->getHistoryDictionary();
-            history.insert(QString::number(key++), record);
-            copy.store->setHistoryDictionary(history);
-            samples.push_back(millisSince(start));
+            samples.push_back(copy.timedSave(key++, maker().next()));
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
     bench::report(state, samples);
-    state.counters["over_5ms"] =
-        double(std::count_if(samples.begin(), samples.end(), [](double ms) { return ms > 5; }));
+    state.counters["over_5ms"] = over5ms(samples);
 }
 BENCHMARK(SaveEvery2msAlone)
     ->Arg(100000)

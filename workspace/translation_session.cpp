@@ -265,9 +265,8 @@ void TranslationSession::didFailWithError(UrlConnection* connection, const QStri
 {
     // A request that ends without a reply counts as an unusable reply: the next engine is asked.
     if (!connection) return;
-    const EngineFailure why = EngineFailure::ofConnectionError(
-        error, connection->request().url,
-        mServices.configuration->value(platform::config::MaxReplyBytes));
+    const EngineFailure why = EngineFailure::ofConnectionError(error, connection->request().url,
+                                                               connection->maxReplyBytes());
     if (Reply* reply = replyOf(connection))
         fallOverFrom(reply->engine, true, why);
     else if (connection == mBingConn1)

@@ -175,7 +175,7 @@ bool UrlConnection::deliverHead()
     mHeadDelivered = true;
     const qint64 length = mExchange->declaredLength();
     if (length > mMaxReplyBytes) {
-        fail(QStringLiteral("%1 %2 bytes").arg(kReplyTooLong).arg(mMaxReplyBytes));
+        failTooLong();
         return false;
     }
     UrlResponse response;
@@ -192,7 +192,7 @@ bool UrlConnection::deliverData()
     const QByteArray data = mExchange->readAll();
     mReceived += data.size();
     if (mReceived > mMaxReplyBytes) {
-        fail(QStringLiteral("%1 %2 bytes").arg(kReplyTooLong).arg(mMaxReplyBytes));
+        failTooLong();
         return false;
     }
     if (data.isEmpty() || !mDelegate) return true;
@@ -206,6 +206,11 @@ void UrlConnection::finish()
     // Released before the call: the delegate may run a nested loop that deletes this.
     release();
     if (mDelegate) mDelegate->connectionDidFinishLoading(this);
+}
+
+void UrlConnection::failTooLong()
+{
+    fail(QStringLiteral("%1 %2 bytes").arg(kReplyTooLong).arg(mMaxReplyBytes));
 }
 
 void UrlConnection::fail(const QString& error)

@@ -86,6 +86,8 @@ public:
     void cancel();
     bool isFinished() const { return mDone; }
     const HttpRequest& request() const { return mRequest; }
+    // The bound the body is held to (the default when 0 or less was given).
+    qint64 maxReplyBytes() const { return mMaxReplyBytes; }
 
     ~UrlConnection() override;
     UrlConnection(const UrlConnection&) = delete;
@@ -105,6 +107,8 @@ private:
     bool deliverData();
     void finish();
     void fail(const QString& error);
+    // Fails with the reason of a reply longer than the bound (kReplyTooLong, then the bound).
+    void failTooLong();
     // Marks the connection done and lets go of the reply; no callback follows.
     void release();
 

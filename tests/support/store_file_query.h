@@ -28,20 +28,36 @@ inline qint64 queryNumber(const QString& path, const char* sql)
     return value;
 }
 
+// The page size of an SQLite file from its header's first 18 bytes or more (stored as 1 for
+// 65,536); 0 for a header too short.
+inline qint64 pageSizeOf(const QByteArray& header)
+{
+    if (header.size() < 18) return 0;
+    const qint64 size = (quint8(header.at(16)) << 8) | quint8(header.at(17));
+    return size == 1 ? 65536 : size;
+}
+
+// Zeroes page `page` (counted from 1) of the SQLite file at `path`.
+inline bool zeroPage(const QString& path, qint64 page)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || file.size() < 100) return false;
+    const qint64 size = pageSizeOf(file.read(18));
+    return size > 0 && file.seek((page - 1) * size) && file.write(QByteArray(size, '\0')) == size;
+}
+
 // Zeroes, in the SQLite file at `path` (no log beside it), the whole page that holds the first
-// occurrence of `needle` past the file's first page; the page size is read from the file's
-// header. False when the file cannot be written or the needle is not found there.
+// occurrence of `needle` past the file's first page. False when the file cannot be written or the
+// needle is not found there.
 inline bool zeroPageHolding(const QString& path, const QByteArray& needle)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite)) return false;
+    if (!file.open(QIODevice::ReadOnly)) return false;
     const QByteArray content = file.readAll();
-    if (content.size() < 100) return false;
-    qint64 page = (quint8(content.at(16)) << 8) | quint8(content.at(17));
-    if (page == 1) page = 65536;
+    const qint64 page = content.size() < 100 ? 0 : pageSizeOf(content);
     const qint64 found = content.indexOf(needle);
     if (page <= 0 || found < page) return false;
-    return file.seek(found / page * page) && file.write(QByteArray(page, '\0')) == page;
+    return zeroPage(path, found / page + 1);
 }
 
 // The page numbers of a table's or index's pages in the SQLite file at `path` (no log beside
@@ -63,17 +79,6 @@ inline QList<qint64> pagesOf(const QString& path, const QString& table)
     }
     sqlite3_close(db);
     return pages;
-}
-
-// Zeroes page `page` (counted from 1) of the SQLite file at `path`.
-inline bool zeroPage(const QString& path, qint64 page)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite) || file.size() < 100) return false;
-    const QByteArray header = file.read(18);
-    qint64 size = (quint8(header.at(16)) << 8) | quint8(header.at(17));
-    if (size == 1) size = 65536;
-    return file.seek((page - 1) * size) && file.write(QByteArray(size, '\0')) == size;
 }
 
 }  // namespace testsupport

@@ -456,6 +456,14 @@ TEST_F(TranslationSessionTest, TheFailureSaysWhyEachEngineCouldNot)
          CannedReply::neverAnswer(),
          {"Google: the reply was longer than 64 bytes (the setting MaxReplyBytes).",
           "Baidu: 127.0.0.1 did not answer in time."}},
+        {"no bound set: the default one is named",
+         EngineGoogle,
+         {{"MaxReplyBytes", "0"}, {"BaiduAppId", ""}, {"BaiduSecretKey", ""}},
+         CannedReply::ok("\"" + QByteArray(platform::UrlConnection::kDefaultMaxReplyBytes, 'x') +
+                         "\""),
+         CannedReply::ok(kBaiduGood),
+         {"Google: the reply was longer than 524288 bytes (the setting MaxReplyBytes).",
+          "Baidu: the setting BaiduAppId is empty. Set it in %1."}},
         {"google cut mid-body, baidu over plain http",
          EngineGoogle,
          {{"BaiduHost", "http://192.0.2.1"}, {"MaxReplyBytes", "32768"}},
@@ -519,6 +527,24 @@ TEST_F(TranslationSessionTest, TheFailureSpeaksTheUsersLanguage)
     EXPECT_EQ(events.last(),
               "fail: 没有引擎能翻译此文本。\n谷歌：回复超过了 64 字节（设置项 MaxReplyBytes）。\n"
               "百度：翻译服务拒绝了请求。");
+}
+
+// One session serves every translation of the screen: a later alert names only the engines
+// that translation asked.
+TEST_F(TranslationSessionTest, ALaterFailureNamesOnlyItsOwnEngines)
+{
+    google.setDefaultReply(CannedReply::withStatus(500));
+    baidu.setDefaultReply(CannedReply::withStatus(500));
+    TranslationSession& again = makeSession();
+    for (const char* which : {"first", "second"}) {
+        SCOPED_TRACE(which);
+        events.clear();
+        again.translate(request(EngineGoogle));
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(events.last(),
+                  "fail: No engine could translate the text.\nGoogle: the service refused the "
+                  "request.\nBaidu: the service refused the request.");
+    }
 }
 
 TEST(EngineFailure, CausesOfConnectionErrors)
