@@ -19,9 +19,10 @@ namespace {
 
 // A flat bar button: the style draws no frame for a flat button, and with it no sign of the
 // keyboard focus, so the bar draws the platform's ring itself. Enter presses it as Space does.
+// As the platform's buttons, it is reached by Tab, but a click leaves the focus where it was.
 class BarButton final : public QPushButton {
 public:
-    using QPushButton::QPushButton;
+    explicit BarButton(QWidget* parent) : QPushButton(parent) { setFocusPolicy(Qt::TabFocus); }
 
 protected:
     void paintEvent(QPaintEvent* event) override

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -133,6 +134,38 @@ TEST(Navigation, AnAmpersandInAScreenTitleIsNoShortcutOnTheBackButton)
     EXPECT_FALSE(back->isDown()) << "Alt+A does not press the back button";
     EXPECT_TRUE(QTest::qWaitFor([back] { return !back->isDown(); }));
     EXPECT_EQ(navigation->viewControllers().size(), 2);
+}
+
+// A click on a bar button acts and leaves the keyboard where it was: the text being typed keeps
+// it, and the button shows no focus ring, as no key brought the focus there.
+TEST(Navigation, AClickOnABarButtonLeavesTheFocusWhereItWas)
+{
+    QStringList log;
+    platform::Window window(QRectF(0, 0, 320, 480));
+    auto* navigation = new platform::NavigationController(new LoggingScreen("root", &log));
+    window.setRootViewController(navigation);
+    window.makeKeyAndVisible();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* second = new LoggingScreen("second", &log);
+    navigation->pushViewController(second, false);
+    auto* field = new QLineEdit(second->view());
+    field->show();
+    int pressed = 0;
+    navigation->setRightButton("Edit", navigation, [&pressed] { ++pressed; });
+    for (QPushButton* button : {navigation->rightButton(), navigation->backButton()}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        ASSERT_TRUE(button->isVisible());
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(field->hasFocus());
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_FALSE(button->hasFocus());
+        if (button == navigation->rightButton()) {
+            EXPECT_EQ(pressed, 1);
+            EXPECT_TRUE(field->hasFocus());
+        }
+    }
+    EXPECT_EQ(navigation->viewControllers().size(), 1) << "the back button went back";
 }
 
 }  // namespace
