@@ -8,6 +8,7 @@
 #include "platform/widgets/navigation_controller.h"
 #include "platform/widgets/view.h"
 #include "platform/widgets/window.h"
+#include "support/focus_ring.h"
 #include "support/wait.h"
 
 namespace {
@@ -166,6 +167,33 @@ TEST(Navigation, AClickOnABarButtonLeavesTheFocusWhereItWas)
         }
     }
     EXPECT_EQ(navigation->viewControllers().size(), 1) << "the back button went back";
+}
+
+// A screen with no control of its own hands its focus to the back button. Pushed by a click,
+// the button shows no ring until a key is pressed there; pushed by a key, it shows it at once.
+TEST(Navigation, TheBackButtonShowsItsRingOnlyWhenTheKeyboardIsInUse)
+{
+    QStringList log;
+    platform::Window window(QRectF(0, 0, 320, 480));
+    auto* navigation = new platform::NavigationController(new LoggingScreen("root", &log));
+    window.setRootViewController(navigation);
+    window.makeKeyAndVisible();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QPushButton* back = navigation->backButton();
+
+    QTest::mouseClick(navigation->view(), Qt::LeftButton, {}, QPoint(160, 300));
+    navigation->pushViewController(new LoggingScreen("by a click", &log), false);
+    ASSERT_TRUE(back->hasFocus());
+    EXPECT_FALSE(testsupport::showsFocusRing(&window, back));
+    QTest::keyClick(back, Qt::Key_Shift);
+    EXPECT_TRUE(testsupport::showsFocusRing(&window, back)) << "a key was pressed there";
+    ASSERT_TRUE(navigation->popViewControllerAnimated(false));
+
+    QTest::keyClick(&window, Qt::Key_Shift);
+    navigation->pushViewController(new LoggingScreen("by a key", &log), false);
+    ASSERT_TRUE(back->hasFocus());
+    EXPECT_TRUE(testsupport::showsFocusRing(&window, back));
 }
 
 }  // namespace
