@@ -1,5 +1,7 @@
 #include "export_to_computer_view_controller.h"
 
+#include <cmath>
+
 #include "platform/core/bundle.h"
 #include "platform/core/device.h"
 #include "platform/core/localization.h"
@@ -78,8 +80,12 @@ void ExportToComputerViewController::viewDidLoad()
     int size = kHelpFontSize;
     mHelpLabel->setText(text);
     mHelpLabel->setFont(platform::view::systemFont(size));
+    // Measured in the pixels the label is drawn at, the frame's points scaled to them.
+    const auto scaled = [](qreal points) {
+        return int(std::lround(platform::view::toPixels(points)));
+    };
     while (size > kSmallestHelpFontSize &&
-           mHelpLabel->heightForWidth(int(textFrame.width())) > int(textFrame.height())) {
+           mHelpLabel->heightForWidth(scaled(textFrame.width())) > scaled(textFrame.height())) {
         --size;
         mHelpLabel->setFont(platform::view::systemFont(size));
     }

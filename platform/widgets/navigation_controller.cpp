@@ -19,21 +19,37 @@ namespace {
 
 // A flat bar button: the style draws no frame for a flat button, and with it no sign of the
 // keyboard focus, so the bar draws the platform's ring itself. Enter presses it as Space does.
+// As the platform's buttons, it is reached by Tab, but a click leaves the focus where it was.
+// Handed the focus by a screen pushed with a click or a tap, it shows the ring only once a key
+// is pressed there, as a list does.
 class BarButton final : public QPushButton {
 public:
-    using QPushButton::QPushButton;
+    explicit BarButton(QWidget* parent) : QPushButton(parent) { setFocusPolicy(Qt::TabFocus); }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         QPushButton::paintEvent(event);
-        if (!hasFocus()) return;
+        if (!hasFocus() || !mKeyFocus) return;
         QPainter painter(this);
         paintFocusRing(painter, QRectF(rect()), 8);
     }
 
+    void focusInEvent(QFocusEvent* event) override
+    {
+        const Qt::FocusReason reason = event->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            mKeyFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                        reason == Qt::ShortcutFocusReason;
+        QPushButton::focusInEvent(event);
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
+        if (!mKeyFocus) {
+            mKeyFocus = true;
+            update();
+        }
         const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
             mods == Qt::NoModifier && !event->isAutoRepeat()) {
@@ -42,6 +58,9 @@ protected:
         }
         QPushButton::keyPressEvent(event);
     }
+
+private:
+    bool mKeyFocus = false;
 };
 
 bool isInside(const QWidget* widget, const QWidget* root)

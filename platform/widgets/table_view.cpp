@@ -714,8 +714,7 @@ void TableView::updateFocusRing()
         mFocusRing->hide();
         return;
     }
-    const qreal width =
-        view::frame(this).width() - (mScrollBar->isVisible() ? mScrollBar->width() : 0);
+    const qreal width = rowWidth();
     QRectF ring(QPointF(0, 0), QSizeF(width, view::frame(this).height()));
     if (mSelected) {
         const QRectF row = rectForRowAtIndexPath(*mSelected);
@@ -839,12 +838,16 @@ void TableView::recycleAll()
     mVisible.clear();
 }
 
+qreal TableView::rowWidth() const
+{
+    return view::frame(this).width() -
+           (mScrollBar->isVisible() ? mScrollBar->width() / view::scale() : 0);
+}
+
 void TableView::placeCell(TableViewCell* cell, IndexPath indexPath)
 {
     const QRectF row = rectForRowAtIndexPath(indexPath);
-    const qreal width = view::frame(this).width() -
-                        (mScrollBar->isVisible() ? mScrollBar->width() / view::scale() : 0);
-    view::setFrame(cell, QRectF(0, row.top() - mOffset, width, row.height()));
+    view::setFrame(cell, QRectF(0, row.top() - mOffset, rowWidth(), row.height()));
     cell->setControls(mEditing, canEdit(indexPath), mEditing && canMove(indexPath),
                       mSwiped == indexPath);
     cell->setSelected(mSelected == indexPath);

@@ -307,6 +307,8 @@ private:
     void recycleAll();
     void layoutCells();
     void placeCell(TableViewCell* cell, IndexPath indexPath);
+    // The width of a row in points: the table's, less the scroll bar (in pixels) while it shows.
+    qreal rowWidth() const;
     void updateScrollBar();
     bool isValid(IndexPath indexPath) const;
     bool canEdit(IndexPath indexPath);

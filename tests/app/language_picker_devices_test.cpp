@@ -366,6 +366,46 @@ TEST_F(ScreenTextsDevicesTest, TitlesBarsAndTheExportHelpAreShownWholeOnEveryDev
     }
 }
 
+// A device window drawn smaller than its points keeps the export help whole: the help is measured
+// in the pixels it is drawn at, not in points taken for pixels.
+TEST_F(ScreenTextsDevicesTest, TheExportHelpIsShownWholeInAWindowDrawnSmaller)
+{
+    struct Scaled {
+        Scaled() { platform::view::setScale(0.75); }
+        ~Scaled() { platform::view::setScale(1); }
+    } scaled;
+    platform::localization::load(QLocale(QLocale::Chinese));
+    for (const platform::DeviceProfile& profile : platform::DeviceProfile::known())
+        if (profile.name == QStringLiteral("phone-small"))
+            platform::DeviceProfile::setCurrent(profile);
+    ASSERT_EQ(platform::DeviceProfile::current().name, QStringLiteral("phone-small"));
+    // A folder name long enough that the help must be drawn smaller to fit.
+    store = std::make_unique<CommonActionClass>(
+        *defaults,
+        home.file(QStringLiteral("home/maria.fernanda.rodrigues-oliveira/workspace/"
+                                 "translations/shared-with-the-research-group/2026-autumn/"
+                                 "field-interviews/.local/share/parlance/Documents")),
+        QString());
+    services = testsupport::withSharedPlatformServices({store.get(), &config.configuration(),
+                                                        &platform::Clock::current(), &connections,
+                                                        &platform::Scheduler::current(), &opener});
+    screens = std::make_unique<AppScreenFactory>(services);
+    window = std::make_unique<platform::Window>(
+        QRectF(QPointF(0, 0), platform::DeviceProfile::current().bounds));
+    navigation =
+        new platform::NavigationController(new MainViewController(services, screens.get()));
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+
+    auto* help = new ExportToComputerViewController(*store);
+    navigation->pushViewController(help, false);
+    EXPECT_TRUE(frameIn(window.get(), help->pictureView())
+                    .contains(frameIn(window.get(), help->helpLabel())));
+    EXPECT_TRUE(wrappedShownWhole(help->helpLabel()));
+    window.reset();
+    screens.reset();
+}
+
 // The rows of the daily sentences, the history and the marks, and the export help: every line
 // drawn whole inside its view.
 TEST_F(ScreenTextsDevicesTest, RowsAndWrappedTextsAreShownWholeOnEveryDevice)

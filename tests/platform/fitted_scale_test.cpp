@@ -191,6 +191,42 @@ TEST_F(FittedScale, AClickOnATableRowChoosesThatRow)
     EXPECT_EQ(rows.chosen.first().row, 5);
 }
 
+// The ring the keys' row shows is the row itself, left of the scroll bar: the bar's width is
+// pixels, the row's points.
+TEST_F(FittedScale, TheFocusRingOfAScrollingTableCoversTheRowAndStopsAtTheScrollBar)
+{
+    QWidget window;
+    view::setFrame(&window, QRectF(0, 0, 320, 300));
+    auto* table = new platform::TableView(platform::TableViewStyle::Plain, &window);
+    view::setFrame(table, QRectF(0, 0, 320, 300));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // Filled once shown, as a screen pushed into the shown window is.
+    Rows rows;
+    table->setDelegate(&rows);
+    table->setDataSource(&rows);
+    // Reached by Tab (the active window may have handed it the focus quietly first).
+    table->clearFocus();
+    table->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(table->hasFocus());
+
+    const auto* bar = table->findChild<QScrollBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    platform::TableViewCell* row = table->cellForRowAtIndexPath({0, 0});
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->isSelected());
+    // The one child drawn over the rows that is neither a row nor the bar.
+    QWidget* ring = nullptr;
+    for (QWidget* child : table->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && child != bar && !qobject_cast<platform::TableViewCell*>(child))
+            ring = child;
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->geometry(), row->geometry());
+    EXPECT_LE(ring->geometry().right(), bar->geometry().left() - 1);
+}
+
 // A view pushed in from the top starts one height above its frame, in pixels as it is drawn.
 TEST_F(FittedScale, APushedViewSlidesInFromItsScaledPlace)
 {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -7,6 +8,7 @@
 #include "platform/widgets/navigation_controller.h"
 #include "platform/widgets/view.h"
 #include "platform/widgets/window.h"
+#include "support/focus_ring.h"
 #include "support/wait.h"
 
 namespace {
@@ -133,6 +135,65 @@ TEST(Navigation, AnAmpersandInAScreenTitleIsNoShortcutOnTheBackButton)
     EXPECT_FALSE(back->isDown()) << "Alt+A does not press the back button";
     EXPECT_TRUE(QTest::qWaitFor([back] { return !back->isDown(); }));
     EXPECT_EQ(navigation->viewControllers().size(), 2);
+}
+
+// A click on a bar button acts and leaves the keyboard where it was: the text being typed keeps
+// it, and the button shows no focus ring, as no key brought the focus there.
+TEST(Navigation, AClickOnABarButtonLeavesTheFocusWhereItWas)
+{
+    QStringList log;
+    platform::Window window(QRectF(0, 0, 320, 480));
+    auto* navigation = new platform::NavigationController(new LoggingScreen("root", &log));
+    window.setRootViewController(navigation);
+    window.makeKeyAndVisible();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* second = new LoggingScreen("second", &log);
+    navigation->pushViewController(second, false);
+    auto* field = new QLineEdit(second->view());
+    field->show();
+    int pressed = 0;
+    navigation->setRightButton("Edit", navigation, [&pressed] { ++pressed; });
+    for (QPushButton* button : {navigation->rightButton(), navigation->backButton()}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        ASSERT_TRUE(button->isVisible());
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(field->hasFocus());
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_FALSE(button->hasFocus());
+        if (button == navigation->rightButton()) {
+            EXPECT_EQ(pressed, 1);
+            EXPECT_TRUE(field->hasFocus());
+        }
+    }
+    EXPECT_EQ(navigation->viewControllers().size(), 1) << "the back button went back";
+}
+
+// A screen with no control of its own hands its focus to the back button. Pushed by a click,
+// the button shows no ring until a key is pressed there; pushed by a key, it shows it at once.
+TEST(Navigation, TheBackButtonShowsItsRingOnlyWhenTheKeyboardIsInUse)
+{
+    QStringList log;
+    platform::Window window(QRectF(0, 0, 320, 480));
+    auto* navigation = new platform::NavigationController(new LoggingScreen("root", &log));
+    window.setRootViewController(navigation);
+    window.makeKeyAndVisible();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QPushButton* back = navigation->backButton();
+
+    QTest::mouseClick(navigation->view(), Qt::LeftButton, {}, QPoint(160, 300));
+    navigation->pushViewController(new LoggingScreen("by a click", &log), false);
+    ASSERT_TRUE(back->hasFocus());
+    EXPECT_FALSE(testsupport::showsFocusRing(&window, back));
+    QTest::keyClick(back, Qt::Key_Shift);
+    EXPECT_TRUE(testsupport::showsFocusRing(&window, back)) << "a key was pressed there";
+    ASSERT_TRUE(navigation->popViewControllerAnimated(false));
+
+    QTest::keyClick(&window, Qt::Key_Shift);
+    navigation->pushViewController(new LoggingScreen("by a key", &log), false);
+    ASSERT_TRUE(back->hasFocus());
+    EXPECT_TRUE(testsupport::showsFocusRing(&window, back));
 }
 
 }  // namespace
