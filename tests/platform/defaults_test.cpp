@@ -144,7 +144,8 @@ TEST_F(DefaultsTest, ReadModifyWriteOfALargeDictionaryKeepsEveryChange)
     {
         Defaults defaults(path);
         Dictionary history;
-        for (int i = 0; i < 3000; ++i) history.insert(QString::number(i), QStringLiteral("r%1").arg(i));
+        for (int i = 0; i < 3000; ++i)
+            history.insert(QString::number(i), QStringLiteral("r%1").arg(i));
         defaults.setDictionary("HistoryID", history);
         // Many small read-modify-write rounds, past the point where the held copy is compacted.
         for (int i = 0; i < 1200; ++i) {
@@ -807,8 +808,7 @@ TEST_F(DefaultsTest, DamageWhoseMarkCannotBeMadeIsSaidSo)
     {
         Defaults defaults(path);
         if (defaults.status() == Defaults::Status::Ready && movedAside().isEmpty())
-            if (const auto history = defaults.dictionaryForKey("HistoryID"))
-                (void)history->toMap();
+            if (const auto history = defaults.dictionaryForKey("HistoryID")) (void)history->toMap();
     }
     qInstallMessageHandler(previous);
     const QString said = consoleLines().join('\n');
